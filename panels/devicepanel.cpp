@@ -1,0 +1,8 @@
+#include "panels/devicepanel.h"
+
+#include "protocol/replycycle.h"
+
+void DevicePanel::send(int curCmd, const QString& hexCommandText) {
+    m_cycle.setCurCmd(curCmd);
+    m_cycle.SendCmd(hexCommandText);
+}

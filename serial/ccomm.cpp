@@ -1,0 +1,134 @@
+#include "serial/ccomm.h"
+
+#include "serial/global.h"
+#include "serial/rounding.h"
+#include "serial/seriallibrary.h"
+#include "serial/tickcounter.h"
+#include "serial/timer.h"
+
+#include <algorithm>
+
+cComm::cComm(SerialLibrary& library, const TickCounter& ticks, QObject* parent)
+    : QObject(parent), m_library(library), m_ticks(ticks) {
+    Global::InitBaudTables();
+    ReadBuf = QByteArray(kReadBufSize, '\0');
+    AccBuf = QByteArray(kAccBufSize, '\0');
+}
+
+cComm::~cComm() {
+    if (oTimer)
+        oTimer->setEnabled(false);
+    CloseComm();
+}
+
+void cComm::InitObject(Timer* oFrmTimer) {
+    if (oTimer)
+        disconnect(oTimer, nullptr, this, nullptr);
+    oFrmTimer->setEnabled(false);
+    oFrmTimer->setInterval(50);
+    oTimer = oFrmTimer;
+    connect(oFrmTimer, &Timer::tick, this, &cComm::pollTick);
+}
+
+int cComm::GetComPortList(QVector<qint32>& outComPortList) {
+    outComPortList = QVector<qint32>(kMaxPorts, 0);
+    int count = 0;
+    for (int n = 1; n <= kMaxPorts; ++n) {
+        if (m_library.sio_open(n) == 0)
+            outComPortList[count++] = n;
+        m_library.sio_close(n);
+    }
+    return count;
+}
+
+int cComm::OpenComm(int ComPort, int Baudrate) {
+    if (m_portOpen)
+        return 2;
+    PortNo = ComPort;
+    const int code = Global::BaudToCode(Baudrate);
+    if (code == -1)
+        return 3;
+    BaudCode = qint16(code);
+    m_requestedBaud = Baudrate;
+    if (oTimer)
+        oTimer->setEnabled(false);
+    if (m_library.sio_open(PortNo) != 0) {
+        m_library.sio_close(PortNo);
+        return 1;
+    }
+    if (!SetPortParam()) {
+        m_library.sio_close(PortNo);
+        return 1;
+    }
+    m_portOpen = true;
+    if (oTimer)
+        oTimer->setEnabled(true);
+    return 0;
+}
+
+bool cComm::SetPortParam() {
+    const int lineMode = ParityCode | DataBitsCode | StopBitsCode;
+    const int flowMode = (HwFlow == 1 ? 3 : 0) | (SwFlow == 1 ? 12 : 0);
+    if (m_library.sio_ioctl(PortNo, BaudCode, lineMode) != 0)
+        return false;
+    if (m_library.sio_flowctrl(PortNo, flowMode) != 0)
+        return false;
+    if (m_library.sio_DTR(PortNo, DtrState) != 0)
+        return false;
+    if (HwFlow == 0 && m_library.sio_RTS(PortNo, RtsState) != 0)
+        return false;
+    qint32 timeout = qint32(roundHalfEven(1000.0 / effectiveBaud()));
+    timeout = std::max(timeout, 1) * 3;
+    timeout = std::max(timeout, 100);
+    m_library.sio_SetWriteTimeouts(PortNo, timeout);
+    return true;
+}
+
+int cComm::effectiveBaud() {
+    const int rate = m_library.sio_getbaud(PortNo);
+    if (rate > 0)
+        return rate;
+    return m_requestedBaud > 0 ? m_requestedBaud : Global::CodeToBaud(BaudCode);
+}
+
+void cComm::CloseComm() {
+    m_library.sio_close(PortNo);
+    m_portOpen = false;
+}
+
+void cComm::SendData(QByteArray arrData) {
+    qint32 saved = 0;
+    m_library.sio_GetWriteTimeouts(PortNo, saved);
+    const double t = std::max(1000.0 / effectiveBaud(), 1.0);
+    m_library.sio_SetWriteTimeouts(PortNo, qint32(roundHalfEven(t * 256 * 2)));
+    m_library.sio_write(PortNo, arrData.constData(), int(arrData.size()));
+    m_library.sio_SetWriteTimeouts(PortNo, saved);
+    emit OnSend(arrData);
+}
+
+QByteArray cComm::GetData() {
+    QByteArray copy = m_dataLen > 0 ? AccBuf.left(m_dataLen) : AccBuf.left(1);
+    m_dataLen = 0;
+    return copy;
+}
+
+void cComm::pollTick() {
+    const int n = m_library.sio_read(PortNo, ReadBuf.data(), kReadBufSize);
+    if (n > 0) {
+        // The store has no room beyond its fixed size: later bytes of an overlong burst are
+        // dropped, the burst is still announced and its reply then fails the CRC test.
+        const int room = kAccBufSize - m_dataLen;
+        const int kept = std::min(std::min(n, kReadBufSize), room);
+        std::copy_n(ReadBuf.constData(), kept, AccBuf.data() + m_dataLen);
+        m_dataLen += kept;
+        IsIdle = false;
+        LastRecvTick = qint32(m_ticks.GetTickCount());
+    }
+    if (!IsIdle) {
+        const quint32 now = m_ticks.GetTickCount();
+        if (TickCounter::elapsed(quint32(LastRecvTick), now) > quint32(FrameGap)) {
+            IsIdle = true;
+            emit OnComm();
+        }
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QVector>
+
+class SerialLibrary;
+class TickCounter;
+class Timer;
+
+// The one gateway to a serial port. Lists the ports that can be opened, opens one 8-N-1 with DTR
+// and RTS on, writes frames, and gathers received bytes by polling on a timer its owner lends it.
+// `OnComm` announces that the line has been silent for more than `FrameGap` ms after data: the
+// silence is the only frame delimiter, the bytes are never looked into.
+class cComm : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kReadBufSize = 1024;
+    static constexpr int kAccBufSize = 20480;
+    static constexpr int kMaxPorts = 100;
+
+    cComm(SerialLibrary& library, const TickCounter& ticks, QObject* parent = nullptr);
+    ~cComm() override;
+
+    // Keeps the timer as the polling timer: disables it and sets its interval to 50 ms.
+    void InitObject(Timer* oFrmTimer);
+    // Fills `outComPortList` with 100 entries, the openable port numbers first in ascending
+    // order, the rest 0; returns how many could be opened.
+    int GetComPortList(QVector<qint32>& outComPortList);
+    // 0 opened, 1 the library failed to open or configure, 2 a port is already open,
+    // 3 the rate has no baud code (no library call made).
+    int OpenComm(int ComPort, int Baudrate);
+    // Closes the port; keeps polling and keeps the received bytes.
+    void CloseComm();
+    // Writes the whole frame under a write time-out sized for 512 bytes at the port's rate,
+    // then restores the previous time-out. Called only while a port is open.
+    void SendData(QByteArray arrData);
+    // Every byte received since the last call, oldest first; one byte of no meaning when none.
+    QByteArray GetData();
+
+    int DataLen() const { return m_dataLen; }
+    bool PortOpen() const { return m_portOpen; }
+
+signals:
+    void OnComm();
+    void OnSend(QByteArray& SendBytes);
+
+private:
+    bool SetPortParam();
+    void pollTick();
+    // The rate the write time-outs are sized for: the port's own, or the one asked for when
+    // the library reports none.
+    int effectiveBaud();
+
+    SerialLibrary& m_library;
+    const TickCounter& m_ticks;
+
+    QByteArray ReadBuf;
+    qint32 LastRecvTick = 0;
+    bool IsIdle = true;
+    qint32 FrameGap = 100;
+    QByteArray AccBuf;
+    qint32 m_dataLen = 0;
+    bool m_portOpen = false;
+    qint32 PortNo = 1;
+    qint16 BaudCode = 12;
+    qint16 ParityCode = 0;
+    qint16 DataBitsCode = 3;
+    qint16 StopBitsCode = 0;
+    qint16 HwFlow = 0;
+    qint16 SwFlow = 0;
+    qint16 DtrState = 1;
+    qint16 RtsState = 1;
+    QPointer<Timer> oTimer;
+
+    int m_requestedBaud = 0;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QSettings;
+
+// Gives the port numbers 1..100 their devices. Numbers pinned in the settings store (section
+// "Ports", key "COM<N>", value a device path) keep their device; the other numbers go, in
+// ascending order, to the machine's serial devices, USB adapters first, so a plugged-in adapter
+// is among the first ports without any set-up. Once given, a number names the same device for
+// the whole run; a device that appears later gets the lowest free number.
+class PortMap {
+public:
+    // The machine's serial device paths, in no particular order.
+    using DeviceLister = std::function<QStringList()>;
+
+    PortMap(QHash<int, QString> pinned, DeviceLister lister);
+
+    // Reads the pinned numbers from the "Ports" section; lists devices through Qt SerialPort.
+    static PortMap fromSettings(QSettings& settings);
+    // The stable order in which unpinned devices receive numbers.
+    static QStringList orderDevices(QStringList paths);
+
+    // The device path of a port number, or empty when the number names no device.
+    QString devicePath(int port);
+
+private:
+    void rescan();
+
+    QHash<int, QString> m_assigned;
+    DeviceLister m_lister;
+    QElapsedTimer m_lastScan;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "serial/platform.h"
+#include "serial/qtseriallibrary.h"
+#include "serial/tickcounter.h"
+
+class QSettings;
+
+// The settings store: per user, under the executable's name as organisation and application.
+std::unique_ptr<QSettings> openUserSettings();
+
+// The real world: Qt SerialPort behind the port map, a monotonic tick counter, window timers.
+class QtPlatform final : public Platform {
+public:
+    QtPlatform();
+    ~QtPlatform() override;
+
+    SerialLibrary& serial() override { return m_serial; }
+    const TickCounter& ticks() const override { return m_ticks; }
+    std::unique_ptr<Timer> createTimer() override;
+    void processPendingEvents() override;
+
+private:
+    MonotonicTickCounter m_ticks;
+    QtSerialLibrary m_serial;
+};

@@ -1,0 +1,207 @@
+#include "serial/qtseriallibrary.h"
+
+#include "serial/global.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+
+namespace {
+
+// Qt keeps what the driver delivered until it is read; a tick reads 1024 bytes, so a few ticks'
+// worth is plenty. When it is full, Qt stops reading and the rest waits in the driver, which keeps
+// memory bounded when a line floods us.
+constexpr qint64 kDriverReadBuffer = 16384;
+
+bool isPseudoTerminal(const QString& path) {
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return device.startsWith(QLatin1String("/dev/pts/")) ||
+           device.startsWith(QLatin1String("/dev/ttys"));
+}
+
+QSerialPort::DataBits dataBitsOf(int mode) {
+    switch (mode & 0x03) {
+    case 0:
+        return QSerialPort::Data5;
+    case 1:
+        return QSerialPort::Data6;
+    case 2:
+        return QSerialPort::Data7;
+    default:
+        return QSerialPort::Data8;
+    }
+}
+
+QSerialPort::Parity parityOf(int mode) {
+    switch (mode & 0x38) {
+    case 0x08:
+        return QSerialPort::OddParity;
+    case 0x18:
+        return QSerialPort::EvenParity;
+    case 0x28:
+        return QSerialPort::MarkParity;
+    case 0x38:
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
+    }
+}
+
+} // namespace
+
+QtSerialLibrary::QtSerialLibrary(PortMap portMap, QObject* parent)
+    : QObject(parent), m_portMap(std::move(portMap)) {}
+
+QtSerialLibrary::~QtSerialLibrary() = default;
+
+QtSerialLibrary::Result QtSerialLibrary::resultOf(QSerialPort::SerialPortError error) {
+    switch (error) {
+    case QSerialPort::NoError:
+        return Ok;
+    case QSerialPort::DeviceNotFoundError:
+        return NoDevice;
+    case QSerialPort::PermissionError:
+        return NoPermission;
+    case QSerialPort::OpenError:
+        return Busy;
+    case QSerialPort::NotOpenError:
+        return NotOpen;
+    default:
+        return Failed;
+    }
+}
+
+QtSerialLibrary::Port* QtSerialLibrary::openPort(int port) {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? nullptr : it->second.get();
+}
+
+int QtSerialLibrary::sio_open(int port) {
+    if (m_ports.count(port))
+        return Busy;
+    const QString path = m_portMap.devicePath(port);
+    if (path.isEmpty())
+        return NoDevice;
+    auto entry = std::make_unique<Port>();
+    entry->serial.setPortName(path);
+    entry->serial.setReadBufferSize(kDriverReadBuffer);
+    if (!entry->serial.open(QIODevice::ReadWrite))
+        return resultOf(entry->serial.error());
+    entry->pseudoTerminal = isPseudoTerminal(path);
+    connect(&entry->serial, &QSerialPort::errorOccurred, this,
+            [this, port](QSerialPort::SerialPortError error) { onError(port, error); });
+    m_ports.emplace(port, std::move(entry));
+    return Ok;
+}
+
+int QtSerialLibrary::sio_close(int port) {
+    m_ports.erase(port);
+    return Ok;
+}
+
+int QtSerialLibrary::sio_ioctl(int port, int baud, int mode) {
+    Port* p = openPort(port);
+    const int rate = Global::CodeToBaud(baud);
+    if (!p || !p->serial.isOpen())
+        return NotOpen;
+    if (rate <= 0)
+        return Failed;
+    const bool ok = p->serial.setBaudRate(rate) && p->serial.setDataBits(dataBitsOf(mode)) &&
+                    p->serial.setParity(parityOf(mode)) &&
+                    p->serial.setStopBits((mode & 0x04) ? QSerialPort::TwoStop
+                                                         : QSerialPort::OneStop);
+    return ok ? Ok : Failed;
+}
+
+int QtSerialLibrary::sio_flowctrl(int port, int mode) {
+    Port* p = openPort(port);
+    if (!p || !p->serial.isOpen())
+        return NotOpen;
+    QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+    if (mode & 0x03)
+        flow = QSerialPort::HardwareControl;
+    else if (mode & 0x0C)
+        flow = QSerialPort::SoftwareControl;
+    return p->serial.setFlowControl(flow) ? Ok : Failed;
+}
+
+int QtSerialLibrary::setModemLine(int port, int mode, bool (QSerialPort::*setter)(bool)) {
+    Port* p = openPort(port);
+    if (!p || !p->serial.isOpen())
+        return NotOpen;
+    if ((p->serial.*setter)(mode != 0))
+        return Ok;
+    // A pseudo-terminal has no modem lines and refuses the request; there is nothing to set, so
+    // the port opens like a real one.
+    if (p->pseudoTerminal) {
+        p->serial.clearError();
+        return Ok;
+    }
+    return Failed;
+}
+
+int QtSerialLibrary::sio_DTR(int port, int mode) {
+    return setModemLine(port, mode, &QSerialPort::setDataTerminalReady);
+}
+
+int QtSerialLibrary::sio_RTS(int port, int mode) {
+    return setModemLine(port, mode, &QSerialPort::setRequestToSend);
+}
+
+int QtSerialLibrary::sio_getbaud(int port) {
+    Port* p = openPort(port);
+    if (!p || !p->serial.isOpen())
+        return 0;
+    return int(p->serial.baudRate());
+}
+
+int QtSerialLibrary::sio_read(int port, char* buffer, int size) {
+    Port* p = openPort(port);
+    if (!p || !p->serial.isOpen())
+        return NotOpen;
+    return int(p->serial.read(buffer, size));
+}
+
+int QtSerialLibrary::sio_write(int port, const char* buffer, int length) {
+    Port* p = openPort(port);
+    if (!p || !p->serial.isOpen())
+        return NotOpen;
+    const qint64 written = p->serial.write(buffer, length);
+    if (written < 0)
+        return Failed;
+    const QDeadlineTimer deadline(p->writeTimeoutMs);
+    while (p->serial.isOpen() && p->serial.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!p->serial.waitForBytesWritten(int(deadline.remainingTime())))
+            break;
+    }
+    return int(written);
+}
+
+int QtSerialLibrary::sio_GetWriteTimeouts(int port, qint32& ms) {
+    Port* p = openPort(port);
+    if (!p)
+        return NotOpen;
+    ms = p->writeTimeoutMs;
+    return Ok;
+}
+
+int QtSerialLibrary::sio_SetWriteTimeouts(int port, qint32 ms) {
+    Port* p = openPort(port);
+    if (!p)
+        return NotOpen;
+    p->writeTimeoutMs = ms;
+    return Ok;
+}
+
+QString QtSerialLibrary::deviceName(int port) {
+    return m_portMap.devicePath(port);
+}
+
+void QtSerialLibrary::onError(int port, QSerialPort::SerialPortError error) {
+    // The device went away (an unplugged adapter, a closed pseudo-terminal). Closing the Qt port
+    // stops its notifier from reporting the same failure over and over; the port number stays
+    // open for the caller, whose reads now give nothing until it closes and opens again.
+    if (error != QSerialPort::ResourceError)
+        return;
+    if (Port* p = openPort(port))
+        p->serial.close();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The serial port library as the port object uses it: every call takes the port number (1..100)
+// first and reports 0 for success. Reads and writes never involve the window system's event loop
+// beyond what the call itself needs, and a read returns at once.
+class SerialLibrary {
+public:
+    virtual ~SerialLibrary() = default;
+
+    // 0: the port is open. Any other value: it is not (missing, busy, not permitted).
+    virtual int sio_open(int port) = 0;
+    // Harmless on a port that is not open; the result is not looked at.
+    virtual int sio_close(int port) = 0;
+    // Rate by baud code 0..19 and line mode (data bits in bits 0-1, stop bits in bit 2, parity in
+    // bits 3-5; 3 is 8N1).
+    virtual int sio_ioctl(int port, int baud, int mode) = 0;
+    // Flow mode: 0 none, 3 hardware (CTS/RTS), 12 software (XON/XOFF), or 3 | 12.
+    virtual int sio_flowctrl(int port, int mode) = 0;
+    virtual int sio_DTR(int port, int mode) = 0;
+    virtual int sio_RTS(int port, int mode) = 0;
+    // The port's current rate in bits per second; 0 when unknown or not open.
+    virtual int sio_getbaud(int port) = 0;
+    // Copies at most `size` bytes that have arrived into `buffer` and returns their number at
+    // once: 0 when nothing is waiting, below 0 on error or when the port is not open.
+    virtual int sio_read(int port, char* buffer, int size) = 0;
+    // Hands the bytes to the port, waiting at most the write time-out.
+    virtual int sio_write(int port, const char* buffer, int length) = 0;
+    virtual int sio_GetWriteTimeouts(int port, qint32& ms) = 0;
+    virtual int sio_SetWriteTimeouts(int port, qint32 ms) = 0;
+
+    // The device a port number names, for the operator (a tooltip); empty when none.
+    virtual QString deviceName(int port) = 0;
+};

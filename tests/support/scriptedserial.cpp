@@ -1,0 +1,148 @@
+#include "scriptedserial.h"
+
+#include "serial/global.h"
+#include "virtualtime.h"
+
+#include <algorithm>
+
+ScriptedSerialLibrary::ScriptedSerialLibrary(VirtualClock& clock) : m_clock(clock) {}
+
+void ScriptedSerialLibrary::addPorts(std::initializer_list<int> ports) {
+    for (int port : ports)
+        m_ports[port].exists = true;
+}
+
+void ScriptedSerialLibrary::removePort(int port) {
+    m_ports[port].exists = false;
+    m_ports[port].open = false;
+}
+
+void ScriptedSerialLibrary::failCall(int port, const QString& call) {
+    m_ports[port].failing << call;
+}
+
+void ScriptedSerialLibrary::reportBaud(int port, int baud) {
+    m_ports[port].reportedBaud = baud;
+}
+
+void ScriptedSerialLibrary::deliver(int port, const QByteArray& bytes) {
+    m_ports[port].inbound.append(bytes);
+}
+
+void ScriptedSerialLibrary::deliverAfter(int port, qint64 delayMs, const QByteArray& bytes) {
+    m_clock.schedule(delayMs, this, [this, port, bytes] { deliver(port, bytes); });
+}
+
+bool ScriptedSerialLibrary::isOpen(int port) const {
+    const auto it = m_ports.find(port);
+    return it != m_ports.end() && it->second.open;
+}
+
+int ScriptedSerialLibrary::baud(int port) const {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? 0 : it->second.baud;
+}
+
+QVector<ScriptedSerialLibrary::Write> ScriptedSerialLibrary::writes(int port) const {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? QVector<Write>{} : it->second.writes;
+}
+
+qint32 ScriptedSerialLibrary::writeTimeout(int port) const {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? 0 : it->second.writeTimeout;
+}
+
+int ScriptedSerialLibrary::log(const QString& call, int port, int result) {
+    calls << QStringLiteral("%1 %2").arg(call).arg(port);
+    return result;
+}
+
+int ScriptedSerialLibrary::sio_open(int port) {
+    Port& p = m_ports[port];
+    if (!p.exists || p.open)
+        return log(QStringLiteral("open"), port, -1);
+    p.open = true;
+    return log(QStringLiteral("open"), port, 0);
+}
+
+int ScriptedSerialLibrary::sio_close(int port) {
+    m_ports[port].open = false;
+    return log(QStringLiteral("close"), port, 0);
+}
+
+int ScriptedSerialLibrary::sio_ioctl(int port, int baud, int mode) {
+    Port& p = m_ports[port];
+    if (!p.open || p.failing.contains(QLatin1String("ioctl")))
+        return log(QStringLiteral("ioctl"), port, -1);
+    p.baud = Global::CodeToBaud(baud);
+    lineMode = mode;
+    return log(QStringLiteral("ioctl"), port, 0);
+}
+
+int ScriptedSerialLibrary::sio_flowctrl(int port, int mode) {
+    Port& p = m_ports[port];
+    if (!p.open || p.failing.contains(QLatin1String("flowctrl")))
+        return log(QStringLiteral("flowctrl"), port, -1);
+    flowMode = mode;
+    return log(QStringLiteral("flowctrl"), port, 0);
+}
+
+int ScriptedSerialLibrary::sio_DTR(int port, int mode) {
+    Port& p = m_ports[port];
+    if (!p.open || p.failing.contains(QLatin1String("DTR")))
+        return log(QStringLiteral("DTR"), port, -1);
+    p.dtr = mode;
+    return log(QStringLiteral("DTR"), port, 0);
+}
+
+int ScriptedSerialLibrary::sio_RTS(int port, int mode) {
+    Port& p = m_ports[port];
+    if (!p.open || p.failing.contains(QLatin1String("RTS")))
+        return log(QStringLiteral("RTS"), port, -1);
+    p.rts = mode;
+    return log(QStringLiteral("RTS"), port, 0);
+}
+
+int ScriptedSerialLibrary::sio_getbaud(int port) {
+    const Port& p = m_ports[port];
+    if (!p.open)
+        return 0;
+    return p.reportedBaud >= 0 ? p.reportedBaud : p.baud;
+}
+
+int ScriptedSerialLibrary::sio_read(int port, char* buffer, int size) {
+    Port& p = m_ports[port];
+    if (!p.open)
+        return -1;
+    const int n = std::min(size, int(p.inbound.size()));
+    std::copy_n(p.inbound.constData(), n, buffer);
+    p.inbound.remove(0, n);
+    return n;
+}
+
+int ScriptedSerialLibrary::sio_write(int port, const char* buffer, int length) {
+    Port& p = m_ports[port];
+    calls << QStringLiteral("write %1").arg(port);
+    if (!p.open)
+        return -1;
+    const QByteArray bytes(buffer, length);
+    p.writes.append({bytes, p.writeTimeout, p.baud});
+    if (p.peer)
+        p.peer(port, p.baud, bytes);
+    return length;
+}
+
+int ScriptedSerialLibrary::sio_GetWriteTimeouts(int port, qint32& ms) {
+    ms = m_ports[port].writeTimeout;
+    return 0;
+}
+
+int ScriptedSerialLibrary::sio_SetWriteTimeouts(int port, qint32 ms) {
+    m_ports[port].writeTimeout = ms;
+    return 0;
+}
+
+QString ScriptedSerialLibrary::deviceName(int port) {
+    return m_ports[port].exists ? QStringLiteral("/dev/scripted%1").arg(port) : QString();
+}

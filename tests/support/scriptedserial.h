@@ -1,0 +1,84 @@
+#pragma once
+
+#include "serial/seriallibrary.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <map>
+
+class VirtualClock;
+
+// A serial library whose ports and line are scripted by the test. Every call is logged, bytes
+// written are recorded with the write time-out in force, and received bytes are delivered by
+// the test, at once or at a virtual time.
+class ScriptedSerialLibrary final : public QObject, public SerialLibrary {
+    Q_OBJECT
+public:
+    struct Write {
+        QByteArray bytes;
+        qint32 timeoutMs;
+        int baud;
+    };
+    // Answers a write on a port: called with the port, its rate and the bytes written.
+    using Peer = std::function<void(int port, int baud, const QByteArray& written)>;
+
+    explicit ScriptedSerialLibrary(VirtualClock& clock);
+
+    // Makes port numbers openable (all others fail to open).
+    void addPorts(std::initializer_list<int> ports);
+    void removePort(int port);
+    // Makes a call fail on a port: "ioctl", "flowctrl", "DTR" or "RTS".
+    void failCall(int port, const QString& call);
+    // The rate sio_getbaud reports for an open port; 0 stands for a library that reports none.
+    void reportBaud(int port, int baud);
+    void setPeer(int port, Peer peer) { m_ports[port].peer = std::move(peer); }
+
+    // Received bytes that wait for the next read.
+    void deliver(int port, const QByteArray& bytes);
+    void deliverAfter(int port, qint64 delayMs, const QByteArray& bytes);
+
+    bool isOpen(int port) const;
+    int baud(int port) const;
+    QVector<Write> writes(int port) const;
+    qint32 writeTimeout(int port) const;
+    QStringList calls;
+
+    int sio_open(int port) override;
+    int sio_close(int port) override;
+    int sio_ioctl(int port, int baud, int mode) override;
+    int sio_flowctrl(int port, int mode) override;
+    int sio_DTR(int port, int mode) override;
+    int sio_RTS(int port, int mode) override;
+    int sio_getbaud(int port) override;
+    int sio_read(int port, char* buffer, int size) override;
+    int sio_write(int port, const char* buffer, int length) override;
+    int sio_GetWriteTimeouts(int port, qint32& ms) override;
+    int sio_SetWriteTimeouts(int port, qint32 ms) override;
+    QString deviceName(int port) override;
+
+    int lineMode = -1;
+    int flowMode = -1;
+
+private:
+    struct Port {
+        bool exists = false;
+        bool open = false;
+        int baud = 0;
+        int reportedBaud = -1;
+        int dtr = -1;
+        int rts = -1;
+        qint32 writeTimeout = 0;
+        QByteArray inbound;
+        QVector<Write> writes;
+        QStringList failing;
+        Peer peer;
+    };
+    int log(const QString& call, int port, int result);
+
+    VirtualClock& m_clock;
+    std::map<int, Port> m_ports;
+};

@@ -1,0 +1,312 @@
+#include "serial/ccomm.h"
+#include "serial/global.h"
+#include "support/scriptedserial.h"
+#include "support/virtualtime.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A port object on a scripted line with its polling timer, in virtual time.
+struct Line {
+    explicit Line(quint32 tickBase = 0) : clock(tickBase), serial(clock), timer(clock) {
+        serial.addPorts({1, 3, 12});
+        comm.InitObject(&timer);
+    }
+    VirtualClock clock;
+    ScriptedSerialLibrary serial;
+    VirtualTimer timer;
+    cComm comm{serial, clock};
+};
+
+} // namespace
+
+class tst_ccomm : public QObject {
+    Q_OBJECT
+private slots:
+    void baudTable_data();
+    void baudTable();
+    void initObjectTakesTimer();
+    void portList();
+    void openCodes_data();
+    void openCodes();
+    void openWhileOpen();
+    void failedOpenStopsPolling();
+    void lineSettings();
+    void silenceStrictlyOverGap();
+    void burstOverSeveralTicksAnnouncedOnce();
+    void continuousStreamNeverAnnounced();
+    void twoBurstsComeBackTogether();
+    void bytesBeforeCloseStillAnnounced();
+    void getDataWhenEmpty();
+    void storeNeverOverflows();
+    void writeTimeouts_data();
+    void writeTimeouts();
+    void writeTimeoutsWhenRateUnknown();
+    void tickCounterWraps_data();
+    void tickCounterWraps();
+};
+
+void tst_ccomm::baudTable_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("code");
+    QTest::newRow("50") << 50 << 0;
+    QTest::newRow("300") << 300 << 5;
+    QTest::newRow("9600") << 9600 << 12;
+    QTest::newRow("57600") << 57600 << 15;
+    QTest::newRow("115200") << 115200 << 16;
+    QTest::newRow("921600") << 921600 << 19;
+    QTest::newRow("43000") << 43000 << -1;
+    QTest::newRow("56000") << 56000 << -1;
+    QTest::newRow("0") << 0 << -1;
+}
+
+void tst_ccomm::baudTable() {
+    QFETCH(int, rate);
+    QFETCH(int, code);
+    QCOMPARE(Global::BaudToCode(rate), code);
+}
+
+void tst_ccomm::initObjectTakesTimer() {
+    VirtualClock clock;
+    ScriptedSerialLibrary serial(clock);
+    VirtualTimer timer(clock);
+    timer.setEnabled(true);
+    cComm comm(serial, clock);
+    comm.InitObject(&timer);
+    QVERIFY(!timer.isEnabled());
+    QCOMPARE(timer.interval(), 50);
+}
+
+void tst_ccomm::portList() {
+    Line line;
+    QVector<qint32> ports;
+    QCOMPARE(line.comm.GetComPortList(ports), 3);
+    QCOMPARE(ports.size(), 100);
+    QCOMPARE(ports.mid(0, 4), (QVector<qint32>{1, 3, 12, 0}));
+    QCOMPARE(line.serial.calls.count(QStringLiteral("close 100")), 1);
+    QVERIFY(!line.comm.PortOpen());
+
+    VirtualClock clock;
+    ScriptedSerialLibrary none(clock);
+    cComm empty(none, clock);
+    QCOMPARE(empty.GetComPortList(ports), 0);
+    QCOMPARE(ports, QVector<qint32>(100, 0));
+}
+
+void tst_ccomm::openCodes_data() {
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("polling");
+    QTest::newRow("opened") << 3 << 9600 << "" << 0 << true;
+    QTest::newRow("port 12") << 12 << 115200 << "" << 0 << true;
+    QTest::newRow("no such port") << 2 << 9600 << "" << 1 << false;
+    QTest::newRow("ioctl fails") << 3 << 9600 << "ioctl" << 1 << false;
+    QTest::newRow("DTR fails") << 3 << 9600 << "DTR" << 1 << false;
+    QTest::newRow("RTS fails") << 3 << 9600 << "RTS" << 1 << false;
+    QTest::newRow("56000") << 3 << 56000 << "" << 3 << true;
+    QTest::newRow("43000") << 3 << 43000 << "" << 3 << true;
+}
+
+void tst_ccomm::openCodes() {
+    QFETCH(int, port);
+    QFETCH(int, rate);
+    QFETCH(QString, failing);
+    QFETCH(int, code);
+    QFETCH(bool, polling);
+    Line line;
+    // Polling was running before: a refused rate leaves it so, a failed open stops it.
+    line.timer.setEnabled(true);
+    if (!failing.isEmpty())
+        line.serial.failCall(port, failing);
+    line.serial.calls.clear();
+    QCOMPARE(line.comm.OpenComm(port, rate), code);
+    QCOMPARE(line.comm.PortOpen(), code == 0);
+    QCOMPARE(line.timer.isEnabled(), polling);
+    QCOMPARE(line.serial.isOpen(port), code == 0);
+    if (code == 3)
+        QVERIFY(line.serial.calls.isEmpty());
+    if (code == 0)
+        QCOMPARE(line.serial.baud(port), rate);
+}
+
+void tst_ccomm::openWhileOpen() {
+    Line line;
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    line.timer.setEnabled(false);
+    line.serial.calls.clear();
+    QCOMPARE(line.comm.OpenComm(3, 300), 2);
+    QVERIFY(line.serial.calls.isEmpty());
+    QVERIFY(!line.timer.isEnabled());
+    QCOMPARE(line.serial.baud(1), 9600);
+    line.comm.CloseComm();
+    QVERIFY(!line.serial.isOpen(1));
+    QVERIFY(!line.comm.PortOpen());
+    // A close while nothing is open only repeats the library close.
+    line.comm.CloseComm();
+    QCOMPARE(line.serial.calls.last(), QStringLiteral("close 1"));
+}
+
+void tst_ccomm::failedOpenStopsPolling() {
+    Line line;
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    line.comm.CloseComm();
+    QVERIFY(line.timer.isEnabled());
+    QCOMPARE(line.comm.OpenComm(5, 9600), 1);
+    QVERIFY(!line.timer.isEnabled());
+    QVERIFY(!line.serial.isOpen(5));
+}
+
+void tst_ccomm::lineSettings() {
+    Line line;
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    QCOMPARE(line.serial.lineMode, 3);
+    QCOMPARE(line.serial.flowMode, 0);
+    QCOMPARE(line.serial.writeTimeout(1), 100);
+}
+
+void tst_ccomm::silenceStrictlyOverGap() {
+    Line line;
+    QSignalSpy announced(&line.comm, &cComm::OnComm);
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    line.serial.deliverAfter(1, 10, QByteArray::fromHex("00030200EBC5CB"));
+    line.clock.advance(50); // read at 50
+    QCOMPARE(line.comm.DataLen(), 7);
+    line.clock.advance(100); // 150: exactly 100 ms of silence is not enough
+    QCOMPARE(announced.count(), 0);
+    line.clock.advance(50); // 200
+    QCOMPARE(announced.count(), 1);
+    line.clock.advance(500);
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(line.comm.GetData(), QByteArray::fromHex("00030200EBC5CB"));
+    QCOMPARE(line.comm.DataLen(), 0);
+}
+
+void tst_ccomm::burstOverSeveralTicksAnnouncedOnce() {
+    Line line;
+    QSignalSpy announced(&line.comm, &cComm::OnComm);
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    for (int i = 0; i < 5; ++i)
+        line.serial.deliverAfter(1, 40 + i * 60, QByteArray(3, char(i)));
+    line.clock.advance(1000);
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(line.comm.DataLen(), 15);
+}
+
+void tst_ccomm::continuousStreamNeverAnnounced() {
+    Line line;
+    QSignalSpy announced(&line.comm, &cComm::OnComm);
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    for (int i = 0; i < 100; ++i)
+        line.serial.deliverAfter(1, 10 + i * 90, QByteArray(1, 'x'));
+    line.clock.advance(9000);
+    QCOMPARE(announced.count(), 0);
+    line.clock.advance(1000);
+    QCOMPARE(announced.count(), 1);
+}
+
+void tst_ccomm::twoBurstsComeBackTogether() {
+    Line line;
+    QSignalSpy announced(&line.comm, &cComm::OnComm);
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    line.serial.deliverAfter(1, 10, QByteArray::fromHex("0102"));
+    line.serial.deliverAfter(1, 500, QByteArray::fromHex("0304"));
+    line.clock.advance(1000);
+    QCOMPARE(announced.count(), 2);
+    QCOMPARE(line.comm.GetData(), QByteArray::fromHex("01020304"));
+}
+
+void tst_ccomm::bytesBeforeCloseStillAnnounced() {
+    Line line;
+    QSignalSpy announced(&line.comm, &cComm::OnComm);
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    line.serial.deliverAfter(1, 10, QByteArray::fromHex("AABB"));
+    line.clock.advance(50);
+    line.comm.CloseComm();
+    line.clock.advance(200);
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(line.comm.GetData(), QByteArray::fromHex("AABB"));
+}
+
+void tst_ccomm::getDataWhenEmpty() {
+    Line line;
+    QCOMPARE(line.comm.GetData(), QByteArray(1, '\0'));
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    line.serial.deliver(1, QByteArray::fromHex("5A6B"));
+    line.clock.advance(300);
+    QCOMPARE(line.comm.GetData(), QByteArray::fromHex("5A6B"));
+    // Entry 0 keeps the byte it received last.
+    QCOMPARE(line.comm.GetData(), QByteArray::fromHex("5A"));
+}
+
+void tst_ccomm::storeNeverOverflows() {
+    Line line;
+    QSignalSpy announced(&line.comm, &cComm::OnComm);
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    const QByteArray flood(30000, char(0x55));
+    line.serial.deliver(1, flood);
+    line.clock.advance(50 * 40);
+    QCOMPARE(line.comm.DataLen(), cComm::kAccBufSize);
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(line.comm.GetData().size(), cComm::kAccBufSize);
+    line.serial.deliver(1, QByteArray::fromHex("0102"));
+    line.clock.advance(300);
+    QCOMPARE(line.comm.GetData(), QByteArray::fromHex("0102"));
+}
+
+void tst_ccomm::writeTimeouts_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("during");
+    QTest::newRow("9600") << 9600 << 512;
+    QTest::newRow("1200") << 1200 << 512;
+    QTest::newRow("600") << 600 << 853;
+    QTest::newRow("300") << 300 << 1707;
+}
+
+void tst_ccomm::writeTimeouts() {
+    QFETCH(int, rate);
+    QFETCH(int, during);
+    Line line;
+    QCOMPARE(line.comm.OpenComm(1, rate), 0);
+    QSignalSpy sent(&line.comm, &cComm::OnSend);
+    line.serial.sio_SetWriteTimeouts(1, 77);
+    line.comm.SendData(QByteArray::fromHex("00030028000105D3"));
+    QCOMPARE(line.serial.writes(1).size(), 1);
+    QCOMPARE(line.serial.writes(1).first().bytes, QByteArray::fromHex("00030028000105D3"));
+    QCOMPARE(line.serial.writes(1).first().timeoutMs, during);
+    QCOMPARE(line.serial.writeTimeout(1), 77);
+    QCOMPARE(sent.count(), 1);
+}
+
+void tst_ccomm::writeTimeoutsWhenRateUnknown() {
+    Line line;
+    line.serial.reportBaud(1, 0);
+    QCOMPARE(line.comm.OpenComm(1, 600), 0);
+    QCOMPARE(line.serial.writeTimeout(1), 100);
+    line.comm.SendData(QByteArray::fromHex("00"));
+    QCOMPARE(line.serial.writes(1).first().timeoutMs, 853);
+}
+
+void tst_ccomm::tickCounterWraps_data() {
+    QTest::addColumn<quint32>("tickBase");
+    QTest::newRow("passing 2^31") << quint32(0x7FFFFFC0);
+    QTest::newRow("wrapping 2^32") << quint32(0xFFFFFFC0);
+}
+
+void tst_ccomm::tickCounterWraps() {
+    QFETCH(quint32, tickBase);
+    Line line(tickBase);
+    QSignalSpy announced(&line.comm, &cComm::OnComm);
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    line.serial.deliverAfter(1, 10, QByteArray::fromHex("01"));
+    line.clock.advance(150);
+    QCOMPARE(announced.count(), 0);
+    line.clock.advance(50);
+    QCOMPARE(announced.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_ccomm)
+#include "tst_ccomm.moc"

@@ -1,0 +1,266 @@
+#include "ui/frmmain.h"
+
+#include "panels/temperaturepanel.h"
+#include "serial/ccomm.h"
+#include "serial/platform.h"
+#include "serial/seriallibrary.h"
+#include "serial/timer.h"
+#include "ui/layout.h"
+#include "ui/messenger.h"
+#include "ui/monitorbox.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+
+#include <optional>
+
+namespace {
+
+const QString kMakerHost = QStringLiteral("WWW.LANFENG.EXAMPLE");
+
+const QStringList kHostRates = {
+    QStringLiteral("300"),   QStringLiteral("600"),   QStringLiteral("1200"),
+    QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),
+    QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("43000"),
+    QStringLiteral("56000"), QStringLiteral("57600"), QStringLiteral("115200")};
+
+const QString kMonitorWelcome = QStringLiteral("本软件不支持43000波特率\r\n"
+                                               "自动查找功能只能接一个设备\r\n"
+                                               "8种热电偶类型可选择，\r\n"
+                                               "正负温测量，温度精确到一位小数点\r\n");
+
+// A saved list position: a whole number in decimal text, or none when the value is missing or
+// is not one (the program itself only ever stores positions it listed).
+std::optional<int> savedPosition(const QSettings& settings, const QString& key) {
+    const QVariant value = settings.value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const int position = value.toString().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return position;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int left,
+                     int top, int width, int height, double points) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setFont(songFont(points));
+    placeTwips(frame, left, top, width, height);
+    return frame;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left,
+                        int top, int width, int height) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    placeTwips(button, left, top, width, height);
+    return button;
+}
+
+} // namespace
+
+frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSettings> settings,
+                 QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_platform(platform), m_messenger(messenger), m_settings(std::move(settings)),
+      m_timerPCComm(platform.createTimer()), m_timer1(platform.createTimer()) {
+    setObjectName(QStringLiteral("frmMain"));
+    m_timerPCComm->setObjectName(QStringLiteral("timerPCComm"));
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    // The polling timer is enabled with no interval: it does not tick until the port object
+    // gives it one.
+    m_timerPCComm->setEnabled(true);
+    m_timer1->setInterval(300);
+    m_timer1->setEnabled(false);
+    m_cycle = new ReplyCycle(*m_timer1, *this, this);
+    buildWindow();
+}
+
+frmMain::~frmMain() {
+    Form_Unload();
+}
+
+QString frmMain::windowTitleText() {
+    return QStringLiteral("QX40 热电偶型 调试软件 ") + kMakerHost;
+}
+
+void frmMain::buildWindow() {
+    setWindowTitle(windowTitleText());
+    setFont(songFont(14.25));
+    setFixedSize(twips(0, 0, 10230, 9420).size());
+
+    Label5 = new QLabel(QStringLiteral("QX40-K 调试软件"), this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label5->setFont(songFont(27.75, true));
+    Label5->setAutoFillBackground(true);
+    QPalette labelPalette = Label5->palette();
+    labelPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    // The system colour of an active window's border in the classic desktop scheme.
+    labelPalette.setColor(QPalette::Window, QColor(180, 180, 180));
+    Label5->setPalette(labelPalette);
+    placeTwips(Label5, 225, 120, 9600, 615);
+
+    Frame1 = makeFrame(this, "Frame1", QStringLiteral("通迅口"), 240, 840, 3930, 1095, 9);
+    Frame3 = makeFrame(this, "Frame3", QStringLiteral("实时温度(℃)"), 225, 2025, 2895, 4500, 10.5);
+    Frame2 = makeFrame(this, "Frame2", QStringLiteral("偏移值设置"), 3240, 2025, 3135, 4500, 10.5);
+    Frame4 =
+        makeFrame(this, "Frame4", QStringLiteral("传感器类型设置"), 6480, 1980, 3630, 4545, 10.5);
+    Frame5 = makeFrame(this, "Frame5", QStringLiteral("站地址设置"), 225, 6615, 2910, 855, 10.5);
+    Frame7 = makeFrame(this, "Frame7", QStringLiteral("波特率"), 3240, 6615, 3135, 855, 10.5);
+    Frame6 = makeFrame(this, "Frame6", QStringLiteral("模块温度"), 6435, 6615, 3135, 855, 10.5);
+
+    txtMonitor = new MonitorBox(this);
+    txtMonitor->setObjectName(QStringLiteral("txtMonitor"));
+    txtMonitor->setFont(songFont(9));
+    txtMonitor->setPlainText(kMonitorWelcome);
+    placeTwips(txtMonitor, 225, 7560, 9690, 1605);
+
+    Command23 = makeButton(this, "Command23", QStringLiteral("CLR"), 8730, 7650, 825, 330);
+    Command23->raise();
+    connect(Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
+
+    ComboPort = new QComboBox(Frame1);
+    ComboPort->setObjectName(QStringLiteral("ComboPort"));
+    ComboPort->setFont(songFont(9));
+    placeTwips(ComboPort, 120, 240, 975, 300);
+
+    Combt = new QComboBox(Frame1);
+    Combt->setObjectName(QStringLiteral("Combt"));
+    Combt->setFont(songFont(10.5));
+    Combt->addItems(kHostRates);
+    Combt->setCurrentIndex(-1);
+    Combt->setToolTip(QStringLiteral("不支持43000"));
+    placeTwips(Combt, 1200, 240, 1215, 330);
+
+    cmdClosePort = makeButton(Frame1, "cmdClosePort", QStringLiteral("关闭"), 480, 600, 555, 345);
+    cmdClosePort->setFont(songFont(9));
+    connect(cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
+    cmdOpenPort = makeButton(Frame1, "cmdOpenPort", QStringLiteral("打开"), 1440, 585, 585, 345);
+    cmdOpenPort->setFont(songFont(9));
+    connect(cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
+    Command1 = makeButton(Frame1, "Command1", QStringLiteral("自动查找"), 2475, 225, 1335, 735);
+    Command1->setToolTip(QStringLiteral("请先关闭串口"));
+
+    m_panels.push_back(new TemperaturePanel(Frame3, *m_cycle, m_messenger, this));
+
+    // The monitor box comes first in the tab order, so it holds the focus when the window opens.
+    setTabOrder(txtMonitor, ComboPort);
+    setTabOrder(ComboPort, Combt);
+    setTabOrder(Combt, cmdClosePort);
+    setTabOrder(cmdClosePort, cmdOpenPort);
+    setTabOrder(cmdOpenPort, Command1);
+    txtMonitor->setFocus();
+}
+
+void frmMain::setVisible(bool visible) {
+    if (visible && !m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    QWidget::setVisible(visible);
+    if (visible)
+        txtMonitor->setFocus();
+}
+
+void frmMain::Form_Load() {
+    m_allowMonitor = true;
+    m_comm = new cComm(m_platform.serial(), m_platform.ticks(), this);
+    m_comm->InitObject(m_timerPCComm.get());
+    m_cycle->attach(m_comm);
+    SetButtonState();
+
+    QVector<qint32> ports;
+    const int n = m_comm->GetComPortList(ports);
+    if (n <= 0) {
+        m_messenger.show(QStringLiteral("未发现串口!"), Messenger::Icon::Information,
+                         QStringLiteral("警告"));
+    } else {
+        ComboPort->clear();
+        for (int i = 0; i < n; ++i) {
+            ComboPort->addItem(QStringLiteral("COM%1").arg(ports[i]));
+            ComboPort->setItemData(i, m_platform.serial().deviceName(ports[i]), Qt::ToolTipRole);
+        }
+        const int k = savedPosition(*m_settings, QStringLiteral("Config/ComPort")).value_or(0);
+        ComboPort->setCurrentIndex(k >= 0 && k < n ? k : -1);
+    }
+    // A rate position with no entry cannot have been saved by this program: it reads as missing.
+    const int rate = savedPosition(*m_settings, QStringLiteral("Config/Baudrate")).value_or(0);
+    Combt->setCurrentIndex(rate >= 0 && rate < Combt->count() ? rate : 0);
+}
+
+void frmMain::Form_Unload() {
+    if (m_unloaded || !m_loaded)
+        return;
+    m_unloaded = true;
+    if (m_comm)
+        m_comm->CloseComm();
+    if (m_comm) {
+        m_timerPCComm->setEnabled(false);
+        m_cycle->attach(nullptr);
+        delete m_comm;
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::SetButtonState() {
+    const bool open = m_comm && m_comm->PortOpen();
+    ComboPort->setEnabled(!open);
+    cmdOpenPort->setEnabled(!open);
+    cmdClosePort->setEnabled(open);
+}
+
+void frmMain::cmdOpenPort_Click() {
+    if (ComboPort->currentText().isEmpty() || !m_comm)
+        return;
+    // Only a stored rate position with no entry could leave the rate list empty; opening then
+    // has no rate to use.
+    if (Combt->currentIndex() < 0)
+        return;
+    const int port = ComboPort->currentText().mid(3).toInt();
+    const int baud = Combt->currentText().toInt();
+    m_comm->OpenComm(port, baud);
+    SetButtonState();
+    m_settings->setValue(QStringLiteral("Config/ComPort"),
+                         QString::number(ComboPort->currentIndex()));
+    m_settings->setValue(QStringLiteral("Config/Baudrate"), QString::number(Combt->currentIndex()));
+    m_settings->sync();
+    Command1->setEnabled(false);
+}
+
+void frmMain::cmdClosePort_Click() {
+    if (m_comm)
+        m_comm->CloseComm();
+    SetButtonState();
+    Command1->setEnabled(true);
+}
+
+void frmMain::Command23_Click() {
+    txtMonitor->setPlainText(QStringLiteral(" "));
+}
+
+void frmMain::AddMonitor(const QString& text) {
+    txtMonitor->AddMonitor(text);
+}
+
+void frmMain::showInformation(const QString& text) {
+    m_messenger.show(text, Messenger::Icon::Information);
+}
+
+void frmMain::decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
+    for (DevicePanel* panel : m_panels) {
+        if (panel->decode(CurCmd, RecvBuf, TempValue))
+            return;
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "protocol/replycycle.h"
+#include "serial/ccomm.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class DevicePanel;
+class Messenger;
+class MonitorBox;
+class Platform;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSettings;
+class Timer;
+
+// The working window: owner of the serial link, the port panel, the traffic log and the places
+// of the device panels. Its Load runs when it is first shown, before it becomes visible.
+class frmMain : public QWidget, private ReplyCycleHost {
+    Q_OBJECT
+public:
+    // `settings` is the per-user store of the saved selections and the port map.
+    frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSettings> settings,
+            QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    void AddMonitor(const QString& text) override;
+    void SetButtonState();
+
+    cComm* oComm() const { return m_comm; }
+    ReplyCycle* cycle() const { return m_cycle; }
+    Timer* Timer1() const { return m_timer1.get(); }
+    Timer* timerPCComm() const { return m_timerPCComm.get(); }
+
+    static QString windowTitleText();
+
+    void setVisible(bool visible) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void Form_Load();
+    void Form_Unload();
+    void cmdOpenPort_Click();
+    void cmdClosePort_Click();
+    void Command23_Click();
+
+    bool AllowMonitor() const override { return m_allowMonitor; }
+    void showInformation(const QString& text) override;
+    void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
+
+    Platform& m_platform;
+    Messenger& m_messenger;
+    std::unique_ptr<QSettings> m_settings;
+
+    std::unique_ptr<Timer> m_timerPCComm;
+    std::unique_ptr<Timer> m_timer1;
+    QPointer<cComm> m_comm;
+    ReplyCycle* m_cycle = nullptr;
+    std::vector<DevicePanel*> m_panels;
+    bool m_allowMonitor = false;
+    bool m_loaded = false;
+    bool m_unloaded = false;
+
+    QLabel* Label5 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QGroupBox* Frame6 = nullptr;
+    QGroupBox* Frame7 = nullptr;
+    MonitorBox* txtMonitor = nullptr;
+    QPushButton* Command23 = nullptr;
+    QComboBox* ComboPort = nullptr;
+    QComboBox* Combt = nullptr;
+    QPushButton* cmdClosePort = nullptr;
+    QPushButton* cmdOpenPort = nullptr;
+    QPushButton* Command1 = nullptr;
+};

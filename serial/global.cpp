@@ -7,8 +7,8 @@ std::array<qint16, kBaudTableSize> BaudCodes;
 
 namespace {
 bool g_filled = false;
-constexpr int kRates[kBaudTableSize] = {50,   75,   110,   134,   150,   300,   600,
-                                        1200, 1800, 2400,  4800,  7200,  9600,  19200,
+constexpr int kRates[kBaudTableSize] = {50,    75,    110,    134,    150,    300,   600,
+                                        1200,  1800,  2400,   4800,   7200,   9600,  19200,
                                         38400, 57600, 115200, 230400, 460800, 921600};
 } // namespace
 

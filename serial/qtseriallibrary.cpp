@@ -105,10 +105,10 @@ int QtSerialLibrary::sio_ioctl(int port, int baud, int mode) {
         return NotOpen;
     if (rate <= 0)
         return Failed;
-    const bool ok = p->serial.setBaudRate(rate) && p->serial.setDataBits(dataBitsOf(mode)) &&
-                    p->serial.setParity(parityOf(mode)) &&
-                    p->serial.setStopBits((mode & 0x04) ? QSerialPort::TwoStop
-                                                         : QSerialPort::OneStop);
+    const bool ok =
+        p->serial.setBaudRate(rate) && p->serial.setDataBits(dataBitsOf(mode)) &&
+        p->serial.setParity(parityOf(mode)) &&
+        p->serial.setStopBits((mode & 0x04) ? QSerialPort::TwoStop : QSerialPort::OneStop);
     return ok ? Ok : Failed;
 }
 

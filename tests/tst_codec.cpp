@@ -26,13 +26,20 @@ private slots:
 void tst_codec::frames_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("frame");
-    QTest::newRow("search probe") << "00 03 00 00 00 05" << "00 03 00 00 00 05 84 18";
-    QTest::newRow("read CH1") << "00 03 00 28 00 01" << "00 03 00 28 00 01 05 D3";
-    QTest::newRow("mixed case") << "00 03 01 Fb 00 01" << "00 03 01 FB 00 01 F5 D6";
-    QTest::newRow("upper case") << "00 03 01 FB 00 01" << "00 03 01 FB 00 01 F5 D6";
-    QTest::newRow("outer spaces") << "  00 03 00 28 00 01 " << "00 03 00 28 00 01 05 D3";
-    QTest::newRow("single digits") << "0 3 0 28 0 1" << "00 03 00 28 00 01 05 D3";
-    QTest::newRow("leading zeros") << "000 03 00 28 00 001" << "00 03 00 28 00 01 05 D3";
+    QTest::newRow("search probe") << "00 03 00 00 00 05"
+                                  << "00 03 00 00 00 05 84 18";
+    QTest::newRow("read CH1") << "00 03 00 28 00 01"
+                              << "00 03 00 28 00 01 05 D3";
+    QTest::newRow("mixed case") << "00 03 01 Fb 00 01"
+                                << "00 03 01 FB 00 01 F5 D6";
+    QTest::newRow("upper case") << "00 03 01 FB 00 01"
+                                << "00 03 01 FB 00 01 F5 D6";
+    QTest::newRow("outer spaces") << "  00 03 00 28 00 01 "
+                                  << "00 03 00 28 00 01 05 D3";
+    QTest::newRow("single digits") << "0 3 0 28 0 1"
+                                   << "00 03 00 28 00 01 05 D3";
+    QTest::newRow("leading zeros") << "000 03 00 28 00 001"
+                                   << "00 03 00 28 00 01 05 D3";
 }
 
 void tst_codec::frames() {
@@ -76,8 +83,8 @@ void tst_codec::checkCrc_data() {
     QTest::newRow("nums 3 covers one byte") << QByteArray::fromHex("00BF40") << 3 << true;
     QTest::newRow("two frames together")
         << QByteArray::fromHex("00030200EBC5CB00030200EBC5CB") << 14 << false;
-    QTest::newRow("bytes past nums ignored") << QByteArray::fromHex("00030200EBC5CB99") << 7
-                                             << true;
+    QTest::newRow("bytes past nums ignored")
+        << QByteArray::fromHex("00030200EBC5CB99") << 7 << true;
 }
 
 void tst_codec::checkCrc() {
@@ -117,16 +124,26 @@ void tst_codec::tenths_data() {
     QTest::addColumn<quint8>("low");
     QTest::addColumn<QString>("tenths");
     QTest::addColumn<QString>("temperature");
-    QTest::newRow("00 FD") << quint8(0x00) << quint8(0xFD) << "25.3" << "25.3";
-    QTest::newRow("00 FA") << quint8(0x00) << quint8(0xFA) << "25" << "25";
-    QTest::newRow("00 05") << quint8(0x00) << quint8(0x05) << "0.5" << "0.5";
-    QTest::newRow("00 00") << quint8(0x00) << quint8(0x00) << "0" << "0";
-    QTest::newRow("FF FB") << quint8(0xFF) << quint8(0xFB) << "-0.5" << "-0.5";
-    QTest::newRow("FF F6") << quint8(0xFF) << quint8(0xF6) << "-1" << "-1";
-    QTest::newRow("F8 00") << quint8(0xF8) << quint8(0x00) << "-204.8" << "错误";
-    QTest::newRow("7F FF") << quint8(0x7F) << quint8(0xFF) << "3276.7" << "3276.7";
-    QTest::newRow("80 00") << quint8(0x80) << quint8(0x00) << "-3276.8" << "-3276.8";
-    QTest::newRow("00 EB") << quint8(0x00) << quint8(0xEB) << "23.5" << "23.5";
+    QTest::newRow("00 FD") << quint8(0x00) << quint8(0xFD) << "25.3"
+                           << "25.3";
+    QTest::newRow("00 FA") << quint8(0x00) << quint8(0xFA) << "25"
+                           << "25";
+    QTest::newRow("00 05") << quint8(0x00) << quint8(0x05) << "0.5"
+                           << "0.5";
+    QTest::newRow("00 00") << quint8(0x00) << quint8(0x00) << "0"
+                           << "0";
+    QTest::newRow("FF FB") << quint8(0xFF) << quint8(0xFB) << "-0.5"
+                           << "-0.5";
+    QTest::newRow("FF F6") << quint8(0xFF) << quint8(0xF6) << "-1"
+                           << "-1";
+    QTest::newRow("F8 00") << quint8(0xF8) << quint8(0x00) << "-204.8"
+                           << "错误";
+    QTest::newRow("7F FF") << quint8(0x7F) << quint8(0xFF) << "3276.7"
+                           << "3276.7";
+    QTest::newRow("80 00") << quint8(0x80) << quint8(0x00) << "-3276.8"
+                           << "-3276.8";
+    QTest::newRow("00 EB") << quint8(0x00) << quint8(0xEB) << "23.5"
+                           << "23.5";
 }
 
 void tst_codec::tenths() {

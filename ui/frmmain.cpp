@@ -46,8 +46,8 @@ std::optional<int> savedPosition(const QSettings& settings, const QString& key) 
     return position;
 }
 
-QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int left,
-                     int top, int width, int height, double points) {
+QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                     int width, int height, double points) {
     auto* frame = new QGroupBox(caption, parent);
     frame->setObjectName(QLatin1String(name));
     frame->setFont(songFont(points));

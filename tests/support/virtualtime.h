@@ -79,7 +79,8 @@ private:
 // window events that would run where the program lets pending events run.
 class VirtualPlatform final : public Platform {
 public:
-    VirtualPlatform(VirtualClock& clock, SerialLibrary& serial) : m_clock(clock), m_serial(serial) {}
+    VirtualPlatform(VirtualClock& clock, SerialLibrary& serial)
+        : m_clock(clock), m_serial(serial) {}
 
     SerialLibrary& serial() override { return m_serial; }
     const TickCounter& ticks() const override { return m_clock; }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "recordingmessenger.h"
+#include "scriptedserial.h"
+#include "ui/frmmain.h"
+#include "virtualtime.h"
+
+#include <QComboBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The main window in virtual time on a scripted line: ports to offer, a settings store of its
+// own, message boxes recorded. The window is loaded by `show`.
+struct WindowFixture {
+    explicit WindowFixture(std::initializer_list<int> ports = {1}) : serial(clock) {
+        serial.addPorts(ports);
+    }
+    ~WindowFixture() { window.reset(); }
+
+    QSettings& settings() {
+        if (!m_settings)
+            m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("qx40.conf")),
+                                                     QSettings::IniFormat);
+        return *m_settings;
+    }
+
+    frmMain& show() {
+        settings().sync();
+        window = std::make_unique<frmMain>(
+            platform, messenger,
+            std::make_unique<QSettings>(settings().fileName(), QSettings::IniFormat));
+        window->show();
+        return *window;
+    }
+
+    template <class T> T* find(const char* name) const {
+        return window->findChild<T*>(QLatin1String(name));
+    }
+
+    void click(const char* name) {
+        QWidget* widget = find<QWidget>(name);
+        QVERIFY2(widget, name);
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+
+    // Selects the entries and presses the open button.
+    void openPort(const QString& port, const QString& rate) {
+        find<QComboBox>("ComboPort")->setCurrentText(port);
+        find<QComboBox>("Combt")->setCurrentText(rate);
+        click("cmdOpenPort");
+    }
+
+    // The monitor box's lines (the text's line breaks are shown as '\n').
+    QStringList monitorLines() const;
+
+    VirtualClock clock;
+    ScriptedSerialLibrary serial;
+    VirtualPlatform platform{clock, serial};
+    RecordingMessenger messenger;
+    std::unique_ptr<frmMain> window;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+};

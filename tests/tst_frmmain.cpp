@@ -1,0 +1,230 @@
+#include "support/windowfixture.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+bool enabled(WindowFixture& f, const char* name) {
+    return f.find<QWidget>(name)->isEnabled();
+}
+
+// ComboPort, Combt, cmdOpenPort, cmdClosePort, Command1
+QString portControls(WindowFixture& f) {
+    QString state;
+    for (const char* name : {"ComboPort", "Combt", "cmdOpenPort", "cmdClosePort", "Command1"})
+        state += enabled(f, name) ? u'1' : u'0';
+    return state;
+}
+
+} // namespace
+
+class tst_frmmain : public QObject {
+    Q_OBJECT
+private slots:
+    void frame();
+    void noPortMessageComesBeforeWindow();
+    void restoresSelections_data();
+    void restoresSelections();
+    void portEntriesNameTheirDevices();
+    void openAndClose();
+    void failedOpen_data();
+    void failedOpen();
+    void openWithoutPortSelection();
+    void openWithoutRateSelection();
+    void portTwelveOpensPortTwelve();
+    void monitor();
+    void unloadClosesPort();
+};
+
+void tst_frmmain::frame() {
+    WindowFixture f;
+    frmMain& w = f.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("QX40 热电偶型 调试软件 WWW.LANFENG.EXAMPLE"));
+    QCOMPARE(w.size(), QSize(682, 628));
+    QCOMPARE(f.find<QLabel>("Label5")->text(), QStringLiteral("QX40-K 调试软件"));
+    QCOMPARE(f.find<QWidget>("Frame3")->geometry(), QRect(15, 135, 193, 300));
+    QCOMPARE(f.find<QWidget>("Command1")->toolTip(), QStringLiteral("请先关闭串口"));
+    QCOMPARE(f.find<QWidget>("Combt")->toolTip(), QStringLiteral("不支持43000"));
+    QCOMPARE(f.find<QComboBox>("Combt")->count(), 12);
+    QCOMPARE(f.monitorLines().mid(0, 4),
+             (QStringList{"本软件不支持43000波特率", "自动查找功能只能接一个设备",
+                          "8种热电偶类型可选择，", "正负温测量，温度精确到一位小数点"}));
+    QCOMPARE(portControls(f), QStringLiteral("11101"));
+    QCOMPARE(f.platform.serial().deviceName(1), QStringLiteral("/dev/scripted1"));
+    // The polling timer belongs to the port object from load on; the reply timer waits.
+    QCOMPARE(w.timerPCComm()->interval(), 50);
+    QVERIFY(!w.timerPCComm()->isEnabled());
+    QCOMPARE(w.Timer1()->interval(), 300);
+    QVERIFY(!w.Timer1()->isEnabled());
+}
+
+void tst_frmmain::noPortMessageComesBeforeWindow() {
+    WindowFixture f({});
+    f.settings().setValue("Config/Baudrate", "5");
+    bool visibleAtMessage = true;
+    f.messenger.onShow = [&](const RecordingMessenger::Shown&) {
+        visibleAtMessage = f.window->isVisible();
+    };
+    f.show();
+    QCOMPARE(f.messenger.shown.size(), 1);
+    QCOMPARE(f.messenger.shown[0].text, QStringLiteral("未发现串口!"));
+    QCOMPARE(f.messenger.shown[0].title, QStringLiteral("警告"));
+    QCOMPARE(f.messenger.shown[0].icon, Messenger::Icon::Information);
+    QVERIFY(!visibleAtMessage);
+    QCOMPARE(f.find<QComboBox>("ComboPort")->count(), 0);
+    QCOMPARE(f.find<QComboBox>("Combt")->currentText(), QStringLiteral("9600"));
+    // The open button does nothing with an empty list; the search stays available.
+    f.click("cmdOpenPort");
+    QVERIFY(f.serial.calls.filter("open").size() == 100);
+    QVERIFY(enabled(f, "Command1"));
+}
+
+void tst_frmmain::restoresSelections_data() {
+    QTest::addColumn<QVariant>("comPort");
+    QTest::addColumn<QVariant>("baudrate");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("rate");
+    const QVariant missing;
+    QTest::newRow("first start") << missing << missing << "COM1"
+                                 << "300";
+    QTest::newRow("saved") << QVariant("2") << QVariant("11") << "COM12"
+                           << "115200";
+    QTest::newRow("position beyond list") << QVariant("3") << QVariant("5") << ""
+                                          << "9600";
+    QTest::newRow("negative") << QVariant("-1") << QVariant("-1") << ""
+                              << "300";
+    QTest::newRow("not numbers") << QVariant("abc") << QVariant("x9") << "COM1"
+                                 << "300";
+    QTest::newRow("empty") << QVariant("") << QVariant("") << "COM1"
+                           << "300";
+    QTest::newRow("huge") << QVariant("99999999999") << QVariant("4294967301") << "COM1"
+                          << "300";
+    QTest::newRow("rate beyond list") << QVariant("1") << QVariant("12") << "COM3"
+                                      << "300";
+    QTest::newRow("fraction") << QVariant("1.5") << QVariant("2.0") << "COM1"
+                              << "300";
+}
+
+void tst_frmmain::restoresSelections() {
+    QFETCH(QVariant, comPort);
+    QFETCH(QVariant, baudrate);
+    QFETCH(QString, port);
+    QFETCH(QString, rate);
+    WindowFixture f({1, 3, 12});
+    if (comPort.isValid())
+        f.settings().setValue("Config/ComPort", comPort);
+    if (baudrate.isValid())
+        f.settings().setValue("Config/Baudrate", baudrate);
+    f.show();
+    QCOMPARE(f.find<QComboBox>("ComboPort")->count(), 3);
+    QCOMPARE(f.find<QComboBox>("ComboPort")->currentText(), port);
+    QCOMPARE(f.find<QComboBox>("Combt")->currentText(), rate);
+}
+
+void tst_frmmain::portEntriesNameTheirDevices() {
+    WindowFixture f({1, 3});
+    f.show();
+    QComboBox* ports = f.find<QComboBox>("ComboPort");
+    QCOMPARE(ports->itemText(1), QStringLiteral("COM3"));
+    QCOMPARE(ports->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("/dev/scripted3"));
+}
+
+void tst_frmmain::openAndClose() {
+    WindowFixture f({1, 3});
+    f.show();
+    f.openPort("COM3", "19200");
+    QVERIFY(f.serial.isOpen(3));
+    QCOMPARE(f.serial.baud(3), 19200);
+    QCOMPARE(portControls(f), QStringLiteral("01010"));
+    QCOMPARE(f.settings().value("Config/ComPort").toString(), QStringLiteral("1"));
+    QCOMPARE(f.settings().value("Config/Baudrate").toString(), QStringLiteral("6"));
+    f.click("cmdClosePort");
+    QVERIFY(!f.serial.isOpen(3));
+    QCOMPARE(portControls(f), QStringLiteral("11101"));
+}
+
+void tst_frmmain::failedOpen_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("portGone");
+    QTest::newRow("43000") << "43000" << false;
+    QTest::newRow("56000") << "56000" << false;
+    QTest::newRow("port gone") << "9600" << true;
+}
+
+void tst_frmmain::failedOpen() {
+    QFETCH(QString, rate);
+    QFETCH(bool, portGone);
+    WindowFixture f({1});
+    f.show();
+    if (portGone)
+        f.serial.removePort(1);
+    f.openPort("COM1", rate);
+    QVERIFY(!f.serial.isOpen(1));
+    QVERIFY(f.messenger.shown.isEmpty());
+    QCOMPARE(portControls(f), QStringLiteral("11100"));
+    // Both selections are saved all the same, so the next start selects that rate again.
+    QCOMPARE(f.settings().value("Config/Baudrate").toString(),
+             QString::number(f.find<QComboBox>("Combt")->currentIndex()));
+    f.window.reset();
+    f.show();
+    QCOMPARE(f.find<QComboBox>("Combt")->currentText(), rate);
+}
+
+void tst_frmmain::openWithoutPortSelection() {
+    WindowFixture f({1, 3});
+    f.settings().setValue("Config/ComPort", "7");
+    f.show();
+    f.serial.calls.clear();
+    f.click("cmdOpenPort");
+    QVERIFY(f.serial.calls.isEmpty());
+    QVERIFY(!f.settings().contains("Config/Baudrate"));
+    QVERIFY(enabled(f, "Command1"));
+}
+
+void tst_frmmain::openWithoutRateSelection() {
+    WindowFixture f({1});
+    f.show();
+    f.find<QComboBox>("Combt")->setCurrentIndex(-1);
+    f.serial.calls.clear();
+    f.click("cmdOpenPort");
+    QVERIFY(f.serial.calls.isEmpty());
+    QVERIFY(!f.settings().contains("Config/ComPort"));
+}
+
+void tst_frmmain::portTwelveOpensPortTwelve() {
+    WindowFixture f({1, 12});
+    f.show();
+    f.openPort("COM12", "9600");
+    QVERIFY(f.serial.isOpen(12));
+    QVERIFY(!f.serial.isOpen(1));
+}
+
+void tst_frmmain::monitor() {
+    WindowFixture f;
+    frmMain& w = f.show();
+    auto* box = f.find<QPlainTextEdit>("txtMonitor");
+    w.AddMonitor(QStringLiteral("abc"));
+    QCOMPARE(f.monitorLines().mid(4), (QStringList{"abc", ""}));
+    QCOMPARE(box->textCursor().position(), box->document()->characterCount() - 1);
+    f.click("Command23");
+    QCOMPARE(box->toPlainText(), QStringLiteral(" "));
+    w.AddMonitor(QStringLiteral("发送: \r\n00 03"));
+    w.AddMonitor(QString());
+    QCOMPARE(f.monitorLines(), (QStringList{" 发送: ", "00 03", "", ""}));
+    QVERIFY(f.find<QWidget>("txtMonitor")->hasFocus() || !w.isActiveWindow());
+}
+
+void tst_frmmain::unloadClosesPort() {
+    WindowFixture f({1});
+    f.show();
+    f.openPort("COM1", "9600");
+    QVERIFY(f.serial.isOpen(1));
+    f.window->close();
+    QVERIFY(!f.serial.isOpen(1));
+    QVERIFY(!f.window->oComm());
+}
+
+QTEST_MAIN(tst_frmmain)
+#include "tst_frmmain.moc"

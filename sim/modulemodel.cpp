@@ -1,0 +1,189 @@
+#include "sim/modulemodel.h"
+
+#include "protocol/codec.h"
+
+namespace {
+
+constexpr quint8 kReadHolding = 0x03;
+constexpr quint8 kWriteSingle = 0x06;
+constexpr quint8 kWriteMultiple = 0x10;
+constexpr int kMaxReadCount = 125;
+constexpr int kMaxWriteCount = 123;
+
+constexpr quint16 kBandLow = 228;
+constexpr quint16 kBandHigh = 262;
+constexpr quint16 kStartTemperatures[ModuleModel::kChannels] = {235, 241, 238, 246,
+                                                                232, 250, 244, 239};
+
+quint16 word(const QByteArray& frame, int at) {
+    return quint16((quint8(frame.at(at)) << 8) | quint8(frame.at(at + 1)));
+}
+
+void appendWord(QByteArray& bytes, quint16 value) {
+    bytes.append(char(value >> 8));
+    bytes.append(char(value & 0xFF));
+}
+
+QByteArray withCrc(QByteArray payload) {
+    quint8 crcL = 0;
+    quint8 crcH = 0;
+    Module1::GetCRC(payload, int(payload.size()), crcL, crcH);
+    payload.append(char(crcL));
+    payload.append(char(crcH));
+    return payload;
+}
+
+QByteArray exceptionReply(quint8 function, quint8 code) {
+    QByteArray payload;
+    payload.append(char(0x00));
+    payload.append(char(function | 0x80));
+    payload.append(char(code));
+    return withCrc(payload);
+}
+
+} // namespace
+
+ModuleModel::ModuleModel() : ModuleModel(Options{}) {}
+
+ModuleModel::ModuleModel(Options options) : options_(options) {
+    if (options_.baudIndex < 0 || options_.baudIndex >= kRateCount ||
+        options_.baudIndex == kRefusedBaudIndex)
+        options_.baudIndex = 5;
+
+    for (int address : {0x0000, 0x0002, 0x0004})
+        registers_[address] = {};
+    registers_[kStationAddress] = {1, true, 0xFFFF};
+    registers_[kBaudIndex] = {quint16(options_.baudIndex), true, kRateCount - 1};
+    registers_[kModuleTemperature] = {265, false, 0xFFFF};
+    for (int ch = 0; ch < kChannels; ++ch) {
+        const bool faulted = options_.faultChannel == ch + 1;
+        registers_[kChannelTemperature + ch] = {faulted ? kFaultReading : kStartTemperatures[ch],
+                                                false, 0xFFFF};
+        registers_[kOffset + ch] = {0, true, 0xFFFF};
+        registers_[kSensorType + ch] = {0, true, 7};
+    }
+}
+
+QByteArray ModuleModel::handleRequest(const QByteArray& frame) {
+    if (frame.size() < 4 || !Module1::CheckCRC(frame, int(frame.size())))
+        return {};
+    if (quint8(frame.at(0)) != 0x00)
+        return {};
+    const quint8 function = quint8(frame.at(1));
+    if (options_.exceptionReplies)
+        return exceptionReply(function, kDeviceFailure);
+    switch (function) {
+    case kReadHolding:
+        return readHolding(frame);
+    case kWriteSingle:
+        return writeSingle(frame);
+    case kWriteMultiple:
+        return writeMultiple(frame);
+    default:
+        return exceptionReply(function, kIllegalFunction);
+    }
+}
+
+QByteArray ModuleModel::readHolding(const QByteArray& frame) {
+    if (frame.size() != 8)
+        return exceptionReply(kReadHolding, kIllegalValue);
+    const int start = word(frame, 2);
+    const int count = word(frame, 4);
+    if (count < 1 || count > kMaxReadCount)
+        return exceptionReply(kReadHolding, kIllegalValue);
+    for (int address = start; address < start + count; ++address) {
+        if (!hasReg(address))
+            return exceptionReply(kReadHolding, kIllegalAddress);
+    }
+    QByteArray payload;
+    payload.append(char(0x00));
+    payload.append(char(kReadHolding));
+    payload.append(char(count * 2));
+    for (int address = start; address < start + count; ++address)
+        appendWord(payload, reg(address));
+    return withCrc(payload);
+}
+
+QByteArray ModuleModel::writeSingle(const QByteArray& frame) {
+    if (frame.size() != 8)
+        return exceptionReply(kWriteSingle, kIllegalValue);
+    const int address = word(frame, 2);
+    const quint16 value = word(frame, 4);
+    if (const quint8 code = checkWrite(address, value))
+        return exceptionReply(kWriteSingle, code);
+    setReg(address, value);
+    return frame;
+}
+
+QByteArray ModuleModel::writeMultiple(const QByteArray& frame) {
+    if (frame.size() < 9)
+        return exceptionReply(kWriteMultiple, kIllegalValue);
+    const int start = word(frame, 2);
+    const int count = word(frame, 4);
+    const int byteCount = quint8(frame.at(6));
+    if (count < 1 || count > kMaxWriteCount || byteCount != 2 * count ||
+        frame.size() != 9 + byteCount)
+        return exceptionReply(kWriteMultiple, kIllegalValue);
+    // Either every register of the range is written or none is.
+    for (int i = 0; i < count; ++i) {
+        if (const quint8 code = checkWrite(start + i, word(frame, 7 + 2 * i)))
+            return exceptionReply(kWriteMultiple, code);
+    }
+    for (int i = 0; i < count; ++i)
+        setReg(start + i, word(frame, 7 + 2 * i));
+    QByteArray payload = frame.left(6);
+    return withCrc(payload);
+}
+
+quint8 ModuleModel::checkWrite(int address, quint16 value) const {
+    const auto it = registers_.find(address);
+    if (it == registers_.end() || !it->second.writable)
+        return kIllegalAddress;
+    if (value > it->second.maxValue)
+        return kIllegalValue;
+    if (address == kBaudIndex && value == kRefusedBaudIndex)
+        return kIllegalValue;
+    return 0;
+}
+
+int ModuleModel::baudRate() const {
+    return kRates[reg(kBaudIndex)];
+}
+
+int ModuleModel::baudIndexForRate(int rate) {
+    for (int i = 0; i < kRateCount; ++i) {
+        if (kRates[i] == rate && i != kRefusedBaudIndex)
+            return i;
+    }
+    return -1;
+}
+
+bool ModuleModel::hasReg(int address) const {
+    return registers_.count(address) != 0;
+}
+
+quint16 ModuleModel::reg(int address) const {
+    const auto it = registers_.find(address);
+    return it == registers_.end() ? 0 : it->second.value;
+}
+
+void ModuleModel::setReg(int address, quint16 value) {
+    const auto it = registers_.find(address);
+    if (it != registers_.end())
+        it->second.value = value;
+}
+
+void ModuleModel::drift(quint32 step) {
+    for (int ch = 0; ch < kChannels; ++ch) {
+        Register& r = registers_[kChannelTemperature + ch];
+        if (r.value == kFaultReading)
+            continue;
+        // A small integer hash spreads consecutive steps and channels over the three moves.
+        quint32 h = step * 2654435761u + quint32(ch) * 40503u;
+        h ^= h >> 15;
+        const int move = int(h % 3) - 1;
+        const int next = int(r.value) + move;
+        if (next >= kBandLow && next <= kBandHigh)
+            r.value = quint16(next);
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <map>
+
+// The transmitter module as seen from the line: its registers and its answers to Modbus-RTU
+// requests at device address 0. No I/O, so unit tests and scripted serial backends can drive the
+// same module the simulator puts on a pty.
+class ModuleModel {
+public:
+    struct Options {
+        int faultChannel = 0;          // 1..8: that channel reads -2048; 0 none
+        int baudIndex = 5;             // index into kRates
+        bool exceptionReplies = false; // every addressed request gets exception 04
+    };
+
+    static constexpr int kRates[12] = {300,   600,   1200,  2400,  4800,  9600,
+                                       19200, 38400, 43000, 56000, 57600, 115200};
+    static constexpr int kRateCount = 12;
+    // The module lists 43000 among its rates but does not accept it.
+    static constexpr int kRefusedBaudIndex = 8;
+
+    static constexpr int kStationAddress = 0x0001;
+    static constexpr int kBaudIndex = 0x0003;
+    static constexpr int kModuleTemperature = 0x0005;
+    static constexpr int kChannelTemperature = 0x0028;
+    static constexpr int kOffset = 0x01F4;
+    static constexpr int kSensorType = 0x0258;
+    static constexpr int kChannels = 8;
+    static constexpr quint16 kFaultReading = 0xF800; // -2048
+
+    static constexpr quint8 kIllegalFunction = 0x01;
+    static constexpr quint8 kIllegalAddress = 0x02;
+    static constexpr quint8 kIllegalValue = 0x03;
+    static constexpr quint8 kDeviceFailure = 0x04;
+
+    ModuleModel();
+    explicit ModuleModel(Options options);
+
+    // One complete request frame (CRC included). Returns the reply frame (CRC included), or an
+    // empty array when the module stays silent (bad CRC, address not 0, too short).
+    QByteArray handleRequest(const QByteArray& frame);
+
+    // The module's own line rate in bits/s, from the baud-rate register.
+    int baudRate() const;
+    // -1 when `rate` is not one the module can be set to.
+    static int baudIndexForRate(int rate);
+
+    bool hasReg(int address) const;
+    quint16 reg(int address) const;
+    void setReg(int address, quint16 value);
+
+    // Moves every healthy channel temperature by at most one tenth, staying within a narrow band
+    // around room temperature. The same step value always moves the same way.
+    void drift(quint32 step);
+
+private:
+    struct Register {
+        quint16 value = 0;
+        bool writable = false;
+        quint16 maxValue = 0xFFFF;
+    };
+
+    QByteArray readHolding(const QByteArray& frame);
+    QByteArray writeSingle(const QByteArray& frame);
+    QByteArray writeMultiple(const QByteArray& frame);
+    // 0 when `value` may be written to `address`, otherwise the exception code.
+    quint8 checkWrite(int address, quint16 value) const;
+
+    std::map<int, Register> registers_;
+    Options options_;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QSocketNotifier;
+
+// Cuts the request stream into Modbus-RTU frames. Lengths come from the function code (03 and
+// 06: 8 bytes; 10: 9 + byte count); a frame of any other function is only known once the line
+// falls silent. Bytes that cannot start a request, and frames whose CRC fails, are skipped one
+// byte at a time so that the next good frame is found again.
+class RequestFramer {
+public:
+    static constexpr int kMaxBuffered = 256; // a Modbus-RTU frame is never longer
+
+    // Complete frames found after appending `bytes`.
+    QList<QByteArray> feed(const QByteArray& bytes);
+    // The line went quiet: whatever still forms a frame is returned, the rest is dropped.
+    QList<QByteArray> silence();
+    bool hasPending() const { return !buffer_.isEmpty(); }
+    // Bytes skipped since the last call.
+    QByteArray takeDiscarded();
+
+private:
+    QList<QByteArray> extract(bool quiet);
+    void discardFront(qsizetype n);
+
+    QByteArray buffer_;
+    QByteArray discarded_;
+};
+
+// The master side of a pseudo-terminal whose slave the host opens as its serial port. Never
+// blocks; the host closing its side only pauses the line until it opens it again.
+class PtyLine : public QObject {
+    Q_OBJECT
+public:
+    explicit PtyLine(QObject* parent = nullptr);
+    ~PtyLine() override;
+
+    // Opens a new pty pair; the old one, if any, is closed first.
+    bool open(QString* error);
+    // The device vanishes: the host's open descriptor sees a hang-up.
+    void close();
+    bool isOpen() const { return master_ >= 0; }
+    bool hostAttached() const { return isOpen() && !hungUp_; }
+    QString slavePath() const { return slavePath_; }
+
+    // The rate the host set on its side in bits/s; 0 when unknown.
+    int hostBaudRate() const;
+
+    // Queues bytes for the host. Dropped (false) while nobody has the slave open.
+    bool write(const QByteArray& bytes);
+
+    // Writes random bytes as fast as the host takes them, for `ms` milliseconds.
+    void startFlood(int ms);
+    bool isFlooding() const { return flooding_; }
+
+signals:
+    void bytesReceived(const QByteArray& bytes);
+    void hostClosed();
+    void hostOpened();
+    void floodFinished();
+
+private:
+    void onReadable();
+    void onWritable();
+    void checkReattached();
+    void enterHangUp();
+    void flushPendingOutput();
+    void updateWriteNotifier();
+    void flushSlaveInput();
+
+    static constexpr int kMaxQueued = 64 * 1024;
+    static constexpr int kReattachPollMs = 25;
+
+    int master_ = -1;
+    QString slavePath_;
+    bool hungUp_ = false;
+    bool flooding_ = false;
+    QByteArray out_;
+    QSocketNotifier* readNotifier_ = nullptr;
+    QSocketNotifier* writeNotifier_ = nullptr;
+    QTimer reattachPoll_;
+    QTimer floodTimer_;
+};

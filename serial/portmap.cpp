@@ -1,11 +1,11 @@
 #include "serial/portmap.h"
 
-#include <QCollator>
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QSettings>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -19,6 +19,34 @@ bool isUsbAdapter(const QString& path) {
     return name.startsWith(QLatin1String("ttyUSB")) || name.startsWith(QLatin1String("ttyACM"));
 }
 
+// Names compared with their digit runs as numbers: ttyUSB2 before ttyUSB10.
+bool naturalLess(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            qsizetype endA = i;
+            qsizetype endB = j;
+            while (endA < a.size() && a.at(endA).isDigit())
+                ++endA;
+            while (endB < b.size() && b.at(endB).isDigit())
+                ++endB;
+            const qulonglong numberA = a.mid(i, endA - i).toULongLong();
+            const qulonglong numberB = b.mid(j, endB - j).toULongLong();
+            if (numberA != numberB)
+                return numberA < numberB;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (a.at(i) != b.at(j))
+            return a.at(i) < b.at(j);
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
 QStringList machineDevices() {
     QStringList paths;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
@@ -28,8 +56,14 @@ QStringList machineDevices() {
 
 } // namespace
 
-PortMap::PortMap(QHash<int, QString> pinned, DeviceLister lister)
-    : m_assigned(std::move(pinned)), m_lister(std::move(lister)) {}
+PortMap::PortMap(QHash<int, QString> pinned, DeviceLister lister, Clock clock)
+    : m_assigned(std::move(pinned)), m_lister(std::move(lister)), m_clock(std::move(clock)) {}
+
+qint64 PortMap::steadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 PortMap PortMap::fromSettings(QSettings& settings) {
     QHash<int, QString> pinned;
@@ -48,14 +82,12 @@ PortMap PortMap::fromSettings(QSettings& settings) {
 }
 
 QStringList PortMap::orderDevices(QStringList paths) {
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::stable_sort(paths.begin(), paths.end(), [&](const QString& a, const QString& b) {
+    std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
         const bool usbA = isUsbAdapter(a);
         const bool usbB = isUsbAdapter(b);
         if (usbA != usbB)
             return usbA;
-        return collator.compare(a, b) < 0;
+        return naturalLess(a, b);
     });
     return paths;
 }
@@ -66,27 +98,34 @@ QString PortMap::devicePath(int port) {
 #ifdef Q_OS_WIN
     return QStringLiteral("COM%1").arg(port);
 #else
-    if (!m_assigned.contains(port) &&
-        (!m_lastScan.isValid() || m_lastScan.elapsed() >= kRescanIntervalMs))
+    if (!m_assigned.contains(port) && (!m_lastScan || m_clock() - *m_lastScan >= kRescanIntervalMs))
         rescan();
     return m_assigned.value(port);
 #endif
 }
 
 void PortMap::rescan() {
-    m_lastScan.start();
+    m_lastScan = m_clock();
+    // A device already named by a number, through a pinned link or its own path, gets no other.
     QStringList known;
+    auto remember = [&known](const QString& path) {
+        known << path;
+        const QString device = QFileInfo(path).canonicalFilePath();
+        if (!device.isEmpty())
+            known << device;
+    };
     for (const QString& path : std::as_const(m_assigned))
-        known << QFileInfo(path).canonicalFilePath() << path;
+        remember(path);
     int next = 1;
     for (const QString& path : orderDevices(m_lister())) {
-        if (known.contains(path) || known.contains(QFileInfo(path).canonicalFilePath()))
+        const QString device = QFileInfo(path).canonicalFilePath();
+        if (known.contains(path) || (!device.isEmpty() && known.contains(device)))
             continue;
         while (next <= kMaxPort && m_assigned.contains(next))
             ++next;
         if (next > kMaxPort)
             return;
         m_assigned.insert(next, path);
-        known << path;
+        remember(path);
     }
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QSettings;
 
@@ -18,8 +18,10 @@ class PortMap {
 public:
     // The machine's serial device paths, in no particular order.
     using DeviceLister = std::function<QStringList()>;
+    // Milliseconds of a monotonic clock; the listing is asked again at most once a second.
+    using Clock = std::function<qint64()>;
 
-    PortMap(QHash<int, QString> pinned, DeviceLister lister);
+    PortMap(QHash<int, QString> pinned, DeviceLister lister, Clock clock = steadyMilliseconds);
 
     // Reads the pinned numbers from the "Ports" section; lists devices through Qt SerialPort.
     static PortMap fromSettings(QSettings& settings);
@@ -30,9 +32,11 @@ public:
     QString devicePath(int port);
 
 private:
+    static qint64 steadyMilliseconds();
     void rescan();
 
     QHash<int, QString> m_assigned;
     DeviceLister m_lister;
-    QElapsedTimer m_lastScan;
+    Clock m_clock;
+    std::optional<qint64> m_lastScan;
 };

@@ -1,0 +1,116 @@
+#include "serial/portmap.h"
+#include "serial/timer.h"
+#include "support/virtualtime.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class tst_platform : public QObject {
+    Q_OBJECT
+private slots:
+    void deviceOrder();
+    void numbersGoToDevicesInOrder();
+    void pinnedNumbersKeepTheirDevice();
+    void laterDeviceGetsNextFreeNumber();
+    void pinnedFromSettings();
+    void windowTimerWithoutIntervalNeverRuns();
+    void virtualTimerRestartsAndOrdersSubscribers();
+};
+
+void tst_platform::deviceOrder() {
+    const QStringList ordered = PortMap::orderDevices(
+        {"/dev/ttyS10", "/dev/ttyS2", "/dev/ttyACM0", "/dev/ttyUSB10", "/dev/ttyUSB2"});
+    QCOMPARE(ordered, (QStringList{"/dev/ttyACM0", "/dev/ttyUSB2", "/dev/ttyUSB10", "/dev/ttyS2",
+                                   "/dev/ttyS10"}));
+}
+
+void tst_platform::numbersGoToDevicesInOrder() {
+    PortMap map({}, [] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}; });
+    QCOMPARE(map.devicePath(1), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(map.devicePath(2), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(map.devicePath(3), QString());
+    QCOMPARE(map.devicePath(0), QString());
+    QCOMPARE(map.devicePath(101), QString());
+}
+
+void tst_platform::pinnedNumbersKeepTheirDevice() {
+    PortMap map({{1, "/tmp/sim"}, {2, "/dev/ttyUSB0"}}, [] {
+        return QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1"};
+    });
+    QCOMPARE(map.devicePath(1), QStringLiteral("/tmp/sim"));
+    QCOMPARE(map.devicePath(2), QStringLiteral("/dev/ttyUSB0"));
+    // A pinned device is not given a second number.
+    QCOMPARE(map.devicePath(3), QStringLiteral("/dev/ttyUSB1"));
+    QCOMPARE(map.devicePath(4), QString());
+}
+
+void tst_platform::laterDeviceGetsNextFreeNumber() {
+    QStringList devices{"/dev/ttyUSB1"};
+    qint64 now = 0;
+    PortMap map(
+        {}, [&] { return devices; }, [&] { return now; });
+    QCOMPARE(map.devicePath(1), QStringLiteral("/dev/ttyUSB1"));
+    // A device plugged in later sorts before the first one, yet the first keeps its number.
+    devices = {"/dev/ttyUSB0", "/dev/ttyUSB1"};
+    QCOMPARE(map.devicePath(2), QString());
+    now += 1000;
+    QCOMPARE(map.devicePath(2), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(map.devicePath(1), QStringLiteral("/dev/ttyUSB1"));
+}
+
+void tst_platform::pinnedFromSettings() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("s.conf"), QSettings::IniFormat);
+    settings.setValue("Ports/COM7", "/tmp/seven");
+    settings.setValue("Ports/COM0", "/tmp/zero");
+    settings.setValue("Ports/COMx", "/tmp/x");
+    PortMap map = PortMap::fromSettings(settings);
+    QCOMPARE(map.devicePath(7), QStringLiteral("/tmp/seven"));
+    QVERIFY(map.devicePath(0).isEmpty());
+}
+
+void tst_platform::windowTimerWithoutIntervalNeverRuns() {
+    WindowTimer timer;
+    timer.setEnabled(true);
+    QTimer* qt = timer.findChild<QTimer*>();
+    QVERIFY(qt);
+    QVERIFY(!qt->isActive());
+    timer.setInterval(50);
+    QVERIFY(qt->isActive());
+    QCOMPARE(qt->interval(), 50);
+    timer.setInterval(0);
+    QVERIFY(!qt->isActive());
+    QVERIFY(timer.isEnabled());
+}
+
+void tst_platform::virtualTimerRestartsAndOrdersSubscribers() {
+    VirtualClock clock;
+    VirtualTimer timer(clock);
+    QStringList order;
+    connect(&timer, &Timer::tick, this, [&] {
+        order << "first";
+        timer.setEnabled(false);
+    });
+    connect(&timer, &Timer::tick, this, [&] {
+        order << "second";
+        timer.setInterval(10);
+        timer.setEnabled(true);
+    });
+    timer.setInterval(300);
+    timer.setEnabled(true);
+    clock.advance(200);
+    timer.setEnabled(true); // restarts the countdown from the full interval
+    clock.advance(299);
+    QVERIFY(order.isEmpty());
+    clock.advance(1);
+    QCOMPARE(order, (QStringList{"first", "second"}));
+    // The last subscriber re-armed the timer, and that stands.
+    clock.advance(10);
+    QCOMPARE(order.size(), 4);
+}
+
+QTEST_GUILESS_MAIN(tst_platform)
+#include "tst_platform.moc"

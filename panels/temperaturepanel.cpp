@@ -1,7 +1,7 @@
 #include "panels/temperaturepanel.h"
 
-#include "protocol/replyfields.h"
-#include "protocol/textrules.h"
+#include "panels/panelcontrols.h"
+#include "protocol/temperatures.h"
 #include "ui/layout.h"
 
 #include <QGroupBox>
@@ -9,30 +9,62 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kReadChannel1 = 2;
-}
+
+struct Row {
+    const char* box;
+    int boxLeft;
+    int boxTop;
+    const char* button;
+    const char* caption;
+    int buttonLeft;
+    int buttonTop;
+};
+
+constexpr Row kRows[kChannelCount] = {
+    {"CH1", 120, 315, "Command8", "读取CH1", 1215, 315},
+    {"CH2", 105, 765, "Command9", "读取CH2", 1215, 765},
+    {"CH3", 105, 1215, "Command10", "读取CH3", 1215, 1215},
+    {"CH4", 105, 1665, "Command11", "读取CH4", 1215, 1680},
+    {"CH5", 105, 2115, "Command31", "读取CH5", 1200, 2115},
+    {"CH6", 90, 2565, "Command30", "读取CH6", 1200, 2565},
+    {"CH7", 90, 3015, "Command29", "读取CH7", 1200, 3015},
+    {"CH8", 90, 3465, "Command28", "读取CH8", 1200, 3480},
+};
+
+const QString kPending = QStringLiteral(" ");
+
+} // namespace
 
 TemperaturePanel::TemperaturePanel(QGroupBox* Frame3, ReplyCycle& cycle, Messenger& messenger,
                                    QObject* parent)
-    : DevicePanel(cycle, messenger, parent), CH1(new QLineEdit(Frame3)),
-      Command8(new QPushButton(QStringLiteral("读取CH1"), Frame3)) {
-    CH1->setObjectName(QStringLiteral("CH1"));
-    CH1->setAlignment(Qt::AlignCenter);
-    placeTwips(CH1, 120, 315, 975, 375);
-    Command8->setObjectName(QStringLiteral("Command8"));
-    placeTwips(Command8, 1215, 315, 1335, 375);
-    connect(Command8, &QPushButton::clicked, this, [this] {
-        CH1->setText(QStringLiteral(" "));
-        send(kReadChannel1, QStringLiteral("00 03 00 28 00 01"));
+    : DevicePanel(cycle, messenger, parent) {
+    for (int channel = 1; channel <= kChannelCount; ++channel) {
+        const Row& row = kRows[channel - 1];
+        QLineEdit* box =
+            makePanelBox(Frame3, row.box, QString(), row.boxLeft, row.boxTop, 975, 375);
+        m_boxes[channel - 1] = box;
+        QPushButton* read = makePanelButton(Frame3, row.button, QString::fromUtf8(row.caption),
+                                            row.buttonLeft, row.buttonTop, 1335, 375);
+        connect(read, &QPushButton::clicked, this, [this, box, channel] {
+            box->setText(kPending);
+            send(ChannelTemperatures::readCode(channel), ChannelTemperatures::readRequest(channel));
+        });
+    }
+    Command12 =
+        makePanelButton(Frame3, "Command12", QStringLiteral("读取所有"), 405, 3960, 1665, 375);
+    Command12->setFont(songFont(10.5));
+    connect(Command12, &QPushButton::clicked, this, [this] {
+        for (QLineEdit* box : m_boxes)
+            box->setText(kPending);
+        send(ChannelTemperatures::kReadAllCode, ChannelTemperatures::readAllRequest());
     });
 }
 
 bool TemperaturePanel::decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
-    if (CurCmd != kReadChannel1)
+    const auto shown = ChannelTemperatures::decode(CurCmd, RecvBuf, TempValue);
+    if (!shown)
         return false;
-    if (const auto reg = registerAt(RecvBuf, 1)) {
-        byte_to_Integer(TempValue, reg->high, reg->low);
-        CH1->setText(temperatureText(TempValue));
-    }
+    for (const ChannelText& box : *shown)
+        m_boxes[box.channel - 1]->setText(box.text);
     return true;
 }

@@ -2,11 +2,14 @@
 
 #include "panels/devicepanel.h"
 
+#include <array>
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
-// The live temperature panel: one row per channel with its box and read button.
+// The live temperature panel: one row per channel with its box and read button, and the
+// read-all button below them.
 class TemperaturePanel : public DevicePanel {
     Q_OBJECT
 public:
@@ -16,6 +19,7 @@ public:
     bool decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
 
 private:
-    QLineEdit* CH1;
-    QPushButton* Command8;
+    // CH1 to CH8.
+    std::array<QLineEdit*, 8> m_boxes{};
+    QPushButton* Command12;
 };

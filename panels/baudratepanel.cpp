@@ -1,0 +1,62 @@
+#include "panels/baudratepanel.h"
+
+#include "panels/panelcontrols.h"
+#include "protocol/baudsetting.h"
+#include "ui/layout.h"
+#include "ui/messenger.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QPushButton>
+
+BaudRatePanel::BaudRatePanel(QGroupBox* Frame7, ReplyCycle& cycle, Messenger& messenger,
+                             QObject* parent)
+    : DevicePanel(cycle, messenger, parent),
+      Command6(makePanelButton(Frame7, "Command6", QStringLiteral("设置"), 120, 360, 735, 375)),
+      bt(new QComboBox(Frame7)),
+      Command7(makePanelButton(Frame7, "Command7", QStringLiteral("读取"), 2280, 360, 735, 375)) {
+    bt->setObjectName(QStringLiteral("bt"));
+    bt->setFont(songFont(10.5));
+    bt->addItems(BaudSetting::rateTexts());
+    bt->setCurrentIndex(-1);
+    bt->setToolTip(QStringLiteral("不支持43000"));
+    placeTwips(bt, 960, 360, 1215, 330);
+
+    connect(bt, &QComboBox::currentIndexChanged, this, &BaudRatePanel::guardSelection);
+    connect(bt, &QComboBox::currentTextChanged, this, &BaudRatePanel::guardSelection);
+    bt->installEventFilter(this);
+    connect(Command6, &QPushButton::clicked, this, &BaudRatePanel::Command6_Click);
+    connect(Command7, &QPushButton::clicked, this,
+            [this] { send(BaudSetting::kReadCode, BaudSetting::readRequest()); });
+}
+
+// The validation of `bt` when it is about to lose the focus: never refused, only guarded.
+bool BaudRatePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bt && event->type() == QEvent::FocusOut)
+        guardSelection();
+    return DevicePanel::eventFilter(watched, event);
+}
+
+void BaudRatePanel::guardSelection() {
+    const int index = bt->currentIndex();
+    if (BaudSetting::guarded(index) != index)
+        bt->setCurrentIndex(BaudSetting::guarded(index));
+}
+
+void BaudRatePanel::Command6_Click() {
+    const auto request = BaudSetting::writeRequest(bt->currentIndex());
+    if (!request) {
+        m_messenger.show(QStringLiteral("请先选择\r\n"), Messenger::Icon::None);
+        return;
+    }
+    send(0, *request);
+}
+
+bool BaudRatePanel::decode(int CurCmd, const QByteArray& RecvBuf, float&) {
+    if (CurCmd != BaudSetting::kReadCode)
+        return false;
+    if (const auto index = BaudSetting::decode(RecvBuf))
+        bt->setCurrentIndex(*index);
+    return true;
+}

@@ -1,0 +1,128 @@
+#include "panels/sensortypepanel.h"
+
+#include "panels/panelcontrols.h"
+#include "protocol/sensortypes.h"
+#include "ui/layout.h"
+#include "ui/messenger.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+struct Row {
+    const char* write;
+    const char* list;
+    int listLeft;
+    const char* read;
+    const char* caption;
+    int top;
+};
+
+constexpr Row kRows[kChannelCount] = {
+    {"Command26", "Array_type_CH1", 990, "Command27", "读取CH1", 360},
+    {"Command41", "Array_type_CH2", 975, "Command40", "读取CH2", 855},
+    {"Command43", "Array_type_CH3", 990, "Command42", "读取CH3", 1305},
+    {"Command45", "Array_type_CH4", 990, "Command44", "读取CH4", 1755},
+    {"Command47", "Array_type_CH5", 990, "Command46", "读取CH5", 2205},
+    {"Command49", "Array_type_CH6", 990, "Command48", "读取CH6", 2655},
+    {"Command51", "Array_type_CH7", 990, "Command50", "读取CH7", 3105},
+    {"Command53", "Array_type_CH8", 990, "Command52", "读取CH8", 3555},
+};
+
+// An editable list that starts with no selection and shows the prompt as its text.
+QComboBox* makeTypeList(QWidget* frame, const char* name, int left, int top) {
+    auto* list = new QComboBox(frame);
+    list->setObjectName(QLatin1String(name));
+    list->setFont(songFont(10.5));
+    list->setEditable(true);
+    // Typed text is never added as a ninth type.
+    list->setInsertPolicy(QComboBox::NoInsert);
+    list->addItems(SensorTypes::typeTexts());
+    list->setCurrentIndex(-1);
+    list->setEditText(QStringLiteral("请选择"));
+    placeTwips(list, left, top, 1215, 330);
+    // The list keeps its index while its text is edited; typed text stands for no type, so the
+    // selection goes and the typed text stays.
+    QObject::connect(list->lineEdit(), &QLineEdit::textEdited, list, [list](const QString& text) {
+        if (list->currentIndex() < 0)
+            return;
+        const int cursor = list->lineEdit()->cursorPosition();
+        list->setCurrentIndex(-1);
+        list->setEditText(text);
+        list->lineEdit()->setCursorPosition(cursor);
+    });
+    return list;
+}
+
+} // namespace
+
+SensorTypePanel::SensorTypePanel(QGroupBox* Frame4, ReplyCycle& cycle, Messenger& messenger,
+                                 QObject* parent)
+    : DevicePanel(cycle, messenger, parent) {
+    for (int channel = 1; channel <= kChannelCount; ++channel) {
+        const Row& row = kRows[channel - 1];
+        QPushButton* write =
+            makePanelButton(Frame4, row.write, QStringLiteral("设置"), 135, row.top, 735, 375);
+        m_lists[channel - 1] = makeTypeList(Frame4, row.list, row.listLeft, row.top);
+        QPushButton* read = makePanelButton(Frame4, row.read, QString::fromUtf8(row.caption), 2295,
+                                            row.top, 1230, 375);
+        connect(write, &QPushButton::clicked, this, [this, channel] { writeChannel(channel); });
+        connect(read, &QPushButton::clicked, this, [this, channel] {
+            send(SensorTypes::readCode(channel), SensorTypes::readRequest(channel));
+        });
+    }
+
+    Command56 = makePanelButton(Frame4, "Command56", QStringLiteral("Reset"), 2835, 0, 780, 330);
+    Command56->setFont(songFont(9));
+    connect(Command56, &QPushButton::clicked, this, [this] {
+        for (QComboBox* list : m_lists)
+            list->setCurrentIndex(0);
+    });
+    Command55 =
+        makePanelButton(Frame4, "Command55", QStringLiteral("设置所有"), 360, 4050, 1350, 375);
+    Command55->setFont(songFont(10.5));
+    connect(Command55, &QPushButton::clicked, this, &SensorTypePanel::Command55_Click);
+    Command54 =
+        makePanelButton(Frame4, "Command54", QStringLiteral("读取所有"), 1845, 4050, 1395, 375);
+    Command54->setFont(songFont(10.5));
+    connect(Command54, &QPushButton::clicked, this,
+            [this] { send(SensorTypes::kReadAllCode, SensorTypes::readAllRequest()); });
+}
+
+// A list without a selection would write the byte FF, a type the module does not have.
+void SensorTypePanel::refuse() {
+    m_messenger.show(QStringLiteral("请先选择\r\n"), Messenger::Icon::None);
+}
+
+void SensorTypePanel::writeChannel(int channel) {
+    const auto request = SensorTypes::writeRequest(channel, m_lists[channel - 1]->currentIndex());
+    if (!request) {
+        refuse();
+        return;
+    }
+    send(0, *request);
+}
+
+void SensorTypePanel::Command55_Click() {
+    QVector<int> indexes;
+    for (const QComboBox* list : m_lists)
+        indexes.append(list->currentIndex());
+    const auto request = SensorTypes::writeAllRequest(indexes);
+    if (!request) {
+        refuse();
+        return;
+    }
+    send(0, *request);
+}
+
+bool SensorTypePanel::decode(int CurCmd, const QByteArray& RecvBuf, float&) {
+    const auto selected = SensorTypes::decode(CurCmd, RecvBuf);
+    if (!selected)
+        return false;
+    for (const ChannelIndex& list : *selected)
+        m_lists[list.channel - 1]->setCurrentIndex(list.index);
+    return true;
+}

@@ -1,0 +1,42 @@
+#include "panels/stationaddresspanel.h"
+
+#include "panels/panelcontrols.h"
+#include "protocol/stationaddress.h"
+#include "protocol/textrules.h"
+#include "ui/messenger.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+StationAddressPanel::StationAddressPanel(QGroupBox* Frame5, ReplyCycle& cycle, Messenger& messenger,
+                                         QObject* parent)
+    : DevicePanel(cycle, messenger, parent),
+      Command21(makePanelButton(Frame5, "Command21", QStringLiteral("设置"), 75, 360, 855, 375)),
+      fhGPRSaddr(makePanelBox(Frame5, "fhGPRSaddr", QStringLiteral("1"), 1035, 360, 855, 375)),
+      Command20(makePanelButton(Frame5, "Command20", QStringLiteral("读取"), 1935, 360, 855, 375)) {
+    connect(Command21, &QPushButton::clicked, this, &StationAddressPanel::Command21_Click);
+    connect(Command20, &QPushButton::clicked, this, [this] {
+        fhGPRSaddr->setText(QStringLiteral(" "));
+        send(StationAddress::kReadCode, StationAddress::readRequest());
+    });
+}
+
+// An address the operator did not type (a blank left by a read, a fraction that is no whole
+// address, a number beyond 16 bits) would move the module to an address nobody knows.
+void StationAddressPanel::Command21_Click() {
+    const auto address = StationAddress::encode(fhGPRSaddr->text(), userDecimalSeparator());
+    if (!address) {
+        m_messenger.show(QStringLiteral("站地址无效!"), Messenger::Icon::Information);
+        return;
+    }
+    send(0, StationAddress::writeRequest(*address));
+}
+
+bool StationAddressPanel::decode(int CurCmd, const QByteArray& RecvBuf, float&) {
+    if (CurCmd != StationAddress::kReadCode)
+        return false;
+    if (const auto text = StationAddress::decode(RecvBuf))
+        fhGPRSaddr->setText(*text);
+    return true;
+}

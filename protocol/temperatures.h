@@ -1,0 +1,36 @@
+#pragma once
+
+#include "protocol/channelreplies.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Live channel temperatures: registers 0x0028 (channel 1) to 0x002F (channel 8), tenths of a
+// degree, -2048 for a faulty channel.
+namespace ChannelTemperatures {
+
+inline constexpr int kReadAllCode = 6;
+
+// The pending code of the read of one channel (1 to 8): 2 to 5, then 11 to 14.
+int readCode(int channel);
+QString readRequest(int channel);
+QString readAllRequest();
+
+// The boxes a reply fills under `CurCmd`, or none when the code is no temperature read.
+std::optional<QVector<ChannelText>> decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue);
+
+} // namespace ChannelTemperatures
+
+// The module's own temperature: register 0x0005, like a channel temperature.
+namespace ModuleTemperature {
+
+inline constexpr int kReadCode = 8;
+
+QString readRequest();
+
+// The text of `NtcTemp`, or none when the reply holds no whole register before its CRC.
+std::optional<QString> decode(const QByteArray& RecvBuf, float& TempValue);
+
+} // namespace ModuleTemperature

@@ -1,0 +1,140 @@
+#include "protocol/textrules.h"
+#include "serial/qtplatform.h"
+#include "support/recordingmessenger.h"
+#include "support/simprocess.h"
+#include "ui/frmmain.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kReplyWaitMs = 5000;
+
+// The real window on the real serial layer, with COM1 open on the simulator at 9600.
+struct SimulatorWindow {
+    explicit SimulatorWindow(const QStringList& simulatorArguments) : sim(simulatorArguments) {}
+
+    bool open() {
+        if (!sim.start())
+            return false;
+        pinSimulatorPort(sim.devicePath());
+        // The platform reads the port map when it is made.
+        platform = std::make_unique<QtPlatform>();
+        window = std::make_unique<frmMain>(*platform, messenger, openUserSettings());
+        window->show();
+        click("cmdOpenPort");
+        return window->oComm()->PortOpen();
+    }
+
+    template <class T> T* find(const QString& name) const { return window->findChild<T*>(name); }
+    void click(const QString& name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    int repliesLogged() const {
+        return find<QPlainTextEdit>("txtMonitor")->toPlainText().count(QStringLiteral("接收: "));
+    }
+
+    SimulatorProcess sim;
+    std::unique_ptr<QtPlatform> platform;
+    RecordingMessenger messenger;
+    std::unique_ptr<frmMain> window;
+};
+
+QString channel(int ch) {
+    return QStringLiteral("CH%1").arg(ch);
+}
+
+} // namespace
+
+// The panels against the module simulator on a pseudo-terminal: what they write, the module
+// holds, and what it holds, they read back.
+class tst_e2e_panels : public QObject {
+    Q_OBJECT
+private slots:
+    void readAllTemperatures();
+    void offsetWriteReadsBack();
+    void typesWriteAllReadsBack();
+    void stationAddressWriteReadsBack();
+};
+
+void tst_e2e_panels::readAllTemperatures() {
+    SimulatorWindow w({QStringLiteral("--fault"), QStringLiteral("3")});
+    QVERIFY(w.open());
+    w.click("Command12");
+    for (int ch = 1; ch <= 8; ++ch)
+        QCOMPARE(w.find<QLineEdit>(channel(ch))->text(), QStringLiteral(" "));
+    QTRY_VERIFY_WITH_TIMEOUT(w.find<QLineEdit>("CH8")->text() != QStringLiteral(" "), kReplyWaitMs);
+    const QRegularExpression roomTemperature(QStringLiteral("^2\\d([.,]\\d)?$"));
+    for (int ch = 1; ch <= 8; ++ch) {
+        const QString text = w.find<QLineEdit>(channel(ch))->text();
+        if (ch == 3)
+            QCOMPARE(text, QStringLiteral("错误"));
+        else
+            QVERIFY2(roomTemperature.match(text).hasMatch(), qPrintable(channel(ch) + text));
+    }
+    QVERIFY(w.messenger.shown.isEmpty());
+}
+
+void tst_e2e_panels::offsetWriteReadsBack() {
+    SimulatorWindow w({});
+    QVERIFY(w.open());
+    auto* just7 = w.find<QLineEdit>("just7");
+    const QString shown = QStringLiteral("1") + userDecimalSeparator() + QStringLiteral("5");
+    just7->setText(shown);
+    const int before = w.repliesLogged();
+    w.click("Command35");
+    QTRY_COMPARE_WITH_TIMEOUT(w.repliesLogged(), before + 1, kReplyWaitMs);
+
+    w.click("Command24");
+    w.click("Command34");
+    QCOMPARE(just7->text(), QStringLiteral(" "));
+    QTRY_COMPARE_WITH_TIMEOUT(just7->text(), shown, kReplyWaitMs);
+    QCOMPARE(w.find<QLineEdit>("just6")->text(), QStringLiteral("0"));
+    QVERIFY(w.messenger.shown.isEmpty());
+}
+
+void tst_e2e_panels::typesWriteAllReadsBack() {
+    SimulatorWindow w({});
+    QVERIFY(w.open());
+    w.click("Command56");
+    for (auto [list, type] : {std::pair{"Array_type_CH1", "N"}, std::pair{"Array_type_CH8", "J"}}) {
+        auto* types = w.find<QComboBox>(QLatin1String(list));
+        types->setCurrentIndex(types->findText(QLatin1String(type)));
+    }
+    const int before = w.repliesLogged();
+    w.click("Command55");
+    QTRY_COMPARE_WITH_TIMEOUT(w.repliesLogged(), before + 1, kReplyWaitMs);
+    QVERIFY(w.messenger.shown.isEmpty());
+
+    w.click("Command56");
+    w.click("Command54");
+    QTRY_COMPARE_WITH_TIMEOUT(w.find<QComboBox>("Array_type_CH1")->currentText(),
+                              QStringLiteral("N"), kReplyWaitMs);
+    QCOMPARE(w.find<QComboBox>("Array_type_CH8")->currentText(), QStringLiteral("J"));
+    for (int ch = 2; ch <= 7; ++ch)
+        QCOMPARE(w.find<QComboBox>(QStringLiteral("Array_type_CH%1").arg(ch))->currentIndex(), 0);
+}
+
+void tst_e2e_panels::stationAddressWriteReadsBack() {
+    SimulatorWindow w({});
+    QVERIFY(w.open());
+    auto* address = w.find<QLineEdit>("fhGPRSaddr");
+    address->setText(QStringLiteral("300"));
+    const int before = w.repliesLogged();
+    w.click("Command21");
+    QTRY_COMPARE_WITH_TIMEOUT(w.repliesLogged(), before + 1, kReplyWaitMs);
+
+    w.click("Command20");
+    QCOMPARE(address->text(), QStringLiteral(" "));
+    QTRY_COMPARE_WITH_TIMEOUT(address->text(), QStringLiteral("300"), kReplyWaitMs);
+    QVERIFY(w.messenger.shown.isEmpty());
+}
+
+QTEST_MAIN(tst_e2e_panels)
+#include "tst_e2e_panels.moc"

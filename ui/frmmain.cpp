@@ -1,6 +1,13 @@
 #include "ui/frmmain.h"
 
+#include "autodetect/searchreply.h"
+#include "panels/baudratepanel.h"
+#include "panels/moduletemperaturepanel.h"
+#include "panels/offsetpanel.h"
+#include "panels/sensortypepanel.h"
+#include "panels/stationaddresspanel.h"
 #include "panels/temperaturepanel.h"
+#include "protocol/codec.h"
 #include "serial/ccomm.h"
 #include "serial/platform.h"
 #include "serial/seriallibrary.h"
@@ -12,8 +19,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 
 #include <optional>
@@ -93,6 +103,7 @@ QString frmMain::windowTitleText() {
 
 void frmMain::buildWindow() {
     setWindowTitle(windowTitleText());
+    setWindowIcon(QIcon(QStringLiteral(":/qx40tool.png")));
     setFont(songFont(14.25));
     setFixedSize(twips(0, 0, 10230, 9420).size());
 
@@ -148,8 +159,14 @@ void frmMain::buildWindow() {
     connect(cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
     Command1 = makeButton(Frame1, "Command1", QStringLiteral("自动查找"), 2475, 225, 1335, 735);
     Command1->setToolTip(QStringLiteral("请先关闭串口"));
+    connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
 
     m_panels.push_back(new TemperaturePanel(Frame3, *m_cycle, m_messenger, this));
+    m_panels.push_back(new OffsetPanel(Frame2, *m_cycle, m_messenger, this));
+    m_panels.push_back(new SensorTypePanel(Frame4, *m_cycle, m_messenger, this));
+    m_panels.push_back(new StationAddressPanel(Frame5, *m_cycle, m_messenger, this));
+    m_panels.push_back(new BaudRatePanel(Frame7, *m_cycle, m_messenger, this));
+    m_panels.push_back(new ModuleTemperaturePanel(Frame6, *m_cycle, m_messenger, this));
 
     // The monitor box comes first in the tab order, so it holds the focus when the window opens.
     setTabOrder(txtMonitor, ComboPort);
@@ -164,6 +181,8 @@ void frmMain::setVisible(bool visible) {
     if (visible && !m_loaded) {
         m_loaded = true;
         Form_Load();
+        if (const QScreen* shown = screen())
+            move(shown->availableGeometry().center() - rect().center());
     }
     QWidget::setVisible(visible);
     if (visible)
@@ -172,6 +191,7 @@ void frmMain::setVisible(bool visible) {
 
 void frmMain::Form_Load() {
     m_allowMonitor = true;
+    m_oAC = newScanner();
     m_comm = new cComm(m_platform.serial(), m_platform.ticks(), this);
     m_comm->InitObject(m_timerPCComm.get());
     m_cycle->attach(m_comm);
@@ -202,6 +222,7 @@ void frmMain::Form_Unload() {
     m_unloaded = true;
     if (m_comm)
         m_comm->CloseComm();
+    releaseScanner();
     if (m_comm) {
         m_timerPCComm->setEnabled(false);
         m_cycle->attach(nullptr);
@@ -244,6 +265,103 @@ void frmMain::cmdClosePort_Click() {
         m_comm->CloseComm();
     SetButtonState();
     Command1->setEnabled(true);
+}
+
+cAutoComm* frmMain::newScanner() {
+    auto* scanner = new cAutoComm(m_platform);
+    connect(scanner, &cAutoComm::StartDetect, this, &frmMain::oAC_StartDetect);
+    connect(scanner, &cAutoComm::EndDetect, this, &frmMain::oAC_EndDetect);
+    connect(scanner, &cAutoComm::RecvData, this, &frmMain::oAC_RecvData);
+    connect(scanner, &cAutoComm::AllOK, this, &frmMain::oAC_AllOK);
+    return scanner;
+}
+
+void frmMain::releaseScanner() {
+    if (!m_oAC)
+        return;
+    disconnect(m_oAC, nullptr, this, nullptr);
+    // The scanner may be the caller, inside its own tick: it goes once that tick has returned.
+    m_oAC->deleteLater();
+    m_oAC = nullptr;
+}
+
+void frmMain::Command1_Click() {
+    // The panels' controls are looked up by name: the window knows no panel's insides.
+    if (auto* CH1 = findChild<QLineEdit*>(QStringLiteral("CH1")))
+        CH1->setText(QStringLiteral(" "));
+    if (auto* bt = findChild<QComboBox*>(QStringLiteral("bt")))
+        bt->setCurrentIndex(0);
+    if (auto* just1 = findChild<QLineEdit*>(QStringLiteral("just1")))
+        just1->setText(QStringLiteral(" "));
+    if (auto* fhGPRSaddr = findChild<QLineEdit*>(QStringLiteral("fhGPRSaddr")))
+        fhGPRSaddr->setText(QStringLiteral(" "));
+    const QByteArray probe = Module1::BuildFrame(QStringLiteral("00 03 00 00 00 05")).value();
+    Command1->setEnabled(false);
+    lockForSearch();
+    m_cycle->setCurCmd(ReplyCycle::kIgnoreReplies);
+    releaseScanner();
+    m_oAC = newScanner();
+    m_oAC->InitComm(m_comm, m_timer1.get(), probe);
+    m_oAC->StartAutoDetect();
+}
+
+// The search relies on nothing else using the port until it ends: the panels' buttons and the
+// open button are locked meanwhile.
+void frmMain::lockForSearch() {
+    for (QGroupBox* frame : {Frame2, Frame3, Frame4, Frame5, Frame6, Frame7}) {
+        for (QPushButton* button : frame->findChildren<QPushButton*>()) {
+            if (button->isEnabled()) {
+                button->setEnabled(false);
+                m_lockedBySearch.emplace_back(button);
+            }
+        }
+    }
+    cmdOpenPort->setEnabled(false);
+}
+
+void frmMain::unlockAfterSearch() {
+    for (const QPointer<QPushButton>& button : m_lockedBySearch) {
+        if (button)
+            button->setEnabled(true);
+    }
+    m_lockedBySearch.clear();
+    SetButtonState();
+}
+
+void frmMain::oAC_StartDetect(int CurCommPort, int CurBaudrate) {
+    AddMonitor(QStringLiteral("开始检测: COM-%1, 波特率 = %2").arg(CurCommPort).arg(CurBaudrate));
+}
+
+void frmMain::oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK) {
+    AddMonitor(QStringLiteral("完成检测: COM-%1, 波特率 = %2, %3")
+                   .arg(CurCommPort)
+                   .arg(CurBaudrate)
+                   .arg(isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时")));
+}
+
+void frmMain::oAC_RecvData(QByteArray& outData, bool& isContinue) {
+    AddMonitor(QStringLiteral("收到: \r\n    ") + Module1::GetHEXString(outData));
+    if (!m_oAC)
+        return;
+    isContinue = !SearchReply::isModuleAnswer(outData, m_oAC->ProbeFrame());
+    if (isContinue)
+        return;
+    const int port = ComboPort->findText(QStringLiteral("COM%1").arg(m_oAC->ComPort()));
+    if (port >= 0)
+        ComboPort->setCurrentIndex(port);
+    for (int i = 0; i < Combt->count(); ++i) {
+        if (Combt->itemText(i).toInt() == m_oAC->Baudrate()) {
+            Combt->setCurrentIndex(i);
+            break;
+        }
+    }
+}
+
+void frmMain::oAC_AllOK() {
+    AddMonitor(QStringLiteral("检测完成!"));
+    releaseScanner();
+    Command1->setEnabled(true);
+    unlockAfterSearch();
 }
 
 void frmMain::Command23_Click() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autodetect/cautocomm.h"
 #include "protocol/replycycle.h"
 #include "serial/ccomm.h"
 
@@ -34,6 +35,7 @@ public:
     void SetButtonState();
 
     cComm* oComm() const { return m_comm; }
+    cAutoComm* oAC() const { return m_oAC; }
     ReplyCycle* cycle() const { return m_cycle; }
     Timer* Timer1() const { return m_timer1.get(); }
     Timer* timerPCComm() const { return m_timerPCComm.get(); }
@@ -49,6 +51,15 @@ private:
     void buildWindow();
     void Form_Load();
     void Form_Unload();
+    void Command1_Click();
+    void oAC_StartDetect(int CurCommPort, int CurBaudrate);
+    void oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK);
+    void oAC_RecvData(QByteArray& outData, bool& isContinue);
+    void oAC_AllOK();
+    cAutoComm* newScanner();
+    void releaseScanner();
+    void lockForSearch();
+    void unlockAfterSearch();
     void cmdOpenPort_Click();
     void cmdClosePort_Click();
     void Command23_Click();
@@ -64,6 +75,11 @@ private:
     std::unique_ptr<Timer> m_timerPCComm;
     std::unique_ptr<Timer> m_timer1;
     QPointer<cComm> m_comm;
+    // Not a child of the window: a scanner can be inside its own tick when the window goes, so
+    // it is only ever released with deleteLater.
+    QPointer<cAutoComm> m_oAC;
+    // The buttons a search locked, to be given back when it ends.
+    std::vector<QPointer<QPushButton>> m_lockedBySearch;
     ReplyCycle* m_cycle = nullptr;
     std::vector<DevicePanel*> m_panels;
     bool m_allowMonitor = false;

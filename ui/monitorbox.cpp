@@ -10,8 +10,29 @@ MonitorBox::MonitorBox(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void MonitorBox::AddMonitor(const QString& text) {
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text + QStringLiteral("\r\n"));
-    setTextCursor(cursor);
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    const QTextCursor caret = textCursor();
+    const bool caretAtEnd = !caret.hasSelection() && caret.position() == end.position();
+    end.insertText(text + QStringLiteral("\r\n"));
+    // A caret at the very end is carried along by the insertion; placing it again would lay out
+    // and scroll the box on every line, which is most of the cost of a line.
+    if (caretAtEnd)
+        scrollToCaretLater();
+    else
+        setTextCursor(end);
+}
+
+void MonitorBox::scrollToCaretLater() {
+    if (m_scrollPending)
+        return;
+    m_scrollPending = true;
+    // Queued at normal priority, it runs before the repaint, which Qt posts at low priority.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scrollPending = false;
+            ensureCursorVisible();
+        },
+        Qt::QueuedConnection);
 }

@@ -12,6 +12,12 @@ public:
 
     explicit MonitorBox(QWidget* parent = nullptr);
 
-    // Appends the text and a line break (CR LF) and moves the caret to the end.
+    // Appends the text and a line break (CR LF) and moves the caret to the end. The box scrolls
+    // to the caret once the appends of the current event have run, before it is painted.
     void AddMonitor(const QString& text);
+
+private:
+    void scrollToCaretLater();
+
+    bool m_scrollPending = false;
 };

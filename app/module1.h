@@ -1,0 +1,16 @@
+#pragma once
+
+class Messenger;
+class Platform;
+
+namespace Module1 {
+
+// True from the entry until the splash window's 15th tick; tells the splash window, each time it
+// is activated, whether its timer is to run.
+extern bool SplashActive;
+
+// The program entry: shows the splash window, which brings up the main window at its 15th tick,
+// and runs until the last window has closed. Returns the application's exit code.
+int Main(Platform& platform, Messenger& messenger);
+
+} // namespace Module1

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QVector>
+
+class cComm;
+class Platform;
+class Timer;
+
+// The automatic search: tries ports 1 to 16 and, on each, the rates of `BaudList`, sending one
+// probe per attempt until a module answers. A state machine on ticks of a borrowed timer, driving
+// a borrowed port object; it owns neither. Each event runs every subscriber before the scanner
+// goes on; a handler of `RecvData` that sets `isContinue` lets the search go on.
+//
+// Borrowed objects are held by guarded pointers and looked at again after every point where
+// pending window events run, so a window closed in the middle of a search leaves the scanner
+// idle instead of using what the window released.
+class cAutoComm : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kLastPort = 16;
+    // The reply delay the search leaves on its timer between attempts and after a reply.
+    static constexpr int kNextAttemptMs = 10;
+    static constexpr int kReplyTakeMs = 300;
+    // How long an attempt whose reply has begun to arrive keeps waiting for the port object to
+    // announce it: the silence that ends a frame (more than 100 ms) and two polling ticks.
+    static constexpr int kReplyGraceMs = 200;
+
+    // `platform` lets pending window events run at the two points of each attempt.
+    explicit cAutoComm(Platform& platform, QObject* parent = nullptr);
+
+    void InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& arrSendBuff);
+    // The first attempt begins one interval (300 ms) later.
+    void StartAutoDetect();
+
+    int ComPort() const { return m_comPort; }
+    // The rate of the current attempt; 0 before the first.
+    int Baudrate() const;
+    const QByteArray& ProbeFrame() const { return m_probeFrame; }
+    const QVector<qint32>& BaudList() const { return m_baudList; }
+
+    // 4.5 times the time the request needs on the line at 10 bits per byte, in whole ms (a half
+    // to the even neighbour), at least 100 ms.
+    static int ReplyWait(int frameBytes, int rate);
+
+signals:
+    void RecvData(QByteArray& outData, bool& isContinue);
+    void StartDetect(int CurCommPort, int CurBaudrate);
+    void EndDetect(int CurCommPort, int CurBaudrate, bool isOK);
+    void AllOK();
+
+private:
+    enum StepCode { Idle = 0, AttemptDue = 1, WaitingForReply = 2, ReplyComplete = 3 };
+
+    void oComm_OnComm();
+    void oTimer_Tick();
+    void nextAttempt();
+    void replyWaitOver();
+    void takeReply();
+
+    void rearm(int ms);
+    // Lets pending window events run; false when the scanner or a borrowed object went meanwhile
+    // and the tick must end without touching anything more.
+    bool letEventsRun();
+    void detach();
+    void finish();
+
+    Platform& m_platform;
+    int m_step = Idle;
+    QVector<qint32> m_baudList;
+    int m_comPort = 0;
+    int m_baudIdx = -1;
+    QByteArray m_probeFrame;
+    QByteArray m_recvBytes;
+    bool m_continueFlag = false;
+    QPointer<cComm> oComm;
+    QPointer<Timer> oTimer;
+    // The reply wait of the current attempt ran out while its reply was still arriving.
+    bool m_inGrace = false;
+};

@@ -1,0 +1,410 @@
+#include "autodetect/cautocomm.h"
+#include "autodetect/searchreply.h"
+#include "protocol/codec.h"
+#include "sim/modulemodel.h"
+#include "support/windowfixture.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QByteArray kProbe = QByteArray::fromHex("0003000000058418");
+const QList<int> kScanRates = {300,   600,   1200,  2400,  4800,  9600,
+                               19200, 38400, 56000, 57600, 115200};
+
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(text);
+}
+
+QString startLine(int port, int rate) {
+    return QStringLiteral("开始检测: COM-%1, 波特率 = %2").arg(port).arg(rate);
+}
+
+QString endLine(int port, int rate, bool ok) {
+    return QStringLiteral("完成检测: COM-%1, 波特率 = %2, %3")
+        .arg(port)
+        .arg(rate)
+        .arg(ok ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时"));
+}
+
+// How the peer on a port behaves besides answering at the module's rate.
+enum class Line { Clean, NoiseAt300, Echo };
+
+// A module on one port of the scripted line: it answers a request a few ms after the write, and
+// only when the port runs at the module's own rate.
+struct ModulePeer {
+    ModulePeer(ScriptedSerialLibrary& serial, int port, int rate, Line line = Line::Clean)
+        : model(ModuleModel::Options{0, ModuleModel::baudIndexForRate(rate), false}) {
+        serial.setPeer(port, [this, &serial, line](int at, int baud, const QByteArray& written) {
+            QByteArray reply =
+                baud == model.baudRate() ? model.handleRequest(written) : QByteArray();
+            if (line == Line::NoiseAt300 && baud == 300)
+                reply = hex("FF00FE");
+            if (line == Line::Echo)
+                reply.prepend(written);
+            if (!reply.isEmpty())
+                serial.deliverAfter(at, 5, reply);
+        });
+    }
+    QByteArray answer() { return model.handleRequest(kProbe); }
+
+    ModuleModel model;
+};
+
+bool enabled(WindowFixture& f, const char* name) {
+    return f.find<QWidget>(name)->isEnabled();
+}
+
+// Runs virtual time until the search reports its end, at most a minute.
+bool runSearch(WindowFixture& f) {
+    for (int ms = 0; ms < 60000; ms += 10) {
+        if (f.monitorLines().contains(QStringLiteral("检测完成!")))
+            return true;
+        f.clock.advance(10);
+    }
+    return false;
+}
+
+// The search's lines in the monitor box (after the four welcome lines, without the empty line
+// after the last line break).
+QStringList searchLines(WindowFixture& f) {
+    QStringList lines = f.monitorLines().mid(4);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class tst_autodetect : public QObject {
+    Q_OBJECT
+private slots:
+    void baudList();
+    void replyWait_data();
+    void replyWait();
+    void judgeReply_data();
+    void judgeReply();
+
+    void findsModule_data();
+    void findsModule();
+    void noOpenablePort();
+    void lineNoise_data();
+    void lineNoise();
+    void foundPortNotListed();
+    void secondSearch();
+    void windowClosedMidSearch_data();
+    void windowClosedMidSearch();
+};
+
+void tst_autodetect::baudList() {
+    VirtualClock clock;
+    ScriptedSerialLibrary serial(clock);
+    VirtualPlatform platform(clock, serial);
+    cAutoComm scanner(platform);
+    QCOMPARE(QList<int>(scanner.BaudList().begin(), scanner.BaudList().end()), kScanRates);
+    QCOMPARE(scanner.ComPort(), 0);
+    QCOMPARE(scanner.Baudrate(), 0);
+}
+
+void tst_autodetect::replyWait_data() {
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("wait");
+    QTest::newRow("300") << 8 << 300 << 1200;
+    QTest::newRow("600") << 8 << 600 << 600;
+    QTest::newRow("1200") << 8 << 1200 << 300;
+    QTest::newRow("2400") << 8 << 2400 << 150;
+    QTest::newRow("4800 floor") << 8 << 4800 << 100;
+    QTest::newRow("115200 floor") << 8 << 115200 << 100;
+    QTest::newRow("rounded down") << 8 << 1900 << 189;
+    QTest::newRow("rounded up") << 8 << 1700 << 212;
+    QTest::newRow("longer probe") << 20 << 2400 << 375;
+}
+
+void tst_autodetect::replyWait() {
+    QFETCH(int, bytes);
+    QFETCH(int, rate);
+    QFETCH(int, wait);
+    QCOMPARE(cAutoComm::ReplyWait(bytes, rate), wait);
+}
+
+void tst_autodetect::judgeReply_data() {
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<bool>("answer");
+    QByteArray valid = hex("00030200EB");
+    quint8 lo = 0, hi = 0;
+    Module1::GetCRC(valid, int(valid.size()), lo, hi);
+    valid.append(char(lo)).append(char(hi));
+    QTest::newRow("module reply") << valid << true;
+    QTest::newRow("echo then reply") << kProbe + valid << true;
+    QTest::newRow("echo alone") << kProbe << false;
+    QTest::newRow("echo then noise") << kProbe + hex("FF00") << false;
+    QTest::newRow("noise") << hex("FF00FE") << false;
+    QTest::newRow("one byte of no meaning") << hex("00") << false;
+    QTest::newRow("reply with bad crc") << valid.left(5) + hex("0000") << false;
+    QTest::newRow("two replies together") << valid + valid << false;
+    QTest::newRow("part of an echo, then reply") << kProbe.left(4) + valid << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+void tst_autodetect::judgeReply() {
+    QFETCH(QByteArray, received);
+    QFETCH(bool, answer);
+    QCOMPARE(SearchReply::isModuleAnswer(received, kProbe), answer);
+}
+
+void tst_autodetect::findsModule_data() {
+    QTest::addColumn<QList<int>>("ports");
+    QTest::addColumn<int>("modulePort");
+    QTest::addColumn<int>("moduleRate");
+    QTest::newRow("300 on port 1") << QList<int>{1} << 1 << 300;
+    QTest::newRow("9600 on port 1") << QList<int>{1} << 1 << 9600;
+    QTest::newRow("57600 on port 1, after the refused 56000") << QList<int>{1} << 1 << 57600;
+    QTest::newRow("115200 on port 1") << QList<int>{1} << 1 << 115200;
+    QTest::newRow("9600 on port 3") << QList<int>{1, 3} << 3 << 9600;
+}
+
+void tst_autodetect::findsModule() {
+    QFETCH(QList<int>, ports);
+    QFETCH(int, modulePort);
+    QFETCH(int, moduleRate);
+    WindowFixture f({});
+    for (int port : ports)
+        f.serial.addPorts({port});
+    ModulePeer module(f.serial, modulePort, moduleRate);
+    frmMain& w = f.show();
+    f.find<QLineEdit>("CH1")->setText(QStringLiteral("23.5"));
+    f.find<QLineEdit>("just1")->setText(QStringLiteral("1.5"));
+    f.find<QLineEdit>("fhGPRSaddr")->setText(QStringLiteral("7"));
+    f.find<QComboBox>("bt")->setCurrentIndex(3);
+    f.click("Command1");
+
+    QCOMPARE(f.find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
+    QCOMPARE(f.find<QLineEdit>("just1")->text(), QStringLiteral(" "));
+    QCOMPARE(f.find<QLineEdit>("fhGPRSaddr")->text(), QStringLiteral(" "));
+    QCOMPARE(f.find<QComboBox>("bt")->currentIndex(), 0);
+    QCOMPARE(w.cycle()->CurCmd(), -1);
+    // Nothing else may use the port while the search runs.
+    QVERIFY(!enabled(f, "Command1"));
+    QVERIFY(!enabled(f, "cmdOpenPort"));
+    for (const char* frame : {"Frame2", "Frame3", "Frame4", "Frame5", "Frame6", "Frame7"}) {
+        for (QPushButton* button : f.find<QWidget>(frame)->findChildren<QPushButton*>())
+            QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    }
+    QVERIFY(enabled(f, "Combt") && enabled(f, "ComboPort") && enabled(f, "Command23"));
+    QVector<qint64> starts;
+    connect(w.oAC(), &cAutoComm::StartDetect, this, [&] { starts << f.clock.now(); });
+    const qint64 clicked = f.clock.now();
+
+    QVERIFY(runSearch(f));
+
+    QStringList expected;
+    QVector<qint64> expectedStarts;
+    qint64 at = clicked + 300;
+    for (int port = 1; port <= modulePort; ++port) {
+        const bool openable = ports.contains(port);
+        for (int rate : kScanRates) {
+            expected << startLine(port, rate);
+            expectedStarts << at;
+            if (port == modulePort && rate == moduleRate)
+                break;
+            expected << endLine(port, rate, false);
+            // A refused rate and a port that does not open are over at once; an attempt that
+            // sent the probe waits its reply wait.
+            at += (openable && rate != 56000 ? cAutoComm::ReplyWait(8, rate) : 0) + 10;
+            if (!openable)
+                break;
+        }
+    }
+    expected << QStringLiteral("收到: ")
+             << QStringLiteral("    ") + Module1::GetHEXString(module.answer())
+             << endLine(modulePort, moduleRate, true) << QStringLiteral("检测完成!");
+    QCOMPARE(searchLines(f), expected);
+    QCOMPARE(starts, expectedStarts);
+
+    QCOMPARE(f.find<QComboBox>("ComboPort")->currentText(),
+             QStringLiteral("COM%1").arg(modulePort));
+    QCOMPARE(f.find<QComboBox>("Combt")->currentText(), QString::number(moduleRate));
+    for (int port : ports)
+        QVERIFY(!f.serial.isOpen(port));
+    QVERIFY(!w.oComm()->PortOpen());
+    QCOMPARE(w.Timer1()->interval(), 300);
+    QVERIFY(!w.Timer1()->isEnabled());
+    QVERIFY(!w.oAC());
+    QVERIFY(enabled(f, "Command1") && enabled(f, "cmdOpenPort"));
+    for (const char* frame : {"Frame2", "Frame3", "Frame4", "Frame5", "Frame6", "Frame7"}) {
+        for (QPushButton* button : f.find<QWidget>(frame)->findChildren<QPushButton*>())
+            QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    }
+    QVERIFY(!enabled(f, "cmdClosePort"));
+    // Every attempt that opened sent the same probe at its own rate; the refused rate sent none.
+    QList<int> sentAt;
+    for (const ScriptedSerialLibrary::Write& write : f.serial.writes(modulePort)) {
+        QCOMPARE(write.bytes, kProbe);
+        sentAt << write.baud;
+    }
+    QList<int> tried = kScanRates.mid(0, kScanRates.indexOf(moduleRate) + 1);
+    tried.removeAll(56000);
+    QCOMPARE(sentAt, tried);
+    QVERIFY(!f.monitorLines().contains(QStringLiteral("接收: ")));
+    QVERIFY(f.messenger.shown.isEmpty());
+}
+
+void tst_autodetect::noOpenablePort() {
+    WindowFixture f({});
+    frmMain& w = f.show();
+    QCOMPARE(f.messenger.shown.size(), 1);
+    f.click("Command1");
+    QVector<qint64> starts;
+    connect(w.oAC(), &cAutoComm::StartDetect, this, [&] { starts << f.clock.now(); });
+    const qint64 clicked = f.clock.now();
+    QVERIFY(runSearch(f));
+
+    QStringList expected;
+    QVector<qint64> expectedStarts;
+    for (int port = 1; port <= 16; ++port) {
+        expected << startLine(port, 300) << endLine(port, 300, false);
+        expectedStarts << clicked + 300 + 10 * (port - 1);
+    }
+    expected << QStringLiteral("检测完成!");
+    QCOMPARE(searchLines(f), expected);
+    QCOMPARE(starts, expectedStarts);
+    QCOMPARE(w.Timer1()->interval(), 10);
+    QVERIFY(!w.Timer1()->isEnabled());
+    QCOMPARE(f.find<QComboBox>("ComboPort")->currentIndex(), -1);
+    QCOMPARE(f.messenger.shown.size(), 1);
+    QVERIFY(enabled(f, "Command1"));
+}
+
+void tst_autodetect::lineNoise_data() {
+    QTest::addColumn<Line>("line");
+    QTest::addColumn<QStringList>("heardBefore");
+    QTest::newRow("noise at a wrong rate") << Line::NoiseAt300 << QStringList{"    FF 00 FE"};
+    const QString echo = QStringLiteral("    ") + Module1::GetHEXString(kProbe);
+    QTest::newRow("echo alone, then echo and reply")
+        << Line::Echo << QStringList{echo, echo, echo, echo, echo};
+}
+
+// Bytes that are no module's answer are logged and passed over: the attempt ends as one without
+// a reply and the search goes on to the module's own rate.
+void tst_autodetect::lineNoise() {
+    QFETCH(Line, line);
+    QFETCH(QStringList, heardBefore);
+    WindowFixture f({1});
+    ModulePeer module(f.serial, 1, 9600, line);
+    f.show();
+    f.click("Command1");
+    QVERIFY(runSearch(f));
+
+    const QStringList lines = searchLines(f);
+    QStringList heard;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i] == QStringLiteral("收到: ")) {
+            heard << lines.value(i + 1);
+            const bool last = heard.size() == heardBefore.size() + 1;
+            QCOMPARE(lines.value(i + 2), last ? endLine(1, 9600, true)
+                                              : endLine(1, kScanRates[heard.size() - 1], false));
+        }
+    }
+    QCOMPARE(heard.mid(0, heardBefore.size()), heardBefore);
+    QVERIFY(heard.last().endsWith(Module1::GetHEXString(module.answer())));
+    QCOMPARE(lines.last(), QStringLiteral("检测完成!"));
+    QCOMPARE(f.find<QComboBox>("Combt")->currentText(), QStringLiteral("9600"));
+}
+
+void tst_autodetect::foundPortNotListed() {
+    WindowFixture f({1, 3});
+    f.settings().setValue("Config/ComPort", "1");
+    frmMain& w = f.show();
+    QCOMPARE(f.find<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM3"));
+    // The port comes up after the list was built at load.
+    f.serial.addPorts({2});
+    ModulePeer module(f.serial, 2, 4800);
+    f.click("Command1");
+    QVERIFY(runSearch(f));
+    QVERIFY(searchLines(f).contains(endLine(2, 4800, true)));
+    QCOMPARE(f.find<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(f.find<QComboBox>("Combt")->currentText(), QStringLiteral("4800"));
+    QVERIFY(!w.oAC());
+}
+
+void tst_autodetect::secondSearch() {
+    WindowFixture f({1});
+    ModulePeer module(f.serial, 1, 2400);
+    frmMain& w = f.show();
+    const QPointer<cAutoComm> idle = w.oAC();
+    QVERIFY(idle);
+    f.click("Command1");
+    const QPointer<cAutoComm> first = w.oAC();
+    QVERIFY(runSearch(f));
+    QVERIFY(!w.oAC());
+    // Released once the tick that ended the search has returned.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!idle);
+    QVERIFY(!first);
+
+    const QStringList firstRun = searchLines(f);
+    const qsizetype firstWrites = f.serial.writes(1).size();
+    f.click("Command23");
+    f.click("Command1");
+    QVERIFY(w.oAC());
+    QCOMPARE(w.oAC()->ProbeFrame(), kProbe);
+    QVERIFY(runSearch(f));
+    // The box held a single space after the clear: the first line of the new search follows it.
+    QStringList lines = f.monitorLines();
+    lines.removeLast();
+    QCOMPARE(lines.first(), QStringLiteral(" ") + firstRun.first());
+    QCOMPARE(lines.mid(1), firstRun.mid(1));
+    QCOMPARE(f.serial.writes(1).size(), 2 * firstWrites);
+}
+
+void tst_autodetect::windowClosedMidSearch_data() {
+    QTest::addColumn<int>("atCall");
+    QTest::addColumn<bool>("destroy");
+    // Calls 1 and 2 are the two points of the first attempt: after its close, after its send.
+    QTest::newRow("closed before the port opens") << 1 << false;
+    QTest::newRow("closed after the probe went out") << 2 << false;
+    QTest::newRow("closed in a later attempt") << 5 << false;
+    QTest::newRow("destroyed before the port opens") << 1 << true;
+    QTest::newRow("destroyed after the probe went out") << 4 << true;
+}
+
+void tst_autodetect::windowClosedMidSearch() {
+    QFETCH(int, atCall);
+    QFETCH(bool, destroy);
+    WindowFixture f({1, 2});
+    frmMain& w = f.show();
+    f.click("Command1");
+    const QPointer<cAutoComm> scanner = w.oAC();
+    QStringList linesAtClose;
+    f.platform.onProcessEvents = [&] {
+        if (f.platform.processEventsCalls != atCall)
+            return;
+        if (destroy) {
+            f.window.reset();
+        } else {
+            f.window->close();
+            linesAtClose = f.monitorLines();
+        }
+    };
+    f.clock.advance(10000);
+    const qsizetype writes = f.serial.writes(1).size() + f.serial.writes(2).size();
+    f.clock.advance(10000);
+
+    QCOMPARE(f.serial.writes(1).size() + f.serial.writes(2).size(), writes);
+    QVERIFY(!f.serial.isOpen(1));
+    QVERIFY(!f.serial.isOpen(2));
+    if (!destroy) {
+        QCOMPARE(f.monitorLines(), linesAtClose);
+        QVERIFY(!f.window->oComm());
+        QVERIFY(!f.window->oAC());
+    }
+    QVERIFY(scanner);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!scanner);
+}
+
+QTEST_MAIN(tst_autodetect)
+#include "tst_autodetect.moc"

@@ -1,0 +1,227 @@
+#include "app/frmsplash.h"
+#include "app/modopenfile.h"
+#include "app/module1.h"
+#include "support/scriptedserial.h"
+#include "support/virtualtime.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+struct RecordingShell final : ModOpenFile {
+    struct Call {
+        QString file;
+        QString directory;
+        int showCommand;
+    };
+    void ShellOpen(const QString& lpFile, const QString& lpDirectory, int nShowCmd) override {
+        calls.append({lpFile, lpDirectory, nShowCmd});
+    }
+    QVector<Call> calls;
+};
+
+// The splash as the entry shows it, in virtual time; the main window stands in as a plain
+// window that records when it was brought up.
+struct SplashFixture {
+    SplashFixture() : serial(clock) {
+        Module1::SplashActive = true;
+        splash = std::make_unique<frmSplash>(platform, shell, [this] {
+            ++mainShown;
+            mainShownAt = clock.now();
+            if (onShowMain)
+                onShowMain();
+            if (!mainWindow)
+                mainWindow = std::make_unique<QWidget>();
+            mainWindow->show();
+        });
+        splash->show();
+    }
+
+    template <class T> T* find(const char* name) const {
+        return splash->findChild<T*>(QLatin1String(name));
+    }
+
+    void move(QWidget* widget, QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+    QColor linkColour() const {
+        return find<QLabel>("labURL")->palette().color(QPalette::WindowText);
+    }
+
+    VirtualClock clock;
+    ScriptedSerialLibrary serial;
+    VirtualPlatform platform{clock, serial};
+    RecordingShell shell;
+    std::unique_ptr<QWidget> mainWindow;
+    std::unique_ptr<frmSplash> splash;
+    std::function<void()> onShowMain;
+    int mainShown = 0;
+    qint64 mainShownAt = -1;
+};
+
+} // namespace
+
+class tst_splash : public QObject {
+    Q_OBJECT
+private slots:
+    void window();
+    void tickSequence();
+    void clickBeforeMainWindow();
+    void clickWhileBothShow();
+    void reactivatedAfterMainWindow();
+    void activationRestartsNothing();
+    void mainWindowLoadHoldsTheCount();
+    void link();
+    void linkColour();
+};
+
+void tst_splash::window() {
+    SplashFixture f;
+    frmSplash& s = *f.splash;
+    QCOMPARE(s.size(), QSize(801, 712));
+    QCOMPARE(s.windowTitle(), QStringLiteral("Form1"));
+    QVERIFY(s.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(s.windowType(), Qt::SplashScreen);
+    QVERIFY(s.testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(f.find<QGroupBox>("Frame1")->title(), QStringLiteral("版权信息"));
+    QCOMPARE(f.find<QGroupBox>("Frame1")->geometry(), QRect(0, 642, 802, 67));
+    QCOMPARE(f.find<QLabel>("Label1")->text(),
+             QStringLiteral("QX12温度变送模块调试软件 岚峰电子科技有限公司 V1.0"));
+    QCOMPARE(f.find<QLabel>("Label1")->geometry(), QRect(9, 18, 484, 19));
+    auto* link = f.find<QLabel>("labURL");
+    QCOMPARE(link->text(), QStringLiteral("http://www.lanfeng.example/"));
+    QCOMPARE(link->pos(), QPoint(346, 36));
+    QVERIFY(link->alignment() & Qt::AlignRight);
+    QVERIFY(!link->font().underline());
+    QVERIFY(link->width() >= link->fontMetrics().horizontalAdvance(link->text()));
+    // The picture lies above the frame, which covers the strip below it.
+    const QImage shot = s.grab(QRect(0, 0, 800, 641)).toImage();
+    QVERIFY(shot.pixelColor(400, 70) != shot.pixelColor(5, 5));
+}
+
+void tst_splash::tickSequence() {
+    SplashFixture f;
+    Timer* timer = f.splash->Timer1();
+    QVERIFY(timer->isEnabled());
+    QCOMPARE(timer->interval(), 100);
+    f.clock.advance(1499);
+    QCOMPARE(f.splash->SplashTicks(), 14);
+    QCOMPARE(f.mainShown, 0);
+    QVERIFY(Module1::SplashActive);
+    f.clock.advance(1);
+    QCOMPARE(f.mainShown, 1);
+    QCOMPARE(f.mainShownAt, 1500);
+    QVERIFY(!Module1::SplashActive);
+    QVERIFY(f.mainWindow->isVisible());
+    QVERIFY(f.splash->isVisible());
+    f.clock.advance(499);
+    QVERIFY(f.splash->isVisible());
+    f.clock.advance(1);
+    QVERIFY(!f.splash->isVisible());
+    QVERIFY(!timer->isEnabled());
+    QCOMPARE(f.splash->SplashTicks(), 0);
+    f.clock.advance(5000);
+    QCOMPARE(f.mainShown, 1);
+    QVERIFY(f.mainWindow->isVisible());
+}
+
+void tst_splash::clickBeforeMainWindow() {
+    SplashFixture f;
+    f.clock.advance(700);
+    QTest::mouseClick(f.splash.get(), Qt::LeftButton, {}, QPoint(400, 300));
+    QVERIFY(!f.splash->isVisible());
+    QVERIFY(!f.splash->Timer1()->isEnabled());
+    f.clock.advance(5000);
+    QCOMPARE(f.mainShown, 0);
+    QVERIFY(!f.mainWindow);
+}
+
+void tst_splash::clickWhileBothShow() {
+    SplashFixture f;
+    f.clock.advance(1700);
+    QCOMPARE(f.mainShown, 1);
+    QTest::mouseClick(f.splash.get(), Qt::LeftButton, {}, QPoint(400, 300));
+    QVERIFY(!f.splash->isVisible());
+    f.clock.advance(5000);
+    QVERIFY(f.mainWindow->isVisible());
+    QCOMPARE(f.mainShown, 1);
+}
+
+void tst_splash::reactivatedAfterMainWindow() {
+    SplashFixture f;
+    f.clock.advance(1600);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(f.splash.get(), &activate);
+    QVERIFY(!f.splash->Timer1()->isEnabled());
+    f.clock.advance(5000);
+    QVERIFY(f.splash->isVisible());
+    QVERIFY(f.mainWindow->isVisible());
+    QCOMPARE(f.mainShown, 1);
+    // A click on the frame has no action of its own; only the picture closes the splash.
+    QTest::mouseClick(f.find<QGroupBox>("Frame1"), Qt::LeftButton, {}, QPoint(700, 10));
+    QTest::mouseClick(f.find<QLabel>("Label1"), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(f.splash->isVisible());
+    QTest::mouseClick(f.splash.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(!f.splash->isVisible());
+}
+
+// An activation before the 15th tick leaves the count running where it was.
+void tst_splash::activationRestartsNothing() {
+    SplashFixture f;
+    f.clock.advance(1450);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(f.splash.get(), &activate);
+    f.clock.advance(50);
+    QCOMPARE(f.mainShown, 1);
+}
+
+// A message box at the main window's load runs the event loop inside the 15th tick; the splash
+// does not count meanwhile, so it never closes before the main window is on screen.
+void tst_splash::mainWindowLoadHoldsTheCount() {
+    SplashFixture f;
+    bool countingDuringLoad = true;
+    f.onShowMain = [&] { countingDuringLoad = f.splash->Timer1()->isEnabled(); };
+    f.clock.advance(1500);
+    QVERIFY(!countingDuringLoad);
+    QVERIFY(f.splash->Timer1()->isEnabled());
+    f.clock.advance(500);
+    QVERIFY(!f.splash->isVisible());
+    QVERIFY(f.mainWindow->isVisible());
+}
+
+void tst_splash::link() {
+    SplashFixture f;
+    f.clock.advance(500);
+    QTest::mouseClick(f.find<QLabel>("labURL"), Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(f.shell.calls.size(), 1);
+    QCOMPARE(f.shell.calls[0].file, QStringLiteral("http://www.lanfeng.example/"));
+    QCOMPARE(f.shell.calls[0].directory, QString());
+    QCOMPARE(f.shell.calls[0].showCommand, 4);
+    QVERIFY(f.splash->isVisible());
+    f.clock.advance(1000);
+    QCOMPARE(f.mainShown, 1);
+    f.clock.advance(500);
+    QVERIFY(!f.splash->isVisible());
+}
+
+void tst_splash::linkColour() {
+    SplashFixture f;
+    auto* link = f.find<QLabel>("labURL");
+    auto* frame = f.find<QGroupBox>("Frame1");
+    f.move(link, QPoint(2, 2));
+    QCOMPARE(f.linkColour(), QColor(0, 0, 255));
+    // Over the other label, and over the picture, nothing changes.
+    f.move(f.find<QLabel>("Label1"), QPoint(5, 5));
+    f.move(f.splash.get(), QPoint(300, 300));
+    QCOMPARE(f.linkColour(), QColor(0, 0, 255));
+    f.move(frame, QPoint(700, 50));
+    QCOMPARE(f.linkColour(), QColor(0, 0, 0));
+}
+
+QTEST_MAIN(tst_splash)
+#include "tst_splash.moc"

@@ -93,17 +93,21 @@ QString GetHEXString(const QByteArray& bData) {
     return text;
 }
 
-std::optional<QByteArray> BuildFrame(const QString& hexCommandText) {
-    std::optional<QByteArray> frame = GetByteArrForHexString(hexCommandText, QStringLiteral(" "));
-    if (!frame)
-        return std::nullopt;
-    const int n = int(frame->size());
+QByteArray WithCRC(QByteArray payload) {
     quint8 crcL = 0;
     quint8 crcH = 0;
-    GetCRC(*frame, n, crcL, crcH);
-    frame->append(char(crcL));
-    frame->append(char(crcH));
-    return frame;
+    GetCRC(payload, int(payload.size()), crcL, crcH);
+    payload.append(char(crcL));
+    payload.append(char(crcH));
+    return payload;
+}
+
+std::optional<QByteArray> BuildFrame(const QString& hexCommandText) {
+    const std::optional<QByteArray> payload =
+        GetByteArrForHexString(hexCommandText, QStringLiteral(" "));
+    if (!payload)
+        return std::nullopt;
+    return WithCRC(*payload);
 }
 
 } // namespace Module1

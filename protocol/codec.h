@@ -26,6 +26,9 @@ bool CheckCRC(const QByteArray& Data, int Nums);
 // Every byte as two upper-case hex digits, separated by one space; empty for an empty array.
 QString GetHEXString(const QByteArray& bData);
 
+// The payload followed by its CRC, low byte first: a complete frame.
+QByteArray WithCRC(QByteArray payload);
+
 // The payload of a hex command text with its two CRC bytes appended, as the senders build it.
 std::optional<QByteArray> BuildFrame(const QString& hexCommandText);
 

@@ -24,21 +24,12 @@ void appendWord(QByteArray& bytes, quint16 value) {
     bytes.append(char(value & 0xFF));
 }
 
-QByteArray withCrc(QByteArray payload) {
-    quint8 crcL = 0;
-    quint8 crcH = 0;
-    Module1::GetCRC(payload, int(payload.size()), crcL, crcH);
-    payload.append(char(crcL));
-    payload.append(char(crcH));
-    return payload;
-}
-
 QByteArray exceptionReply(quint8 function, quint8 code) {
     QByteArray payload;
     payload.append(char(0x00));
     payload.append(char(function | 0x80));
     payload.append(char(code));
-    return withCrc(payload);
+    return Module1::WithCRC(payload);
 }
 
 } // namespace
@@ -101,7 +92,7 @@ QByteArray ModuleModel::readHolding(const QByteArray& frame) {
     payload.append(char(count * 2));
     for (int address = start; address < start + count; ++address)
         appendWord(payload, reg(address));
-    return withCrc(payload);
+    return Module1::WithCRC(payload);
 }
 
 QByteArray ModuleModel::writeSingle(const QByteArray& frame) {
@@ -132,7 +123,7 @@ QByteArray ModuleModel::writeMultiple(const QByteArray& frame) {
     for (int i = 0; i < count; ++i)
         setReg(start + i, word(frame, 7 + 2 * i));
     QByteArray payload = frame.left(6);
-    return withCrc(payload);
+    return Module1::WithCRC(payload);
 }
 
 quint8 ModuleModel::checkWrite(int address, quint16 value) const {

@@ -133,10 +133,7 @@ void tst_autodetect::replyWait() {
 void tst_autodetect::judgeReply_data() {
     QTest::addColumn<QByteArray>("received");
     QTest::addColumn<bool>("answer");
-    QByteArray valid = hex("00030200EB");
-    quint8 lo = 0, hi = 0;
-    Module1::GetCRC(valid, int(valid.size()), lo, hi);
-    valid.append(char(lo)).append(char(hi));
+    const QByteArray valid = Module1::WithCRC(hex("00030200EB"));
     QTest::newRow("module reply") << valid << true;
     QTest::newRow("echo then reply") << kProbe + valid << true;
     QTest::newRow("echo alone") << kProbe << false;

@@ -144,12 +144,7 @@ void TestModuleModel::survivesMalformedFrames() {
         const QByteArray payload =
             Module1::GetByteArrForHexString(QString::fromLatin1(text), QStringLiteral(" ")).value();
         for (qsizetype n = 0; n <= payload.size(); ++n) {
-            QByteArray request = payload.left(n);
-            quint8 crcL = 0;
-            quint8 crcH = 0;
-            Module1::GetCRC(request, int(request.size()), crcL, crcH);
-            request.append(char(crcL));
-            request.append(char(crcH));
+            const QByteArray request = Module1::WithCRC(payload.left(n));
             const QByteArray reply = model.handleRequest(request);
             if (!reply.isEmpty())
                 QVERIFY(Module1::CheckCRC(reply, int(reply.size())));

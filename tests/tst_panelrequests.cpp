@@ -12,13 +12,7 @@ namespace {
 
 // A reply frame: the payload given in hex with its CRC appended.
 QByteArray reply(const char* payloadHex) {
-    QByteArray frame = QByteArray::fromHex(payloadHex);
-    quint8 crcL = 0;
-    quint8 crcH = 0;
-    Module1::GetCRC(frame, int(frame.size()), crcL, crcH);
-    frame.append(char(crcL));
-    frame.append(char(crcH));
-    return frame;
+    return Module1::WithCRC(QByteArray::fromHex(payloadHex));
 }
 
 const QByteArray kException = reply("008302");

@@ -15,13 +15,7 @@ namespace {
 constexpr int kUnrelatedCode = 17;
 
 QByteArray reply(const char* payloadHex) {
-    QByteArray frame = QByteArray::fromHex(payloadHex);
-    quint8 crcL = 0;
-    quint8 crcH = 0;
-    Module1::GetCRC(frame, int(frame.size()), crcL, crcH);
-    frame.append(char(crcL));
-    frame.append(char(crcH));
-    return frame;
+    return Module1::WithCRC(QByteArray::fromHex(payloadHex));
 }
 
 QStringList channelNames(const char* prefix) {

@@ -3,7 +3,15 @@
 #include "serial/global.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -84,8 +92,31 @@ int QtSerialLibrary::sio_open(int port) {
     auto entry = std::make_unique<Port>();
     entry->serial.setPortName(path);
     entry->serial.setReadBufferSize(kDriverReadBuffer);
-    if (!entry->serial.open(QIODevice::ReadWrite))
-        return resultOf(entry->serial.error());
+    if (!entry->serial.open(QIODevice::ReadWrite)) {
+        const Result result = resultOf(entry->serial.error());
+        if (result != NoPermission)
+            return result;
+#ifdef Q_OS_UNIX
+        // Qt reports a lock file that another program holds (lock files go by the device's file
+        // name alone) as a permission error too; only a device that is there and that this user
+        // may not read and write is one that a group membership would open.
+        if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0)
+            return Busy;
+        if (errno != EACCES)
+            return NoDevice;
+#endif
+        if (!m_denied.contains(path))
+            m_denied << path;
+        return result;
+    }
+#ifdef Q_OS_UNIX
+    // Qt's lock file only keeps out programs that use the same lock files, and its exclusive
+    // mode does not stop root. A device whose advisory lock another program holds (a terminal
+    // program, a second instance of this tool) is busy too. The lock goes with the descriptor
+    // when the port closes, so our own reopen is never refused.
+    if (::flock(int(entry->serial.handle()), LOCK_EX | LOCK_NB) != 0)
+        return Busy;
+#endif
     entry->pseudoTerminal = isPseudoTerminal(path);
     connect(&entry->serial, &QSerialPort::errorOccurred, this,
             [this, port](QSerialPort::SerialPortError error) { onError(port, error); });
@@ -197,10 +228,12 @@ QString QtSerialLibrary::deviceName(int port) {
 }
 
 void QtSerialLibrary::onError(int port, QSerialPort::SerialPortError error) {
-    // The device went away (an unplugged adapter, a closed pseudo-terminal). Closing the Qt port
-    // stops its notifier from reporting the same failure over and over; the port number stays
-    // open for the caller, whose reads now give nothing until it closes and opens again.
-    if (error != QSerialPort::ResourceError)
+    // The device went away (an unplugged adapter, a closed pseudo-terminal). Depending on how
+    // the read that noticed it ended, Qt reports a resource error, or a read error that it then
+    // raises again on every wake-up of its read notifier, a busy loop. Closing the Qt port stops
+    // both; the port number stays open for the caller, whose reads now give nothing until it
+    // closes and opens again.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
         return;
     if (Port* p = openPort(port))
         p->serial.close();

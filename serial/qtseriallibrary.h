@@ -28,6 +28,7 @@ public:
     int sio_GetWriteTimeouts(int port, qint32& ms) override;
     int sio_SetWriteTimeouts(int port, qint32 ms) override;
     QString deviceName(int port) override;
+    QStringList deniedDevices() const override { return m_denied; }
 
     // Library results: 0 success, below 0 a failure of that kind.
     enum Result { Ok = 0, NoDevice = -1, NotOpen = -2, Busy = -3, NoPermission = -4, Failed = -5 };
@@ -49,4 +50,5 @@ private:
 
     PortMap m_portMap;
     std::map<int, std::unique_ptr<Port>> m_ports;
+    QStringList m_denied;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The serial port library as the port object uses it: every call takes the port number (1..100)
@@ -33,4 +34,7 @@ public:
 
     // The device a port number names, for the operator (a tooltip); empty when none.
     virtual QString deviceName(int port) = 0;
+    // The devices that exist but refused to open for want of permission, in the order of their
+    // first refusal, each once: a user outside the group that owns the serial devices.
+    virtual QStringList deniedDevices() const { return {}; }
 };

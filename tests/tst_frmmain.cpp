@@ -28,6 +28,8 @@ private slots:
     void restoresSelections_data();
     void restoresSelections();
     void portEntriesNameTheirDevices();
+    void deniedDevicesAreNamed_data();
+    void deniedDevicesAreNamed();
     void openAndClose();
     void failedOpen_data();
     void failedOpen();
@@ -129,6 +131,39 @@ void tst_frmmain::portEntriesNameTheirDevices() {
     QComboBox* ports = f.find<QComboBox>("ComboPort");
     QCOMPARE(ports->itemText(1), QStringLiteral("COM3"));
     QCOMPARE(ports->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("/dev/scripted3"));
+}
+
+void tst_frmmain::deniedDevicesAreNamed_data() {
+    QTest::addColumn<QList<int>>("denied");
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("none") << QList<int>{} << QStringList{"COM1", "COM3"} << QStringList{""} << 0;
+    QTest::newRow("one of two")
+        << QList<int>{3} << QStringList{"COM1"}
+        << QStringList{"无权限打开 /dev/scripted3: 请将当前用户加入 dialout 组后重新登录", ""} << 0;
+    QTest::newRow("every one") << QList<int>{1, 3} << QStringList{}
+                               << QStringList{"无权限打开 /dev/scripted1, /dev/scripted3: "
+                                              "请将当前用户加入 dialout 组后重新登录",
+                                              ""}
+                               << 1;
+}
+
+void tst_frmmain::deniedDevicesAreNamed() {
+    QFETCH(QList<int>, denied);
+    QFETCH(QStringList, ports);
+    QFETCH(QStringList, lines);
+    QFETCH(int, messages);
+    WindowFixture f({1, 3});
+    for (int port : denied)
+        f.serial.denyPort(port);
+    f.show();
+    QStringList listed;
+    for (int i = 0; i < f.find<QComboBox>("ComboPort")->count(); ++i)
+        listed << f.find<QComboBox>("ComboPort")->itemText(i);
+    QCOMPARE(listed, ports);
+    QCOMPARE(f.monitorLines().mid(4), lines);
+    QCOMPARE(f.messenger.shown.size(), messages);
 }
 
 void tst_frmmain::openAndClose() {

@@ -199,6 +199,11 @@ void frmMain::Form_Load() {
 
     QVector<qint32> ports;
     const int n = m_comm->GetComPortList(ports);
+    const QStringList denied = m_platform.serial().deniedDevices();
+    if (!denied.isEmpty()) {
+        AddMonitor(QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组后重新登录")
+                       .arg(denied.join(QStringLiteral(", "))));
+    }
     if (n <= 0) {
         m_messenger.show(QStringLiteral("未发现串口!"), Messenger::Icon::Information,
                          QStringLiteral("警告"));

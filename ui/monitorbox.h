@@ -3,12 +3,14 @@
 #include <QPlainTextEdit>
 
 // The traffic log at the bottom of the main window. Appends go to the very end of the text and
-// leave the caret there, so the box shows the newest line. The oldest lines give way beyond
-// `kMaxLines`, so a day-long session keeps its memory and its speed.
+// leave the caret there, so the box shows the newest line. It keeps the newest `kMaxLines` lines:
+// once `kTrimStep` more have come, the oldest give way all at once, so a day-long session keeps
+// its memory bounded and an append costs the same after a hundred thousand lines as after ten.
 class MonitorBox : public QPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr int kMaxLines = 20000;
+    static constexpr int kTrimStep = 1000;
 
     explicit MonitorBox(QWidget* parent = nullptr);
 
@@ -18,6 +20,7 @@ public:
 
 private:
     void scrollToCaretLater();
+    void trimOldestLines();
 
     bool m_scrollPending = false;
 };

@@ -17,6 +17,11 @@ void ScriptedSerialLibrary::removePort(int port) {
     m_ports[port].open = false;
 }
 
+void ScriptedSerialLibrary::denyPort(int port) {
+    m_ports[port].exists = true;
+    m_ports[port].denied = true;
+}
+
 void ScriptedSerialLibrary::failCall(int port, const QString& call) {
     m_ports[port].failing << call;
 }
@@ -62,6 +67,12 @@ int ScriptedSerialLibrary::sio_open(int port) {
     Port& p = m_ports[port];
     if (!p.exists || p.open)
         return log(QStringLiteral("open"), port, -1);
+    if (p.denied) {
+        const QString device = deviceName(port);
+        if (!m_denied.contains(device))
+            m_denied << device;
+        return log(QStringLiteral("open"), port, -4);
+    }
     p.open = true;
     return log(QStringLiteral("open"), port, 0);
 }

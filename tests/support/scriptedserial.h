@@ -31,6 +31,8 @@ public:
     // Makes port numbers openable (all others fail to open).
     void addPorts(std::initializer_list<int> ports);
     void removePort(int port);
+    // Makes a port exist but refuse to open for want of permission.
+    void denyPort(int port);
     // Makes a call fail on a port: "ioctl", "flowctrl", "DTR" or "RTS".
     void failCall(int port, const QString& call);
     // The rate sio_getbaud reports for an open port; 0 stands for a library that reports none.
@@ -59,6 +61,7 @@ public:
     int sio_GetWriteTimeouts(int port, qint32& ms) override;
     int sio_SetWriteTimeouts(int port, qint32 ms) override;
     QString deviceName(int port) override;
+    QStringList deniedDevices() const override { return m_denied; }
 
     int lineMode = -1;
     int flowMode = -1;
@@ -66,6 +69,7 @@ public:
 private:
     struct Port {
         bool exists = false;
+        bool denied = false;
         bool open = false;
         int baud = 0;
         int reportedBaud = -1;
@@ -81,4 +85,5 @@ private:
 
     VirtualClock& m_clock;
     std::map<int, Port> m_ports;
+    QStringList m_denied;
 };

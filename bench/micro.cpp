@@ -1,0 +1,248 @@
+// In-process figures: the traffic log's append against QPlainTextEdit's own, and the cost of
+// one reply through the port object, the reply cycle, the decode and the log text.
+#include "protocol/codec.h"
+#include "protocol/replycycle.h"
+#include "protocol/temperatures.h"
+#include "serial/ccomm.h"
+#include "serial/seriallibrary.h"
+#include "serial/tickcounter.h"
+#include "serial/timer.h"
+#include "support/windowfixture.h"
+#include "ui/layout.h"
+#include "ui/monitorbox.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const QByteArray kReadAllReply = [] {
+    QByteArray reply = QByteArray::fromHex("000310");
+    for (int channel = 0; channel < 8; ++channel)
+        reply += QByteArray::fromHex("00EB");
+    quint8 low = 0, high = 0;
+    Module1::GetCRC(reply, int(reply.size()), low, high);
+    return reply + char(low) + char(high);
+}();
+const QByteArray kChannelReply = QByteArray::fromHex("00030200EBC5CB");
+
+// Log texts as the cycle writes them: a request and its reply, two lines each.
+const std::array<QString, 2> kFrameTexts = {
+    QStringLiteral("发送: \r\n") +
+        Module1::GetHEXString(Module1::BuildFrame(ChannelTemperatures::readAllRequest()).value()),
+    QStringLiteral("接收: \r\n") + Module1::GetHEXString(kReadAllReply)};
+
+const QString kWelcome =
+    QStringLiteral("本软件不支持43000波特率\r\n自动查找功能只能接一个设备\r\n"
+                   "8种热电偶类型可选择，\r\n正负温测量，温度精确到一位小数点\r\n");
+
+// A shown window holding the log where the main window holds it. Window events run after every
+// hundred appends, as they would between bursts on the line.
+template <class Box, class Append> void appendLines(benchmark::State& state, Append append) {
+    const int lines = int(state.range(0));
+    double totalNs = 0;
+    int blocks = 0;
+    for (auto _ : state) {
+        QWidget window;
+        window.setFixedSize(682, 628);
+        auto* box = new Box(&window);
+        box->setFont(songFont(9));
+        if constexpr (!std::is_same_v<Box, MonitorBox>) {
+            box->setMaximumBlockCount(MonitorBox::kMaxLines);
+            box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        }
+        box->setPlainText(kWelcome);
+        placeTwips(box, 225, 7560, 9690, 1605);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            state.SkipWithError("window not exposed");
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < lines; ++i) {
+            append(*box, kFrameTexts[i % 2]);
+            if (i % 100 == 99)
+                QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        const double ns = double(timer.nsecsElapsed());
+        state.SetIterationTime(ns / 1e9);
+        totalNs += ns;
+        blocks = box->document()->blockCount();
+    }
+    state.counters["us_per_line"] = totalNs / 1e3 / double(lines) / double(state.iterations());
+    state.counters["blocks"] = blocks;
+}
+
+void BM_AddMonitor(benchmark::State& state) {
+    appendLines<MonitorBox>(state,
+                            [](MonitorBox& box, const QString& text) { box.AddMonitor(text); });
+}
+
+void BM_AppendPlainText(benchmark::State& state) {
+    appendLines<QPlainTextEdit>(
+        state, [](QPlainTextEdit& box, const QString& text) { box.appendPlainText(text); });
+}
+
+// A line that holds one reply until it is read.
+class ReplyLine final : public SerialLibrary {
+public:
+    QByteArray pending;
+    int sio_open(int) override { return 0; }
+    int sio_close(int) override { return 0; }
+    int sio_ioctl(int, int, int) override { return 0; }
+    int sio_flowctrl(int, int) override { return 0; }
+    int sio_DTR(int, int) override { return 0; }
+    int sio_RTS(int, int) override { return 0; }
+    int sio_getbaud(int) override { return 9600; }
+    int sio_read(int, char* buffer, int size) override {
+        const int n = std::min(size, int(pending.size()));
+        std::memcpy(buffer, pending.constData(), size_t(n));
+        pending.clear();
+        return n;
+    }
+    int sio_write(int, const char*, int length) override { return length; }
+    int sio_GetWriteTimeouts(int, qint32& ms) override {
+        ms = 100;
+        return 0;
+    }
+    int sio_SetWriteTimeouts(int, qint32) override { return 0; }
+    QString deviceName(int) override { return {}; }
+};
+
+class ManualTicks final : public TickCounter {
+public:
+    quint32 now = 0;
+    quint32 GetTickCount() const override { return now; }
+};
+
+class ManualTimer final : public Timer {
+public:
+    void setEnabled(bool enabled) override { m_enabled = enabled; }
+    bool isEnabled() const override { return m_enabled; }
+    void setInterval(int ms) override { m_interval = ms; }
+    int interval() const override { return m_interval; }
+    void fire() { emit tick(); }
+
+private:
+    bool m_enabled = false;
+    int m_interval = 0;
+};
+
+// The window's part of the cycle without widgets: the temperature decode, and the log texts kept
+// as the monitor box would receive them.
+class TextHost final : public ReplyCycleHost {
+public:
+    std::array<QString, 8> boxes;
+    QString lastLog;
+    qint64 logged = 0;
+    bool AllowMonitor() const override { return true; }
+    void AddMonitor(const QString& text) override {
+        lastLog = text;
+        logged += text.size();
+    }
+    void showInformation(const QString&) override {}
+    void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override {
+        if (const auto shown = ChannelTemperatures::decode(CurCmd, RecvBuf, TempValue)) {
+            for (const ChannelText& box : *shown)
+                boxes[size_t(box.channel - 1)] = box.text;
+        }
+    }
+};
+
+// One reply: the tick that reads it, the tick after the frame gap that announces it, the reply
+// timer's tick that takes, checks, decodes and logs it.
+void replyCycle(benchmark::State& state, int CurCmd, const QByteArray& reply) {
+    ReplyLine line;
+    ManualTicks ticks;
+    ManualTimer poll;
+    ManualTimer Timer1;
+    TextHost host;
+    cComm comm(line, ticks);
+    comm.InitObject(&poll);
+    ReplyCycle cycle(Timer1, host);
+    cycle.attach(&comm);
+    if (comm.OpenComm(1, 9600) != 0)
+        state.SkipWithError("open failed");
+    cycle.setCurCmd(CurCmd);
+    for (auto _ : state) {
+        line.pending = reply;
+        poll.fire();
+        ticks.now += 150;
+        poll.fire();
+        Timer1.fire();
+    }
+    if (host.boxes[0] != QStringLiteral("23.5"))
+        state.SkipWithError("reply not decoded");
+}
+
+void BM_ReplyCycleChannel(benchmark::State& state) {
+    replyCycle(state, ChannelTemperatures::readCode(1), kChannelReply);
+}
+
+void BM_ReplyCycleReadAll(benchmark::State& state) {
+    replyCycle(state, ChannelTemperatures::kReadAllCode, kReadAllReply);
+}
+
+void BM_ReadAllDecode(benchmark::State& state) {
+    float TempValue = 0;
+    for (auto _ : state) {
+        auto shown = ChannelTemperatures::decode(ChannelTemperatures::kReadAllCode, kReadAllReply,
+                                                 TempValue);
+        benchmark::DoNotOptimize(shown);
+    }
+}
+
+// The same reply through the real window in virtual time: its panels' boxes and the monitor box
+// in a shown window, so this one includes the widgets.
+void BM_ReplyCycleWindow(benchmark::State& state) {
+    WindowFixture f({1});
+    f.show();
+    f.openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
+    f.window->cycle()->setCurCmd(ChannelTemperatures::kReadAllCode);
+    for (auto _ : state) {
+        f.serial.deliver(1, kReadAllReply);
+        f.clock.advance(500);
+    }
+    if (f.find<QLineEdit>("CH8")->text() != QStringLiteral("23.5"))
+        state.SkipWithError("reply not decoded");
+}
+
+} // namespace
+
+BENCHMARK(BM_AddMonitor)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendPlainText)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyCycleChannel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplyCycleReadAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAllDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReplyCycleWindow)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    installFontSubstitutes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

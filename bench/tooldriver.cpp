@@ -1,0 +1,107 @@
+// The tool itself under measurement: the program's own entry and windows, with probes that read
+// the clock when a window has been painted and press the open button without a mouse.
+#include "app/module1.h"
+#include "benchprobe.h"
+#include "serial/ccomm.h"
+#include "serial/qtplatform.h"
+#include "ui/frmmain.h"
+#include "ui/layout.h"
+#include "ui/messenger.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSettings>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+double msOf(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The main window's load on its own, repeated: the first run in the process loads the fonts,
+// which in the program the splash window has already done.
+int measureLoad(int runs) {
+    std::vector<double> build, show, listing;
+    for (int run = 0; run < runs; ++run) {
+        {
+            QtPlatform platform;
+            cComm comm(platform.serial(), platform.ticks());
+            QVector<qint32> ports;
+            QElapsedTimer timer;
+            timer.start();
+            const int n = comm.GetComPortList(ports);
+            listing.push_back(msOf(timer));
+            if (run == 0)
+                BenchProbe::report("load_ports_listed", n);
+        }
+        QtPlatform platform;
+        DialogMessenger messenger;
+        QElapsedTimer timer;
+        timer.start();
+        auto window = std::make_unique<frmMain>(platform, messenger, openUserSettings());
+        build.push_back(msOf(timer));
+        timer.start();
+        window->show();
+        show.push_back(msOf(timer));
+        QCoreApplication::processEvents();
+        if (run == 0) {
+            BenchProbe::report("load_cold_build_ms", build[0]);
+            BenchProbe::report("load_cold_show_ms", show[0]);
+            BenchProbe::report("load_cold_listing_ms", listing[0]);
+        }
+    }
+    build.erase(build.begin());
+    show.erase(show.begin());
+    listing.erase(listing.begin());
+    BenchProbe::report("load_build_ms", median(build));
+    BenchProbe::report("load_show_ms", median(show));
+    BenchProbe::report("load_listing_ms", median(listing));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The settings store and the port map are the program's own, under its name.
+    QCoreApplication::setApplicationName(QStringLiteral("qx40tool"));
+    installFontSubstitutes();
+
+    QCommandLineParser parser;
+    parser.addOptions({{"mode", "start, session or load", "mode", "start"},
+                       {"idle-seconds", "length of the idle measurement", "s", "30"},
+                       {"runs", "repetitions of the load", "n", "11"}});
+    parser.process(app);
+    const QString mode = parser.value("mode");
+    if (mode == QLatin1String("load"))
+        return measureLoad(std::max(2, parser.value("runs").toInt()));
+
+    QtPlatform platform;
+    DialogMessenger messenger;
+    BenchProbe::PaintProbe splashProbe(QStringLiteral("frmSplash"), [&](QWidget*) {
+        BenchProbe::report("painted_ms", BenchProbe::msSinceLaunch());
+        if (mode == QLatin1String("start"))
+            QCoreApplication::exit(0);
+    });
+    BenchProbe::PaintProbe mainProbe(QStringLiteral("frmMain"), [&](QWidget* shown) {
+        BenchProbe::report("main_painted_ms", BenchProbe::msSinceLaunch());
+        auto* window = qobject_cast<frmMain*>(shown);
+        BenchProbe::runSession(shown, parser.value("idle-seconds").toInt(), [window] {
+            window->findChild<QPushButton*>(QStringLiteral("cmdOpenPort"))->click();
+            return window->oComm() && window->oComm()->PortOpen();
+        });
+    });
+    return Module1::Main(platform, messenger);
+}

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and prints one table: every whole-process figure of the tool beside the
+# same figure of the floor (a bare Widgets program of the tool's size, bench/floor.cpp) measured
+# in the same run, and the in-process figures of the traffic log and the reply cycle. Numbers
+# are never judged here: the machine's noise is read off the ratios.
+#
+# Usage: scripts/bench.sh [build-directory]
+# Environment: BENCH_IDLE_SECONDS (30), BENCH_IDLE_RUNS (5), BENCH_START_RUNS (10), DISPLAY (an X server to use;
+# without one an Xvfb of our own is started when installed, else Qt's offscreen platform).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$root/build-bench}"
+idle_seconds="${BENCH_IDLE_SECONDS:-30}"
+start_runs="${BENCH_START_RUNS:-10}"
+idle_runs="${BENCH_IDLE_RUNS:-5}"
+
+if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed"; then
+    sudo=""
+    [[ $(id -u) -eq 0 ]] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq libbenchmark-dev
+fi
+"$root/scripts/setup.sh" "$build" -DQX40_BENCH=ON >/dev/null
+bin="$build/bench"
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+x_socket() { local d="${1#*:}"; echo "/tmp/.X11-unix/X${d%%.*}"; }
+if [[ -n "${DISPLAY:-}" && -S "$(x_socket "$DISPLAY")" ]]; then
+    platform="X server $DISPLAY"
+elif command -v Xvfb >/dev/null; then
+    display=":$((90 + RANDOM % 9))"
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    export DISPLAY="$display"
+    for _ in $(seq 50); do [[ -S "$(x_socket "$display")" ]] && break; sleep 0.1; done
+    platform="Xvfb $display (started for this run)"
+else
+    export QT_QPA_PLATFORM=offscreen
+    platform="Qt offscreen platform"
+fi
+
+# One simulator for each program, so both hold a line of their own at the same time.
+start_simulator() {
+    "$build/sim/qx40sim" --link "$work/$1" >"$work/$1.out" &
+    pids+=($!)
+    for _ in $(seq 100); do [[ -s "$work/$1.out" ]] && return; sleep 0.1; done
+    echo "simulator did not start" >&2
+    exit 1
+}
+start_simulator ttyTool
+start_simulator ttyFloor
+
+export XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME/qx40tool"
+cat >"$XDG_CONFIG_HOME/qx40tool/qx40tool.conf" <<CONF
+[Config]
+ComPort=0
+Baudrate=5
+
+[Ports]
+COM1=$work/ttyTool
+CONF
+
+value() { awk -v k="$1" '$1 == k { print $2 }' "$2" | tail -n1; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "Benchmarks on $(nproc) cores, $platform; idle ${idle_seconds} s, ${start_runs} start-ups each" >&2
+
+# Start-up, the two programs in turn, after one run of each to fill the file cache.
+"$bin/qx40bench_launch" "$bin/qx40bench_floor" --mode start >/dev/null 2>&1
+"$bin/qx40bench_launch" "$bin/qx40bench_tool" --mode start >/dev/null 2>&1
+: >"$work/start.tsv"
+for _ in $(seq "$start_runs"); do
+    floor=$("$bin/qx40bench_launch" "$bin/qx40bench_floor" --mode start 2>/dev/null | awk '$1 == "painted_ms" { print $2 }')
+    tool=$("$bin/qx40bench_launch" "$bin/qx40bench_tool" --mode start 2>/dev/null | awk '$1 == "painted_ms" { print $2 }')
+    echo "$tool $floor" >>"$work/start.tsv"
+done
+start_tool=$(awk '{ print $1 }' "$work/start.tsv" | median)
+start_floor=$(awk '{ print $2 }' "$work/start.tsv" | median)
+start_ratio=$(awk '{ print $1 / $2 }' "$work/start.tsv" | median)
+
+# Memory and idle cost: both programs at the same time, each on its own line, a few times, the
+# one started first taking turns.
+echo "idle measurement: about $((idle_runs * (idle_seconds + 5))) s" >&2
+: >"$work/idle.tsv"
+run_floor() {
+    "$bin/qx40bench_launch" "$bin/qx40bench_floor" --mode session --port "$work/ttyFloor" \
+        --idle-seconds "$idle_seconds" >"$work/floor.session" 2>/dev/null
+}
+run_tool() {
+    "$bin/qx40bench_launch" "$bin/qx40bench_tool" --mode session \
+        --idle-seconds "$idle_seconds" >"$work/tool.session" 2>/dev/null
+}
+for run in $(seq "$idle_runs"); do
+    if ((run % 2)); then
+        run_floor & first=$!
+        run_tool
+    else
+        run_tool & first=$!
+        run_floor
+    fi
+    wait "$first"
+    for f in floor tool; do
+        [[ "$(value port_open "$work/$f.session")" == 1* ]] || { echo "$f did not open its port" >&2; exit 1; }
+    done
+    for key in idle_cpu_ms idle_core_percent rss_kib rss_anon_kib; do
+        printf '%s %s ' "$(value "$key" "$work/tool.session")" "$(value "$key" "$work/floor.session")"
+    done >>"$work/idle.tsv"
+    echo >>"$work/idle.tsv"
+done
+column_median() { awk -v c="$1" '{ print $c }' "$work/idle.tsv" | median; }
+
+"$bin/qx40bench_tool" --mode load >"$work/load.out"
+"$bin/qx40bench_micro" --benchmark_format=csv --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true 2>/dev/null >"$work/micro.csv"
+
+# name of a Google Benchmark median row -> the column asked for
+micro() {
+    awk -F, -v name="\"$1_median\"" -v column="$2" '
+        NR == 1 { for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); if ($i == column) c = i }; next }
+        $1 == name { print $c }' "$work/micro.csv"
+}
+
+printf '\n'
+awk -v ts="$start_tool" -v fs="$start_floor" -v sr="$start_ratio" \
+    -v tc="$(column_median 1)" -v fc="$(column_median 2)" -v tp="$(column_median 3)" -v fp="$(column_median 4)" \
+    -v tr="$(column_median 5)" -v fr="$(column_median 6)" -v ta="$(column_median 7)" -v fa="$(column_median 8)" \
+    -v cr="$(awk '{ print $1 / $2 }' "$work/idle.tsv" | median)" -v secs="$idle_seconds" -v runs="$idle_runs" '
+BEGIN {
+    printf "| Figure | Tool | Floor | Tool vs floor | Target |\n|---|---|---|---|---|\n"
+    printf "| Start to first window painted (splash), median of pairs | %.1f ms | %.1f ms | %.2fx | <= 1.2x |\n", ts, fs, sr
+    printf "| CPU time over %d s idle, port open, polled every 50 ms (median of %d side-by-side runs) | %.1f ms (%.3f %% of a core) | %.1f ms (%.3f %%) | %.2fx | <= 1.2x |\n", secs, runs, tc, tp, fc, fp, cr
+    printf "| VmRSS 2 s after the main window shows (median) | %.1f MiB | %.1f MiB | %+.1f MiB | <= +10 MiB |\n", tr / 1024, fr / 1024, (tr - fr) / 1024
+    printf "| RssAnon (private part) | %.1f MiB | %.1f MiB | %+.1f MiB | |\n", ta / 1024, fa / 1024, (ta - fa) / 1024
+}'
+awk '
+$1 == "load_cold_build_ms" { cb = $2 } $1 == "load_cold_show_ms" { cs = $2 } $1 == "load_cold_listing_ms" { cl = $2 }
+$1 == "load_build_ms" { b = $2 } $1 == "load_show_ms" { s = $2 } $1 == "load_listing_ms" { l = $2 }
+$1 == "load_ports_listed" { n = $2 }
+END {
+    printf "| Main window load, first in the process (build + load and show) | %.1f ms (%.1f + %.1f) | | | <= 50 ms |\n", cb + cs, cb, cs
+    printf "| Main window load, fonts already loaded (median of 10) | %.1f ms (%.1f + %.1f) | | | <= 50 ms |\n", b + s, b, s
+    printf "| Port listing of 100 numbers (%d openable), first / median | %.2f ms / %.2f ms | | | |\n", n, cl, l
+}' "$work/load.out"
+for n in 1000 10000 100000; do
+    add=$(micro "BM_AddMonitor/$n/manual_time" us_per_line)
+    plain=$(micro "BM_AppendPlainText/$n/manual_time" us_per_line)
+    blocks=$(micro "BM_AddMonitor/$n/manual_time" blocks)
+    awk -v n="$n" -v a="$add" -v p="$plain" -v b="$blocks" 'BEGIN {
+        printf "| Monitor box, %d appends of a frame text (2 lines each): per append, lines kept | %.2f us, %d lines | %.2f us (appendPlainText) | %.2fx | <= 1.5x, flat |\n", n, a, b, p, a / p }'
+done
+for row in "BM_ReplyCycleChannel:One reply (channel 1) through tick, ParseReply, decode and log text" \
+           "BM_ReplyCycleReadAll:One read-all reply through tick, ParseReply, decode and log text" \
+           "BM_ReadAllDecode:Read-all decode alone" \
+           "BM_ReplyCycleWindow:One read-all reply through the real window (boxes and monitor box)"; do
+    us=$(micro "${row%%:*}" real_time)
+    target=""
+    [[ "${row%%:*}" == BM_ReplyCycleChannel || "${row%%:*}" == BM_ReplyCycleReadAll ]] && target="< 50 us"
+    awk -v t="${row#*:}" -v us="$us" -v target="$target" 'BEGIN { printf "| %s | %.2f us | | | %s |\n", t, us, target }'
+done

@@ -1,6 +1,7 @@
 #include "protocol/codec.h"
 #include "sim/modulemodel.h"
 #include "sim/ptyline.h"
+#include "sim/requestframer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

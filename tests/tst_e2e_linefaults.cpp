@@ -1,0 +1,349 @@
+#include "serial/ccomm.h"
+#include "serial/qtplatform.h"
+#include "serial/timer.h"
+#include "support/recordingmessenger.h"
+#include "support/simprocess.h"
+#include "ui/frmmain.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReplyWaitMs = 5000;
+
+// The real window on the real serial layer against the simulator with its line faults; COM1 is
+// the simulator's device (or a link to it).
+struct FaultyLine {
+    explicit FaultyLine(QStringList options) : sim(std::move(options)) {}
+
+    bool start(const QString& portPath = {}) {
+        if (!sim.start())
+            return false;
+        pinSimulatorPort(portPath.isEmpty() ? sim.devicePath() : portPath);
+        platform = std::make_unique<QtPlatform>();
+        window = std::make_unique<frmMain>(*platform, messenger, openUserSettings());
+        window->show();
+        return true;
+    }
+
+    template <class T> T* find(const char* name) const {
+        return window->findChild<T*>(QLatin1String(name));
+    }
+    void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    bool open() {
+        click("cmdOpenPort");
+        return window->oComm()->PortOpen();
+    }
+    void close() { click("cmdClosePort"); }
+    QString CH1() const { return find<QLineEdit>("CH1")->text(); }
+    int repliesLogged() const {
+        return find<QPlainTextEdit>("txtMonitor")->toPlainText().count(QStringLiteral("接收: "));
+    }
+    // ComboPort, cmdOpenPort, cmdClosePort: "110" is the closed state.
+    QString portControls() const {
+        QString state;
+        for (const char* name : {"ComboPort", "cmdOpenPort", "cmdClosePort"})
+            state += find<QWidget>(name)->isEnabled() ? u'1' : u'0';
+        return state;
+    }
+
+    SimulatorProcess sim;
+    std::unique_ptr<QtPlatform> platform;
+    RecordingMessenger messenger;
+    std::unique_ptr<frmMain> window;
+};
+
+// Processor time this process has used, user and system, in milliseconds.
+qint64 cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+// Resident memory of this process in kB.
+qint64 residentKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// True when another open of the device holds its exclusive lock.
+bool lockedElsewhere(const QString& device) {
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
+
+// Faults of the line and the port, end to end: the window keeps working, drops what it must
+// drop, and never needs more than a close and an open to talk again.
+class tst_e2e_linefaults : public QObject {
+    Q_OBJECT
+private slots:
+    void deviceVanishesAndComesBack();
+    void floodThenNormalReply();
+    void replyShapes_data();
+    void replyShapes();
+    void portHeldByAnotherProgram();
+    void portWithoutPermission();
+};
+
+void tst_e2e_linefaults::deviceVanishesAndComesBack() {
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("ttyQX40"));
+    FaultyLine line({"--link", link, "--vanish-after", "1", "--vanish-for", "2500"});
+    QVERIFY(line.start(link));
+    QVERIFY(line.open());
+    line.click("Command8");
+    QTRY_VERIFY_WITH_TIMEOUT(line.CH1() != QStringLiteral(" "), kReplyWaitMs);
+
+    // The device goes away while the port is open.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(link), kReplyWaitMs);
+    QTest::qWait(200);
+    int polls = 0;
+    connect(line.window->timerPCComm(), &Timer::tick, this, [&polls] { ++polls; });
+    const qint64 cpuBefore = cpuMs();
+    QTest::qWait(1000);
+    const qint64 cpuUsed = cpuMs() - cpuBefore;
+    qInfo("device gone: %lld ms of CPU and %d polling ticks in 1 s", cpuUsed, polls);
+    QVERIFY2(cpuUsed < 300, qPrintable(QStringLiteral("%1 ms of CPU in 1 s").arg(cpuUsed)));
+    QVERIFY2(polls >= 10, qPrintable(QString::number(polls)));
+    QVERIFY(line.window->oComm()->PortOpen());
+
+    // A request to the vanished device is logged as sent and gets no answer.
+    const int replies = line.repliesLogged();
+    line.click("Command8");
+    QTest::qWait(600);
+    QCOMPARE(line.CH1(), QStringLiteral(" "));
+    QCOMPARE(line.repliesLogged(), replies);
+    QVERIFY(line.messenger.shown.isEmpty());
+
+    // Back on a new pseudo-terminal behind the same link: close and open, and it answers.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link), kReplyWaitMs);
+    line.close();
+    QCOMPARE(line.portControls(), QStringLiteral("110"));
+    QVERIFY(line.open());
+    line.click("Command8");
+    QTRY_VERIFY_WITH_TIMEOUT(line.CH1() != QStringLiteral(" "), kReplyWaitMs);
+    QCOMPARE(line.repliesLogged(), replies + 1);
+}
+
+void tst_e2e_linefaults::floodThenNormalReply() {
+    FaultyLine line({"--flood", "10"});
+    QVERIFY(line.start());
+    QVERIFY(line.open());
+    int polls = 0;
+    int peakStored = 0;
+    connect(line.window->timerPCComm(), &Timer::tick, this, [&] {
+        ++polls;
+        peakStored = std::max(peakStored, line.window->oComm()->DataLen());
+    });
+
+    // The first answer runs straight into random bytes at full speed for ten seconds, with no
+    // silence in between.
+    line.click("Command8");
+    QTRY_VERIFY_WITH_TIMEOUT(line.window->oComm()->DataLen() > 0, kReplyWaitMs);
+    QTest::qWait(1000);
+    const qint64 rssWarm = residentKb();
+    polls = 0;
+    QTest::qWait(8000);
+    const qint64 rssLate = residentKb();
+    qInfo("flood: %d polling ticks in 8 s, VmRSS %lld kB -> %lld kB, store peak %d bytes", polls,
+          rssWarm, rssLate, peakStored);
+    QVERIFY2(polls >= 8000 / 50 / 2, qPrintable(QString::number(polls)));
+    QVERIFY2(rssLate - rssWarm < 4096,
+             qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rssWarm).arg(rssLate)));
+    QCOMPARE(peakStored, cComm::kAccBufSize);
+    QCOMPARE(line.CH1(), QStringLiteral(" "));
+
+    // When the flood is over and its tail has drained, the whole burst is dropped as one bad
+    // frame; the next request gets its reply decoded.
+    QTRY_COMPARE_WITH_TIMEOUT(line.window->oComm()->DataLen(), 0, 30000);
+    QTest::qWait(600);
+    QCOMPARE(line.repliesLogged(), 0);
+    QCOMPARE(line.CH1(), QStringLiteral(" "));
+    line.click("Command8");
+    QTRY_VERIFY_WITH_TIMEOUT(line.CH1() != QStringLiteral(" "), kReplyWaitMs);
+    QCOMPARE(line.repliesLogged(), 1);
+    QVERIFY(line.messenger.shown.isEmpty());
+}
+
+void tst_e2e_linefaults::replyShapes_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("decoded");
+    QTest::addColumn<bool>("logged");
+    QTest::addColumn<int>("settleMs");
+    QTest::newRow("normal") << QStringList() << true << true << 0;
+    QTest::newRow("late, just under the silence")
+        << QStringList{"--reply-delay", "90"} << true << true << 0;
+    QTest::newRow("late, well over the silence")
+        << QStringList{"--reply-delay", "1500"} << true << true << 0;
+    QTest::newRow("three pieces closer than the silence")
+        << QStringList{"--split", "3", "--split-gap", "60"} << true << true << 0;
+    // The second piece comes while the first still waits for its reply delay: both are taken
+    // together and form the whole frame.
+    QTest::newRow("two pieces within the reply delay")
+        << QStringList{"--split", "2", "--split-gap", "250"} << true << true << 0;
+    // Each piece is taken on its own and fails the CRC test.
+    QTest::newRow("two pieces past the reply delay")
+        << QStringList{"--split", "2", "--split-gap", "900"} << false << false << 2000;
+    QTest::newRow("wrong CRC") << QStringList{"--bad-crc"} << false << false << 1000;
+    // A valid frame with no whole register before its CRC: logged, nothing shown.
+    QTest::newRow("exception") << QStringList{"--exception"} << false << true << 0;
+    QTest::newRow("two replies back to back") << QStringList{"--double"} << false << false << 1000;
+    QTest::newRow("echo of the request") << QStringList{"--echo"} << false << false << 1000;
+}
+
+void tst_e2e_linefaults::replyShapes() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, decoded);
+    QFETCH(bool, logged);
+    QFETCH(int, settleMs);
+    FaultyLine line(options);
+    QVERIFY(line.start());
+    QVERIFY(line.open());
+    line.click("Command8");
+    if (logged)
+        QTRY_COMPARE_WITH_TIMEOUT(line.repliesLogged(), 1, kReplyWaitMs);
+    else
+        QTest::qWait(settleMs);
+    QTest::qWait(100);
+    QCOMPARE(line.repliesLogged(), logged ? 1 : 0);
+    if (decoded)
+        QVERIFY2(line.CH1().startsWith(u'2'), qPrintable(line.CH1()));
+    else
+        QCOMPARE(line.CH1(), QStringLiteral(" "));
+    QCOMPARE(line.window->oComm()->DataLen(), 0);
+    QVERIFY(line.messenger.shown.isEmpty());
+}
+
+void tst_e2e_linefaults::portHeldByAnotherProgram() {
+    FaultyLine line({});
+    QVERIFY(line.sim.start());
+    const QString device = line.sim.devicePath();
+    QProcess holder;
+    const auto hold = [&] {
+        // Holds the lock until its input ends.
+        holder.start(QStringLiteral("flock"),
+                     {QStringLiteral("--exclusive"), QStringLiteral("--close"), device,
+                      QStringLiteral("cat")});
+        QVERIFY(holder.waitForStarted());
+        QTRY_VERIFY(lockedElsewhere(device));
+    };
+    const auto release = [&] {
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished());
+        QVERIFY(!lockedElsewhere(device));
+    };
+
+    // Held while the tool starts: not listed.
+    hold();
+    pinSimulatorPort(device);
+    line.platform = std::make_unique<QtPlatform>();
+    line.window = std::make_unique<frmMain>(*line.platform, line.messenger, openUserSettings());
+    line.window->show();
+    QCOMPARE(line.find<QComboBox>("ComboPort")->findText(QStringLiteral("COM1")), -1);
+    release();
+    line.window.reset();
+
+    // Taken by the other program between the listing and the open: the open fails.
+    line.window = std::make_unique<frmMain>(*line.platform, line.messenger, openUserSettings());
+    line.window->show();
+    QCOMPARE(line.find<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM1"));
+    hold();
+    QVERIFY(!line.open());
+    QCOMPARE(line.portControls(), QStringLiteral("110"));
+
+    // Free again: our own open, close and reopen all work.
+    release();
+    QVERIFY(line.open());
+    line.close();
+    QVERIFY(line.open());
+    line.click("Command8");
+    QTRY_VERIFY_WITH_TIMEOUT(line.CH1() != QStringLiteral(" "), kReplyWaitMs);
+}
+
+void tst_e2e_linefaults::portWithoutPermission() {
+    // Root opens any device whatever its mode: the check runs in a copy of this test as an
+    // ordinary user.
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QX40_AS_USER")) {
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("running as root without setpriv to become an ordinary user");
+        QTemporaryDir home;
+        QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                               QFileDevice::WriteOther | QFileDevice::ExeOther);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QX40_AS_USER"), QStringLiteral("1"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        env.insert(QStringLiteral("HOME"), home.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                     QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("portWithoutPermission")});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : tst_e2e_linefaults::portWithoutPermission()"),
+                 output.constData());
+        return;
+    }
+    QVERIFY(::geteuid() != 0);
+
+    // A pseudo-terminal of this user's own, its slave made unreadable after the listing.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QString device = QString::fromLocal8Bit(::ptsname(master));
+    pinSimulatorPort(device);
+    QtPlatform platform;
+    RecordingMessenger messenger;
+    frmMain window(platform, messenger, openUserSettings());
+    window.show();
+    QCOMPARE(window.findChild<QComboBox*>("ComboPort")->currentText(), QStringLiteral("COM1"));
+    QVERIFY(QFile::setPermissions(device, {}));
+    QCOMPARE(platform.serial().sio_open(1), int(QtSerialLibrary::NoPermission));
+    QTest::mouseClick(window.findChild<QPushButton*>("cmdOpenPort"), Qt::LeftButton);
+    QVERIFY(!window.oComm()->PortOpen());
+    QVERIFY(window.findChild<QPushButton*>("cmdOpenPort")->isEnabled());
+    QVERIFY(!window.findChild<QPushButton*>("cmdClosePort")->isEnabled());
+    QVERIFY(messenger.shown.isEmpty());
+
+    // Not listed either when the window starts.
+    frmMain later(platform, messenger, openUserSettings());
+    later.show();
+    QCOMPARE(later.findChild<QComboBox*>("ComboPort")->findText(QStringLiteral("COM1")), -1);
+    ::close(master);
+}
+
+QTEST_MAIN(tst_e2e_linefaults)
+#include "tst_e2e_linefaults.moc"

@@ -15,12 +15,7 @@ idle_seconds="${BENCH_IDLE_SECONDS:-30}"
 start_runs="${BENCH_START_RUNS:-10}"
 idle_runs="${BENCH_IDLE_RUNS:-5}"
 
-if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed"; then
-    sudo=""
-    [[ $(id -u) -eq 0 ]] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq libbenchmark-dev
-fi
+"$root/scripts/install-packages.sh" libbenchmark-dev xvfb xauth
 "$root/scripts/setup.sh" "$build" -DQX40_BENCH=ON >/dev/null
 bin="$build/bench"
 

@@ -7,6 +7,7 @@
 #include "serial/seriallibrary.h"
 #include "serial/tickcounter.h"
 #include "serial/timer.h"
+#include "support/manualtime.h"
 #include "support/windowfixture.h"
 #include "ui/layout.h"
 #include "ui/monitorbox.h"
@@ -117,25 +118,6 @@ public:
     }
     int sio_SetWriteTimeouts(int, qint32) override { return 0; }
     QString deviceName(int) override { return {}; }
-};
-
-class ManualTicks final : public TickCounter {
-public:
-    quint32 now = 0;
-    quint32 GetTickCount() const override { return now; }
-};
-
-class ManualTimer final : public Timer {
-public:
-    void setEnabled(bool enabled) override { m_enabled = enabled; }
-    bool isEnabled() const override { return m_enabled; }
-    void setInterval(int ms) override { m_interval = ms; }
-    int interval() const override { return m_interval; }
-    void fire() { emit tick(); }
-
-private:
-    bool m_enabled = false;
-    int m_interval = 0;
 };
 
 // The window's part of the cycle without widgets: the temperature decode, and the log texts kept

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     FuzzLine line;
-    FuzzClock clock;
+    ManualTicks clock;
     clock.now = input.ConsumeIntegral<quint32>();
     ManualTimer poll;
     cComm comm(line, clock);

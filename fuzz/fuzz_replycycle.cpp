@@ -118,7 +118,7 @@ struct Rig {
         FUZZ_REQUIRE(comm.OpenComm(1, 9600) == 0);
     }
     FuzzLine line;
-    FuzzClock clock;
+    ManualTicks clock;
     ManualTimer poll;
     ManualTimer Timer1;
     Host host;

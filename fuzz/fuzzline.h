@@ -1,8 +1,7 @@
 #pragma once
 
 #include "serial/seriallibrary.h"
-#include "serial/tickcounter.h"
-#include "serial/timer.h"
+#include "support/manualtime.h"
 
 #include <QByteArray>
 
@@ -10,8 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-// A fuzz target's own line and clock: cheaper than the tests' scripted backend (nothing is
-// logged, so millions of inputs keep memory flat) and driven only by the target.
+// A fuzz target's own line (with the manual clock and timers of support/manualtime.h): cheaper than
+// the tests' scripted backend (nothing is logged, so millions of inputs keep memory flat) and
+// driven only by the target.
 
 // Port 1 exists; what the target delivers waits for the port object's reads.
 class FuzzLine final : public SerialLibrary {
@@ -62,29 +62,6 @@ public:
 private:
     bool m_open = false;
     qint32 m_writeTimeout = 0;
-};
-
-class FuzzClock final : public TickCounter {
-public:
-    quint32 GetTickCount() const override { return now; }
-    quint32 now = 0;
-};
-
-// Ticks only when the target says so.
-class ManualTimer final : public Timer {
-public:
-    void setEnabled(bool enabled) override { m_enabled = enabled; }
-    bool isEnabled() const override { return m_enabled; }
-    void setInterval(int ms) override { m_interval = ms; }
-    int interval() const override { return m_interval; }
-    void fire() {
-        if (m_enabled && m_interval > 0)
-            emit tick();
-    }
-
-private:
-    bool m_enabled = false;
-    int m_interval = 0;
 };
 
 // A broken invariant is a finding: libFuzzer reports the abort with the input that caused it.

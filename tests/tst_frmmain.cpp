@@ -1,5 +1,7 @@
 #include "support/windowfixture.h"
 
+#include "ui/layout.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -48,6 +50,8 @@ void tst_frmmain::frame() {
     QCOMPARE(f.find<QLabel>("Label5")->text(), QStringLiteral("QX40-K 调试软件"));
     QCOMPARE(f.find<QWidget>("Frame3")->geometry(), QRect(15, 135, 193, 300));
     QCOMPARE(f.find<QWidget>("Command1")->toolTip(), QStringLiteral("请先关闭串口"));
+    QCOMPARE(f.find<QWidget>("Command1")->font().pixelSize(), songFont(14.25).pixelSize());
+    QCOMPARE(f.find<QWidget>("cmdOpenPort")->font().pixelSize(), songFont(9).pixelSize());
     QCOMPARE(f.find<QWidget>("Combt")->toolTip(), QStringLiteral("不支持43000"));
     QCOMPARE(f.find<QComboBox>("Combt")->count(), 12);
     QCOMPARE(f.monitorLines().mid(0, 4),

@@ -158,6 +158,8 @@ void frmMain::buildWindow() {
     cmdOpenPort->setFont(songFont(9));
     connect(cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
     Command1 = makeButton(Frame1, "Command1", QStringLiteral("自动查找"), 2475, 225, 1335, 735);
+    // Unlike its neighbours in the port panel, the search button names no font of its own.
+    Command1->setFont(font());
     Command1->setToolTip(QStringLiteral("请先关闭串口"));
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
 

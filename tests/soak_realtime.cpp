@@ -5,10 +5,9 @@
 // after the warm-up. The monitor box is filled to its line cap before the first read: its text
 // grows by design until then (about 3 kB a read, some 15 MB in all) and would hide a leak.
 #include "serial/ccomm.h"
-#include "serial/qtplatform.h"
-#include "support/recordingmessenger.h"
+#include "support/livewindow.h"
+#include "support/processstatus.h"
 #include "support/simprocess.h"
-#include "ui/frmmain.h"
 #include "ui/monitorbox.h"
 
 #include <QApplication>
@@ -22,21 +21,6 @@
 
 #include <cstdio>
 
-namespace {
-
-qint64 residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-} // namespace
-
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 600;
@@ -48,11 +32,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "soak: the simulator did not start\n");
         return 2;
     }
-    pinSimulatorPort(sim.devicePath());
-    QtPlatform platform;
-    RecordingMessenger messenger;
-    frmMain window(platform, messenger, openUserSettings());
-    window.show();
+    LiveWindow live(sim.devicePath());
+    frmMain& window = *live.window;
+    const RecordingMessenger& messenger = live.messenger;
     QTest::mouseClick(window.findChild<QPushButton*>("cmdOpenPort"), Qt::LeftButton);
     if (!window.oComm()->PortOpen()) {
         std::fprintf(stderr, "soak: COM1 did not open\n");
@@ -84,7 +66,7 @@ int main(int argc, char* argv[]) {
         if (CH8->text() == QStringLiteral(" "))
             ++missed;
         QTest::qWait(int(std::max<qint64>(0, due - clock.elapsed())));
-        const qint64 kb = residentKb();
+        const qint64 kb = statusKiB("VmRSS");
         if (warmKb < 0 && clock.elapsed() >= qint64(warmUp) * 1000)
             warmKb = kb;
         peakKb = std::max(peakKb, kb);
@@ -93,7 +75,7 @@ int main(int argc, char* argv[]) {
                         static_cast<long long>(kb));
         std::fflush(stdout);
     }
-    const qint64 endKb = residentKb();
+    const qint64 endKb = statusKiB("VmRSS");
     const qint64 growth = warmKb < 0 ? 0 : endKb - warmKb;
     std::printf("soak: %d reads in %lld s, %d missed; VmRSS after warm-up %lld kB, at end %lld kB "
                 "(growth %lld kB), peak %lld kB; %d message boxes\n",

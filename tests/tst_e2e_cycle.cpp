@@ -1,7 +1,5 @@
-#include "serial/qtplatform.h"
-#include "support/recordingmessenger.h"
+#include "support/livewindow.h"
 #include "support/simprocess.h"
-#include "ui/frmmain.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,12 +19,8 @@ private slots:
 void tst_e2e_cycle::readChannelOne() {
     SimulatorProcess sim;
     QVERIFY(sim.start());
-    pinSimulatorPort(sim.devicePath());
-
-    QtPlatform platform;
-    RecordingMessenger messenger;
-    frmMain window(platform, messenger, openUserSettings());
-    window.show();
+    LiveWindow live(sim.devicePath());
+    frmMain& window = *live.window;
     auto* ports = window.findChild<QComboBox*>("ComboPort");
     QCOMPARE(ports->currentText(), QStringLiteral("COM1"));
     QCOMPARE(window.findChild<QComboBox*>("Combt")->currentText(), QStringLiteral("9600"));
@@ -46,7 +40,7 @@ void tst_e2e_cycle::readChannelOne() {
     QCOMPARE(lines.mid(4, 2), (QStringList{"发送: ", "00 03 00 28 00 01 05 D3"}));
     QCOMPARE(lines.at(6), QStringLiteral("接收: "));
     QVERIFY(lines.at(7).startsWith(QStringLiteral("00 03 02 ")));
-    QVERIFY(messenger.shown.isEmpty());
+    QVERIFY(live.messenger.shown.isEmpty());
 
     QTest::mouseClick(window.findChild<QPushButton*>("cmdClosePort"), Qt::LeftButton);
     QVERIFY(!window.oComm()->PortOpen());

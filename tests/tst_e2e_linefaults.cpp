@@ -1,7 +1,8 @@
 #include "serial/ccomm.h"
 #include "serial/qtplatform.h"
 #include "serial/timer.h"
-#include "support/recordingmessenger.h"
+#include "support/livewindow.h"
+#include "support/processstatus.h"
 #include "support/simprocess.h"
 #include "ui/frmmain.h"
 
@@ -35,20 +36,17 @@ struct FaultyLine {
     bool start(const QString& portPath = {}) {
         if (!sim.start())
             return false;
-        pinSimulatorPort(portPath.isEmpty() ? sim.devicePath() : portPath);
-        platform = std::make_unique<QtPlatform>();
-        window = std::make_unique<frmMain>(*platform, messenger, openUserSettings());
-        window->show();
+        live.emplace(portPath.isEmpty() ? sim.devicePath() : portPath);
         return true;
     }
 
     template <class T> T* find(const char* name) const {
-        return window->findChild<T*>(QLatin1String(name));
+        return live->window->findChild<T*>(QLatin1String(name));
     }
     void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
     bool open() {
         click("cmdOpenPort");
-        return window->oComm()->PortOpen();
+        return live->window->oComm()->PortOpen();
     }
     void close() { click("cmdClosePort"); }
     QString CH1() const { return find<QLineEdit>("CH1")->text(); }
@@ -64,9 +62,7 @@ struct FaultyLine {
     }
 
     SimulatorProcess sim;
-    std::unique_ptr<QtPlatform> platform;
-    RecordingMessenger messenger;
-    std::unique_ptr<frmMain> window;
+    std::optional<LiveWindow> live;
 };
 
 // Processor time this process has used, user and system, in milliseconds.
@@ -75,18 +71,6 @@ qint64 cpuMs() {
     getrusage(RUSAGE_SELF, &usage);
     return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
-
-// Resident memory of this process in kB.
-qint64 residentKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 // True when another open of the device holds its exclusive lock.
@@ -127,14 +111,14 @@ void tst_e2e_linefaults::deviceVanishesAndComesBack() {
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(link), kReplyWaitMs);
     QTest::qWait(200);
     int polls = 0;
-    connect(line.window->timerPCComm(), &Timer::tick, this, [&polls] { ++polls; });
+    connect(line.live->window->timerPCComm(), &Timer::tick, this, [&polls] { ++polls; });
     const qint64 cpuBefore = cpuMs();
     QTest::qWait(1000);
     const qint64 cpuUsed = cpuMs() - cpuBefore;
     qInfo("device gone: %lld ms of CPU and %d polling ticks in 1 s", cpuUsed, polls);
     QVERIFY2(cpuUsed < 300, qPrintable(QStringLiteral("%1 ms of CPU in 1 s").arg(cpuUsed)));
     QVERIFY2(polls >= 10, qPrintable(QString::number(polls)));
-    QVERIFY(line.window->oComm()->PortOpen());
+    QVERIFY(line.live->window->oComm()->PortOpen());
 
     // A request to the vanished device is logged as sent and gets no answer.
     const int replies = line.repliesLogged();
@@ -142,7 +126,7 @@ void tst_e2e_linefaults::deviceVanishesAndComesBack() {
     QTest::qWait(600);
     QCOMPARE(line.CH1(), QStringLiteral(" "));
     QCOMPARE(line.repliesLogged(), replies);
-    QVERIFY(line.messenger.shown.isEmpty());
+    QVERIFY(line.live->messenger.shown.isEmpty());
 
     // Back on a new pseudo-terminal behind the same link: close and open, and it answers.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link), kReplyWaitMs);
@@ -160,20 +144,20 @@ void tst_e2e_linefaults::floodThenNormalReply() {
     QVERIFY(line.open());
     int polls = 0;
     int peakStored = 0;
-    connect(line.window->timerPCComm(), &Timer::tick, this, [&] {
+    connect(line.live->window->timerPCComm(), &Timer::tick, this, [&] {
         ++polls;
-        peakStored = std::max(peakStored, line.window->oComm()->DataLen());
+        peakStored = std::max(peakStored, line.live->window->oComm()->DataLen());
     });
 
     // The first answer runs straight into random bytes at full speed for ten seconds, with no
     // silence in between.
     line.click("Command8");
-    QTRY_VERIFY_WITH_TIMEOUT(line.window->oComm()->DataLen() > 0, kReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(line.live->window->oComm()->DataLen() > 0, kReplyWaitMs);
     QTest::qWait(1000);
-    const qint64 rssWarm = residentKb();
+    const qint64 rssWarm = statusKiB("VmRSS");
     polls = 0;
     QTest::qWait(8000);
-    const qint64 rssLate = residentKb();
+    const qint64 rssLate = statusKiB("VmRSS");
     qInfo("flood: %d polling ticks in 8 s, VmRSS %lld kB -> %lld kB, store peak %d bytes", polls,
           rssWarm, rssLate, peakStored);
     QVERIFY2(polls >= 8000 / 50 / 2, qPrintable(QString::number(polls)));
@@ -184,14 +168,14 @@ void tst_e2e_linefaults::floodThenNormalReply() {
 
     // When the flood is over and its tail has drained, the whole burst is dropped as one bad
     // frame; the next request gets its reply decoded.
-    QTRY_COMPARE_WITH_TIMEOUT(line.window->oComm()->DataLen(), 0, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(line.live->window->oComm()->DataLen(), 0, 30000);
     QTest::qWait(600);
     QCOMPARE(line.repliesLogged(), 0);
     QCOMPARE(line.CH1(), QStringLiteral(" "));
     line.click("Command8");
     QTRY_VERIFY_WITH_TIMEOUT(line.CH1() != QStringLiteral(" "), kReplyWaitMs);
     QCOMPARE(line.repliesLogged(), 1);
-    QVERIFY(line.messenger.shown.isEmpty());
+    QVERIFY(line.live->messenger.shown.isEmpty());
 }
 
 void tst_e2e_linefaults::replyShapes_data() {
@@ -239,8 +223,8 @@ void tst_e2e_linefaults::replyShapes() {
         QVERIFY2(line.CH1().startsWith(u'2'), qPrintable(line.CH1()));
     else
         QCOMPARE(line.CH1(), QStringLiteral(" "));
-    QCOMPARE(line.window->oComm()->DataLen(), 0);
-    QVERIFY(line.messenger.shown.isEmpty());
+    QCOMPARE(line.live->window->oComm()->DataLen(), 0);
+    QVERIFY(line.live->messenger.shown.isEmpty());
 }
 
 void tst_e2e_linefaults::portHeldByAnotherProgram() {
@@ -264,17 +248,12 @@ void tst_e2e_linefaults::portHeldByAnotherProgram() {
 
     // Held while the tool starts: not listed.
     hold();
-    pinSimulatorPort(device);
-    line.platform = std::make_unique<QtPlatform>();
-    line.window = std::make_unique<frmMain>(*line.platform, line.messenger, openUserSettings());
-    line.window->show();
+    line.live.emplace(device);
     QCOMPARE(line.find<QComboBox>("ComboPort")->findText(QStringLiteral("COM1")), -1);
     release();
-    line.window.reset();
 
     // Taken by the other program between the listing and the open: the open fails.
-    line.window = std::make_unique<frmMain>(*line.platform, line.messenger, openUserSettings());
-    line.window->show();
+    line.live->showNewWindow();
     QCOMPARE(line.find<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM1"));
     hold();
     QVERIFY(!line.open());
@@ -324,14 +303,12 @@ void tst_e2e_linefaults::portWithoutPermission() {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
     const QString device = QString::fromLocal8Bit(::ptsname(master));
-    pinSimulatorPort(device);
-    QtPlatform platform;
-    RecordingMessenger messenger;
-    frmMain window(platform, messenger, openUserSettings());
-    window.show();
+    LiveWindow live(device);
+    frmMain& window = *live.window;
+    RecordingMessenger& messenger = live.messenger;
     QCOMPARE(window.findChild<QComboBox*>("ComboPort")->currentText(), QStringLiteral("COM1"));
     QVERIFY(QFile::setPermissions(device, {}));
-    QCOMPARE(platform.serial().sio_open(1), int(QtSerialLibrary::NoPermission));
+    QCOMPARE(live.platform->serial().sio_open(1), int(QtSerialLibrary::NoPermission));
     QTest::mouseClick(window.findChild<QPushButton*>("cmdOpenPort"), Qt::LeftButton);
     QVERIFY(!window.oComm()->PortOpen());
     QVERIFY(window.findChild<QPushButton*>("cmdOpenPort")->isEnabled());
@@ -339,9 +316,8 @@ void tst_e2e_linefaults::portWithoutPermission() {
     QVERIFY(messenger.shown.isEmpty());
 
     // Not listed either when the window starts.
-    frmMain later(platform, messenger, openUserSettings());
-    later.show();
-    QCOMPARE(later.findChild<QComboBox*>("ComboPort")->findText(QStringLiteral("COM1")), -1);
+    live.showNewWindow();
+    QCOMPARE(live.window->findChild<QComboBox*>("ComboPort")->findText(QStringLiteral("COM1")), -1);
     ::close(master);
 }
 

@@ -1,6 +1,5 @@
 #include "protocol/textrules.h"
-#include "serial/qtplatform.h"
-#include "support/recordingmessenger.h"
+#include "support/livewindow.h"
 #include "support/simprocess.h"
 #include "ui/frmmain.h"
 
@@ -12,7 +11,7 @@
 #include <QSettings>
 #include <QTest>
 
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -25,25 +24,21 @@ struct SimulatorWindow {
     bool open() {
         if (!sim.start())
             return false;
-        pinSimulatorPort(sim.devicePath());
-        // The platform reads the port map when it is made.
-        platform = std::make_unique<QtPlatform>();
-        window = std::make_unique<frmMain>(*platform, messenger, openUserSettings());
-        window->show();
+        live.emplace(sim.devicePath());
         click("cmdOpenPort");
-        return window->oComm()->PortOpen();
+        return live->window->oComm()->PortOpen();
     }
 
-    template <class T> T* find(const QString& name) const { return window->findChild<T*>(name); }
+    template <class T> T* find(const QString& name) const {
+        return live->window->findChild<T*>(name);
+    }
     void click(const QString& name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
     int repliesLogged() const {
         return find<QPlainTextEdit>("txtMonitor")->toPlainText().count(QStringLiteral("接收: "));
     }
 
     SimulatorProcess sim;
-    std::unique_ptr<QtPlatform> platform;
-    RecordingMessenger messenger;
-    std::unique_ptr<frmMain> window;
+    std::optional<LiveWindow> live;
 };
 
 QString channel(int ch) {
@@ -78,7 +73,7 @@ void tst_e2e_panels::readAllTemperatures() {
         else
             QVERIFY2(roomTemperature.match(text).hasMatch(), qPrintable(channel(ch) + text));
     }
-    QVERIFY(w.messenger.shown.isEmpty());
+    QVERIFY(w.live->messenger.shown.isEmpty());
 }
 
 void tst_e2e_panels::offsetWriteReadsBack() {
@@ -96,7 +91,7 @@ void tst_e2e_panels::offsetWriteReadsBack() {
     QCOMPARE(just7->text(), QStringLiteral(" "));
     QTRY_COMPARE_WITH_TIMEOUT(just7->text(), shown, kReplyWaitMs);
     QCOMPARE(w.find<QLineEdit>("just6")->text(), QStringLiteral("0"));
-    QVERIFY(w.messenger.shown.isEmpty());
+    QVERIFY(w.live->messenger.shown.isEmpty());
 }
 
 void tst_e2e_panels::typesWriteAllReadsBack() {
@@ -110,7 +105,7 @@ void tst_e2e_panels::typesWriteAllReadsBack() {
     const int before = w.repliesLogged();
     w.click("Command55");
     QTRY_COMPARE_WITH_TIMEOUT(w.repliesLogged(), before + 1, kReplyWaitMs);
-    QVERIFY(w.messenger.shown.isEmpty());
+    QVERIFY(w.live->messenger.shown.isEmpty());
 
     w.click("Command56");
     w.click("Command54");
@@ -133,7 +128,7 @@ void tst_e2e_panels::stationAddressWriteReadsBack() {
     w.click("Command20");
     QCOMPARE(address->text(), QStringLiteral(" "));
     QTRY_COMPARE_WITH_TIMEOUT(address->text(), QStringLiteral("300"), kReplyWaitMs);
-    QVERIFY(w.messenger.shown.isEmpty());
+    QVERIFY(w.live->messenger.shown.isEmpty());
 }
 
 QTEST_MAIN(tst_e2e_panels)

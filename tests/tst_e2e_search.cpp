@@ -1,8 +1,6 @@
-#include "serial/qtplatform.h"
 #include "serial/timer.h"
-#include "support/recordingmessenger.h"
+#include "support/livewindow.h"
 #include "support/simprocess.h"
-#include "ui/frmmain.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -60,12 +58,8 @@ void tst_e2e_search::findsSimulator() {
     QFETCH(QString, heard);
     SimulatorProcess sim(QStringList{QStringLiteral("--baud"), QString::number(rate)} + options);
     QVERIFY(sim.start());
-    pinSimulatorPort(sim.devicePath(), 1, 0, 0);
-
-    QtPlatform platform;
-    RecordingMessenger messenger;
-    frmMain window(platform, messenger, openUserSettings());
-    window.show();
+    LiveWindow live(sim.devicePath(), 0, 0);
+    frmMain& window = *live.window;
     QTest::mouseClick(window.findChild<QPushButton*>("Command1"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(searchDone(window), 30000);
 
@@ -95,11 +89,8 @@ void tst_e2e_search::findsSimulator() {
 }
 
 void tst_e2e_search::noOpenablePort() {
-    pinSimulatorPort(QStringLiteral("/nonexistent/tty1"));
-    QtPlatform platform;
-    RecordingMessenger messenger;
-    frmMain window(platform, messenger, openUserSettings());
-    window.show();
+    LiveWindow live(QStringLiteral("/nonexistent/tty1"));
+    frmMain& window = *live.window;
     QTest::mouseClick(window.findChild<QPushButton*>("Command1"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(searchDone(window), 10000);
 

@@ -1,0 +1,17 @@
+#include "livewindow.h"
+
+#include "simprocess.h"
+
+#include <QSettings>
+
+LiveWindow::LiveWindow(const QString& devicePath, int comPortPosition, int baudratePosition) {
+    pinSimulatorPort(devicePath, 1, comPortPosition, baudratePosition);
+    platform = std::make_unique<QtPlatform>();
+    showNewWindow();
+}
+
+void LiveWindow::showNewWindow() {
+    window.reset();
+    window = std::make_unique<frmMain>(*platform, messenger, openUserSettings());
+    window->show();
+}

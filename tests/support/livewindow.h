@@ -1,0 +1,24 @@
+#pragma once
+
+#include "recordingmessenger.h"
+#include "serial/qtplatform.h"
+#include "ui/frmmain.h"
+
+#include <QString>
+
+#include <memory>
+
+// The real window on the real serial layer, with `devicePath` as port 1 (see pinSimulatorPort).
+// The port map is pinned before the platform is made, because the platform reads it then; the
+// window is loaded and shown.
+struct LiveWindow {
+    explicit LiveWindow(const QString& devicePath, int comPortPosition = 0,
+                        int baudratePosition = 5);
+
+    // A new window on the same platform, as the next start of the program would show it.
+    void showNewWindow();
+
+    RecordingMessenger messenger;
+    std::unique_ptr<QtPlatform> platform;
+    std::unique_ptr<frmMain> window;
+};

@@ -1,7 +1,7 @@
 #include "panels/baudratepanel.h"
 
-#include "panels/panelcontrols.h"
 #include "protocol/baudsetting.h"
+#include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 
@@ -13,9 +13,9 @@
 BaudRatePanel::BaudRatePanel(QGroupBox* Frame7, ReplyCycle& cycle, Messenger& messenger,
                              QObject* parent)
     : DevicePanel(cycle, messenger, parent),
-      Command6(makePanelButton(Frame7, "Command6", QStringLiteral("设置"), 120, 360, 735, 375)),
+      Command6(makeButton(Frame7, "Command6", QStringLiteral("设置"), 120, 360, 735, 375)),
       bt(new QComboBox(Frame7)),
-      Command7(makePanelButton(Frame7, "Command7", QStringLiteral("读取"), 2280, 360, 735, 375)) {
+      Command7(makeButton(Frame7, "Command7", QStringLiteral("读取"), 2280, 360, 735, 375)) {
     bt->setObjectName(QStringLiteral("bt"));
     bt->setFont(songFont(10.5));
     bt->addItems(BaudSetting::rateTexts());

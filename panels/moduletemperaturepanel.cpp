@@ -1,7 +1,7 @@
 #include "panels/moduletemperaturepanel.h"
 
-#include "panels/panelcontrols.h"
 #include "protocol/temperatures.h"
+#include "ui/controls.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -10,8 +10,8 @@
 ModuleTemperaturePanel::ModuleTemperaturePanel(QGroupBox* Frame6, ReplyCycle& cycle,
                                                Messenger& messenger, QObject* parent)
     : DevicePanel(cycle, messenger, parent),
-      NtcTemp(makePanelBox(Frame6, "NtcTemp", QStringLiteral("1"), 240, 360, 1695, 375)),
-      Command25(makePanelButton(Frame6, "Command25", QStringLiteral("读取"), 2160, 360, 855, 375)) {
+      NtcTemp(makeTextBox(Frame6, "NtcTemp", QStringLiteral("1"), 240, 360, 1695, 375)),
+      Command25(makeButton(Frame6, "Command25", QStringLiteral("读取"), 2160, 360, 855, 375)) {
     connect(Command25, &QPushButton::clicked, this,
             [this] { send(ModuleTemperature::kReadCode, ModuleTemperature::readRequest()); });
 }

@@ -1,8 +1,8 @@
 #include "panels/offsetpanel.h"
 
-#include "panels/panelcontrols.h"
 #include "protocol/offsets.h"
 #include "protocol/textrules.h"
+#include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 
@@ -44,13 +44,13 @@ OffsetPanel::OffsetPanel(QGroupBox* Frame2, ReplyCycle& cycle, Messenger& messen
     Frame2->setToolTip(QStringLiteral("(-12.8-12.7)"));
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const Row& row = kRows[channel - 1];
-        QPushButton* write = makePanelButton(Frame2, row.write, QStringLiteral("设置"),
-                                             row.writeLeft, row.top, 855, 375);
-        QLineEdit* box = makePanelBox(Frame2, row.box, kZero, row.boxLeft, row.top, 855, 375);
+        QPushButton* write =
+            makeButton(Frame2, row.write, QStringLiteral("设置"), row.writeLeft, row.top, 855, 375);
+        QLineEdit* box = makeTextBox(Frame2, row.box, kZero, row.boxLeft, row.top, 855, 375);
         box->setToolTip(QStringLiteral("设置范围为(-12.8~12.7)"));
         m_boxes[channel - 1] = box;
-        QPushButton* read = makePanelButton(Frame2, row.read, QStringLiteral("读取"), row.readLeft,
-                                            row.top, 855, 375);
+        QPushButton* read =
+            makeButton(Frame2, row.read, QStringLiteral("读取"), row.readLeft, row.top, 855, 375);
         connect(write, &QPushButton::clicked, this, [this, channel] { writeChannel(channel); });
         connect(read, &QPushButton::clicked, this, [this, box, channel] {
             box->setText(kPending);
@@ -58,18 +58,16 @@ OffsetPanel::OffsetPanel(QGroupBox* Frame2, ReplyCycle& cycle, Messenger& messen
         });
     }
 
-    Command24 = makePanelButton(Frame2, "Command24", QStringLiteral("Reset"), 2340, 0, 780, 330);
+    Command24 = makeButton(Frame2, "Command24", QStringLiteral("Reset"), 2340, 0, 780, 330);
     Command24->setFont(songFont(9));
     connect(Command24, &QPushButton::clicked, this, [this] {
         for (QLineEdit* box : m_boxes)
             box->setText(kZero);
     });
-    Command19 =
-        makePanelButton(Frame2, "Command19", QStringLiteral("设置所有"), 135, 3960, 1350, 375);
+    Command19 = makeButton(Frame2, "Command19", QStringLiteral("设置所有"), 135, 3960, 1350, 375);
     Command19->setFont(songFont(10.5));
     connect(Command19, &QPushButton::clicked, this, &OffsetPanel::Command19_Click);
-    Command22 =
-        makePanelButton(Frame2, "Command22", QStringLiteral("读取所有"), 1620, 3960, 1395, 375);
+    Command22 = makeButton(Frame2, "Command22", QStringLiteral("读取所有"), 1620, 3960, 1395, 375);
     Command22->setFont(songFont(10.5));
     connect(Command22, &QPushButton::clicked, this, [this] {
         for (QLineEdit* box : m_boxes)

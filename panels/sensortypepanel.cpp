@@ -1,7 +1,7 @@
 #include "panels/sensortypepanel.h"
 
-#include "panels/panelcontrols.h"
 #include "protocol/sensortypes.h"
+#include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 
@@ -65,28 +65,26 @@ SensorTypePanel::SensorTypePanel(QGroupBox* Frame4, ReplyCycle& cycle, Messenger
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const Row& row = kRows[channel - 1];
         QPushButton* write =
-            makePanelButton(Frame4, row.write, QStringLiteral("设置"), 135, row.top, 735, 375);
+            makeButton(Frame4, row.write, QStringLiteral("设置"), 135, row.top, 735, 375);
         m_lists[channel - 1] = makeTypeList(Frame4, row.list, row.listLeft, row.top);
-        QPushButton* read = makePanelButton(Frame4, row.read, QString::fromUtf8(row.caption), 2295,
-                                            row.top, 1230, 375);
+        QPushButton* read =
+            makeButton(Frame4, row.read, QString::fromUtf8(row.caption), 2295, row.top, 1230, 375);
         connect(write, &QPushButton::clicked, this, [this, channel] { writeChannel(channel); });
         connect(read, &QPushButton::clicked, this, [this, channel] {
             send(SensorTypes::readCode(channel), SensorTypes::readRequest(channel));
         });
     }
 
-    Command56 = makePanelButton(Frame4, "Command56", QStringLiteral("Reset"), 2835, 0, 780, 330);
+    Command56 = makeButton(Frame4, "Command56", QStringLiteral("Reset"), 2835, 0, 780, 330);
     Command56->setFont(songFont(9));
     connect(Command56, &QPushButton::clicked, this, [this] {
         for (QComboBox* list : m_lists)
             list->setCurrentIndex(0);
     });
-    Command55 =
-        makePanelButton(Frame4, "Command55", QStringLiteral("设置所有"), 360, 4050, 1350, 375);
+    Command55 = makeButton(Frame4, "Command55", QStringLiteral("设置所有"), 360, 4050, 1350, 375);
     Command55->setFont(songFont(10.5));
     connect(Command55, &QPushButton::clicked, this, &SensorTypePanel::Command55_Click);
-    Command54 =
-        makePanelButton(Frame4, "Command54", QStringLiteral("读取所有"), 1845, 4050, 1395, 375);
+    Command54 = makeButton(Frame4, "Command54", QStringLiteral("读取所有"), 1845, 4050, 1395, 375);
     Command54->setFont(songFont(10.5));
     connect(Command54, &QPushButton::clicked, this,
             [this] { send(SensorTypes::kReadAllCode, SensorTypes::readAllRequest()); });

@@ -1,8 +1,8 @@
 #include "panels/stationaddresspanel.h"
 
-#include "panels/panelcontrols.h"
 #include "protocol/stationaddress.h"
 #include "protocol/textrules.h"
+#include "ui/controls.h"
 #include "ui/messenger.h"
 
 #include <QGroupBox>
@@ -12,9 +12,9 @@
 StationAddressPanel::StationAddressPanel(QGroupBox* Frame5, ReplyCycle& cycle, Messenger& messenger,
                                          QObject* parent)
     : DevicePanel(cycle, messenger, parent),
-      Command21(makePanelButton(Frame5, "Command21", QStringLiteral("设置"), 75, 360, 855, 375)),
-      fhGPRSaddr(makePanelBox(Frame5, "fhGPRSaddr", QStringLiteral("1"), 1035, 360, 855, 375)),
-      Command20(makePanelButton(Frame5, "Command20", QStringLiteral("读取"), 1935, 360, 855, 375)) {
+      Command21(makeButton(Frame5, "Command21", QStringLiteral("设置"), 75, 360, 855, 375)),
+      fhGPRSaddr(makeTextBox(Frame5, "fhGPRSaddr", QStringLiteral("1"), 1035, 360, 855, 375)),
+      Command20(makeButton(Frame5, "Command20", QStringLiteral("读取"), 1935, 360, 855, 375)) {
     connect(Command21, &QPushButton::clicked, this, &StationAddressPanel::Command21_Click);
     connect(Command20, &QPushButton::clicked, this, [this] {
         fhGPRSaddr->setText(QStringLiteral(" "));

@@ -1,7 +1,7 @@
 #include "panels/temperaturepanel.h"
 
-#include "panels/panelcontrols.h"
 #include "protocol/temperatures.h"
+#include "ui/controls.h"
 #include "ui/layout.h"
 
 #include <QGroupBox>
@@ -40,18 +40,16 @@ TemperaturePanel::TemperaturePanel(QGroupBox* Frame3, ReplyCycle& cycle, Messeng
     : DevicePanel(cycle, messenger, parent) {
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const Row& row = kRows[channel - 1];
-        QLineEdit* box =
-            makePanelBox(Frame3, row.box, QString(), row.boxLeft, row.boxTop, 975, 375);
+        QLineEdit* box = makeTextBox(Frame3, row.box, QString(), row.boxLeft, row.boxTop, 975, 375);
         m_boxes[channel - 1] = box;
-        QPushButton* read = makePanelButton(Frame3, row.button, QString::fromUtf8(row.caption),
-                                            row.buttonLeft, row.buttonTop, 1335, 375);
+        QPushButton* read = makeButton(Frame3, row.button, QString::fromUtf8(row.caption),
+                                       row.buttonLeft, row.buttonTop, 1335, 375);
         connect(read, &QPushButton::clicked, this, [this, box, channel] {
             box->setText(kPending);
             send(ChannelTemperatures::readCode(channel), ChannelTemperatures::readRequest(channel));
         });
     }
-    Command12 =
-        makePanelButton(Frame3, "Command12", QStringLiteral("读取所有"), 405, 3960, 1665, 375);
+    Command12 = makeButton(Frame3, "Command12", QStringLiteral("读取所有"), 405, 3960, 1665, 375);
     Command12->setFont(songFont(10.5));
     connect(Command12, &QPushButton::clicked, this, [this] {
         for (QLineEdit* box : m_boxes)

@@ -12,6 +12,7 @@
 #include "serial/platform.h"
 #include "serial/seriallibrary.h"
 #include "serial/timer.h"
+#include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 #include "ui/monitorbox.h"
@@ -63,14 +64,6 @@ QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, 
     frame->setFont(songFont(points));
     placeTwips(frame, left, top, width, height);
     return frame;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left,
-                        int top, int width, int height) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    placeTwips(button, left, top, width, height);
-    return button;
 }
 
 } // namespace
@@ -158,8 +151,6 @@ void frmMain::buildWindow() {
     cmdOpenPort->setFont(songFont(9));
     connect(cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
     Command1 = makeButton(Frame1, "Command1", QStringLiteral("自动查找"), 2475, 225, 1335, 735);
-    // Unlike its neighbours in the port panel, the search button names no font of its own.
-    Command1->setFont(font());
     Command1->setToolTip(QStringLiteral("请先关闭串口"));
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
 

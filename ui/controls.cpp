@@ -1,0 +1,30 @@
+#include "ui/controls.h"
+
+#include "ui/layout.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+void setUp(QWidget* control, QWidget* parent, const char* name, int left, int top, int width,
+           int height) {
+    control->setObjectName(QLatin1String(name));
+    control->setFont(parent->window()->font());
+    placeTwips(control, left, top, width, height);
+}
+} // namespace
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left,
+                        int top, int width, int height) {
+    auto* button = new QPushButton(caption, parent);
+    setUp(button, parent, name, left, top, width, height);
+    return button;
+}
+
+QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, int left, int top,
+                       int width, int height) {
+    auto* box = new QLineEdit(text, parent);
+    box->setAlignment(Qt::AlignCenter);
+    setUp(box, parent, name, left, top, width, height);
+    return box;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Controls placed in twips inside their frame or window. A frame's font would pass to its
+// children, so controls that name no font of their own are given the window's.
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left,
+                        int top, int width, int height);
+
+// A text box showing its text centred.
+QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, int left, int top,
+                       int width, int height);

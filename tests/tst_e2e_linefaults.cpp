@@ -41,18 +41,16 @@ struct FaultyLine {
     }
 
     template <class T> T* find(const char* name) const {
-        return live->window->findChild<T*>(QLatin1String(name));
+        return live->find<T>(QLatin1String(name));
     }
-    void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    void click(const char* name) { live->click(QLatin1String(name)); }
     bool open() {
         click("cmdOpenPort");
         return live->window->oComm()->PortOpen();
     }
     void close() { click("cmdClosePort"); }
     QString CH1() const { return find<QLineEdit>("CH1")->text(); }
-    int repliesLogged() const {
-        return find<QPlainTextEdit>("txtMonitor")->toPlainText().count(QStringLiteral("接收: "));
-    }
+    int repliesLogged() const { return live->repliesLogged(); }
     // ComboPort, cmdOpenPort, cmdClosePort: "110" is the closed state.
     QString portControls() const {
         QString state;

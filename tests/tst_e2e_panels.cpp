@@ -29,13 +29,9 @@ struct SimulatorWindow {
         return live->window->oComm()->PortOpen();
     }
 
-    template <class T> T* find(const QString& name) const {
-        return live->window->findChild<T*>(name);
-    }
-    void click(const QString& name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
-    int repliesLogged() const {
-        return find<QPlainTextEdit>("txtMonitor")->toPlainText().count(QStringLiteral("接收: "));
-    }
+    template <class T> T* find(const QString& name) const { return live->find<T>(name); }
+    void click(const QString& name) { live->click(name); }
+    int repliesLogged() const { return live->repliesLogged(); }
 
     SimulatorProcess sim;
     std::optional<LiveWindow> live;

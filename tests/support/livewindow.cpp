@@ -2,12 +2,19 @@
 
 #include "simprocess.h"
 
+#include <QPlainTextEdit>
 #include <QSettings>
 
 LiveWindow::LiveWindow(const QString& devicePath, int comPortPosition, int baudratePosition) {
     pinSimulatorPort(devicePath, 1, comPortPosition, baudratePosition);
     platform = std::make_unique<QtPlatform>();
     showNewWindow();
+}
+
+int LiveWindow::repliesLogged() const {
+    return int(find<QPlainTextEdit>(QStringLiteral("txtMonitor"))
+                   ->toPlainText()
+                   .count(QStringLiteral("接收: ")));
 }
 
 void LiveWindow::showNewWindow() {

@@ -5,6 +5,7 @@
 #include "ui/frmmain.h"
 
 #include <QString>
+#include <QTest>
 
 #include <memory>
 
@@ -17,6 +18,11 @@ struct LiveWindow {
 
     // A new window on the same platform, as the next start of the program would show it.
     void showNewWindow();
+
+    template <class T> T* find(const QString& name) const { return window->findChild<T*>(name); }
+    void click(const QString& name) { QTest::mouseClick(find<QWidget>(name), Qt::LeftButton); }
+    // How many received frames the monitor box shows.
+    int repliesLogged() const;
 
     RecordingMessenger messenger;
     std::unique_ptr<QtPlatform> platform;

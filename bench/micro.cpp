@@ -151,6 +151,8 @@ void replyCycle(benchmark::State& state, int CurCmd, const QByteArray& reply) {
     TextHost host;
     cComm comm(line, ticks);
     comm.InitObject(&poll);
+    // The window's reply delay; the cycle enables the timer when a burst is announced.
+    Timer1.setInterval(300);
     ReplyCycle cycle(Timer1, host);
     cycle.attach(&comm);
     if (comm.OpenComm(1, 9600) != 0)

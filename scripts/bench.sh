@@ -18,11 +18,12 @@ idle_runs="${BENCH_IDLE_RUNS:-5}"
 "$root/scripts/install-packages.sh" libbenchmark-dev xvfb xauth
 "$root/scripts/setup.sh" "$build" -DQX40_BENCH=ON >/dev/null
 bin="$build/bench"
+source "$root/scripts/simulator.sh"
 
 work="$(mktemp -d)"
-pids=()
+background_pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${background_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -34,7 +35,7 @@ if [[ -n "${DISPLAY:-}" && -S "$(x_socket "$DISPLAY")" ]]; then
 elif command -v Xvfb >/dev/null; then
     display=":$((90 + RANDOM % 9))"
     Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
+    background_pids+=($!)
     export DISPLAY="$display"
     for _ in $(seq 50); do [[ -S "$(x_socket "$display")" ]] && break; sleep 0.1; done
     platform="Xvfb $display (started for this run)"
@@ -44,28 +45,13 @@ else
 fi
 
 # One simulator for each program, so both hold a line of their own at the same time.
-start_simulator() {
-    "$build/sim/qx40sim" --link "$work/$1" >"$work/$1.out" &
-    pids+=($!)
-    for _ in $(seq 100); do [[ -s "$work/$1.out" ]] && return; sleep 0.1; done
-    echo "simulator did not start" >&2
-    exit 1
-}
-start_simulator ttyTool
-start_simulator ttyFloor
+start_simulator "$build" "$work/ttyTool"
+start_simulator "$build" "$work/ttyFloor"
 
 export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$XDG_CONFIG_HOME/qx40tool"
-cat >"$XDG_CONFIG_HOME/qx40tool/qx40tool.conf" <<CONF
-[Config]
-ComPort=0
-Baudrate=5
-
-[Ports]
-COM1=$work/ttyTool
-CONF
+write_tool_settings "$XDG_CONFIG_HOME" "$work/ttyTool"
 
 value() { awk -v k="$1" '$1 == k { print $2 }' "$2" | tail -n1; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -9,30 +9,21 @@ build="${BUILD_DIR:-$root/build}"
 
 "$root/scripts/setup.sh" "$build"
 
+source "$root/scripts/simulator.sh"
+
 work="$(mktemp -d)"
-sim_pid=""
+background_pids=()
 cleanup() {
-    [[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    for pid in "${background_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-"$build/sim/qx40sim" --link "$work/ttyQX40" "$@" >"$work/sim.out" &
-sim_pid=$!
-for _ in $(seq 100); do
-    [[ -s "$work/sim.out" ]] && break
-    sleep 0.1
-done
-echo "simulator on $(head -n1 "$work/sim.out") (COM1)"
-
-mkdir -p "$work/config/qx40tool"
-cat >"$work/config/qx40tool/qx40tool.conf" <<CONF
-[Config]
-ComPort=0
-Baudrate=5
-
-[Ports]
-COM1=$work/ttyQX40
-CONF
+start_simulator "$build" "$work/ttyQX40" "$@"
+echo "simulator on $(head -n1 "$work/ttyQX40.out") (COM1)"
+write_tool_settings "$work/config" "$work/ttyQX40"
 
 XDG_CONFIG_HOME="$work/config" "$build/app/qx40tool"

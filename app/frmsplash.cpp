@@ -2,8 +2,8 @@
 
 #include "app/modopenfile.h"
 #include "app/module1.h"
-#include "serial/platform.h"
-#include "serial/timer.h"
+#include "platform/platform.h"
+#include "platform/timer.h"
 #include "ui/layout.h"
 
 #include <QGroupBox>

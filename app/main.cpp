@@ -1,5 +1,5 @@
 #include "app/module1.h"
-#include "serial/qtplatform.h"
+#include "platform/qtplatform.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 

@@ -1,9 +1,9 @@
 #include "app/module1.h"
 
+#include "app/frmmain.h"
 #include "app/frmsplash.h"
 #include "app/modopenfile.h"
-#include "serial/qtplatform.h"
-#include "ui/frmmain.h"
+#include "platform/qtplatform.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -1,9 +1,9 @@
 #include "autodetect/cautocomm.h"
 
+#include "platform/platform.h"
+#include "platform/timer.h"
+#include "protocol/rounding.h"
 #include "serial/ccomm.h"
-#include "serial/platform.h"
-#include "serial/rounding.h"
-#include "serial/timer.h"
 
 #include <QStringList>
 

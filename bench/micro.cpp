@@ -1,12 +1,12 @@
 // In-process figures: the traffic log's append against QPlainTextEdit's own, and the cost of
 // one reply through the port object, the reply cycle, the decode and the log text.
+#include "platform/tickcounter.h"
+#include "platform/timer.h"
 #include "protocol/codec.h"
 #include "protocol/replycycle.h"
 #include "protocol/temperatures.h"
 #include "serial/ccomm.h"
 #include "serial/seriallibrary.h"
-#include "serial/tickcounter.h"
-#include "serial/timer.h"
 #include "support/manualtime.h"
 #include "support/windowfixture.h"
 #include "ui/layout.h"

@@ -1,10 +1,10 @@
 // The tool itself under measurement: the program's own entry and windows, with probes that read
 // the clock when a window has been painted and press the open button without a mouse.
+#include "app/frmmain.h"
 #include "app/module1.h"
 #include "benchprobe.h"
+#include "platform/qtplatform.h"
 #include "serial/ccomm.h"
-#include "serial/qtplatform.h"
-#include "ui/frmmain.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 

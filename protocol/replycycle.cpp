@@ -1,8 +1,8 @@
 #include "protocol/replycycle.h"
 
+#include "platform/timer.h"
 #include "protocol/codec.h"
 #include "serial/ccomm.h"
-#include "serial/timer.h"
 
 ReplyCycle::ReplyCycle(Timer& Timer1, ReplyCycleHost& host, QObject* parent)
     : QObject(parent), m_timer1(&Timer1), m_host(host) {

@@ -1,10 +1,10 @@
 #include "serial/ccomm.h"
 
+#include "platform/tickcounter.h"
+#include "platform/timer.h"
+#include "protocol/rounding.h"
 #include "serial/global.h"
-#include "serial/rounding.h"
 #include "serial/seriallibrary.h"
-#include "serial/tickcounter.h"
-#include "serial/timer.h"
 
 #include <algorithm>
 

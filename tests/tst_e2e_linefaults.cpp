@@ -1,10 +1,10 @@
+#include "app/frmmain.h"
+#include "platform/qtplatform.h"
+#include "platform/timer.h"
 #include "serial/ccomm.h"
-#include "serial/qtplatform.h"
-#include "serial/timer.h"
 #include "support/livewindow.h"
 #include "support/processstatus.h"
 #include "support/simprocess.h"
-#include "ui/frmmain.h"
 
 #include <QComboBox>
 #include <QFileInfo>

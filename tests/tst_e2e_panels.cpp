@@ -1,7 +1,7 @@
+#include "app/frmmain.h"
 #include "protocol/textrules.h"
 #include "support/livewindow.h"
 #include "support/simprocess.h"
-#include "ui/frmmain.h"
 
 #include <QComboBox>
 #include <QLineEdit>

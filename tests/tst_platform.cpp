@@ -1,5 +1,5 @@
+#include "platform/timer.h"
 #include "serial/portmap.h"
-#include "serial/timer.h"
 #include "support/virtualtime.h"
 
 #include <QSettings>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/frmmain.h"
+#include "platform/qtplatform.h"
 #include "recordingmessenger.h"
-#include "serial/qtplatform.h"
-#include "ui/frmmain.h"
 
 #include <QString>
 #include <QTest>

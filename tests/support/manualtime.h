@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serial/tickcounter.h"
-#include "serial/timer.h"
+#include "platform/tickcounter.h"
+#include "platform/timer.h"
 
 // Time that moves only when told: a tick counter set by hand and a timer that ticks only when
 // fired (and only while it is enabled with an interval, as a real one would). For loops that

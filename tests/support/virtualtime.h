@@ -1,8 +1,8 @@
 #pragma once
 
-#include "serial/platform.h"
-#include "serial/tickcounter.h"
-#include "serial/timer.h"
+#include "platform/platform.h"
+#include "platform/tickcounter.h"
+#include "platform/timer.h"
 
 #include <QPointer>
 

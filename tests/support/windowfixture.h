@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/frmmain.h"
 #include "recordingmessenger.h"
 #include "scriptedserial.h"
-#include "ui/frmmain.h"
 #include "virtualtime.h"
 
 #include <QComboBox>

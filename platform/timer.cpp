@@ -1,4 +1,4 @@
-#include "serial/timer.h"
+#include "platform/timer.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
-#include "serial/qtplatform.h"
+#include "platform/qtplatform.h"
 
-#include "serial/timer.h"
+#include "platform/timer.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "serial/platform.h"
+#include "platform/platform.h"
+#include "platform/tickcounter.h"
 #include "serial/qtseriallibrary.h"
-#include "serial/tickcounter.h"
 
 class QSettings;
 

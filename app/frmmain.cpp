@@ -1,16 +1,12 @@
 #include "app/frmmain.h"
 
 #include "autodetect/searchreply.h"
-#include "panels/baudratepanel.h"
-#include "panels/moduletemperaturepanel.h"
-#include "panels/offsetpanel.h"
-#include "panels/sensortypepanel.h"
-#include "panels/stationaddresspanel.h"
-#include "panels/temperaturepanel.h"
+#include "panels/devicepanels.h"
 #include "platform/platform.h"
 #include "platform/timer.h"
 #include "protocol/codec.h"
 #include "serial/ccomm.h"
+#include "serial/rates.h"
 #include "serial/seriallibrary.h"
 #include "ui/controls.h"
 #include "ui/layout.h"
@@ -22,7 +18,6 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -32,12 +27,6 @@
 namespace {
 
 const QString kMakerHost = QStringLiteral("WWW.LANFENG.EXAMPLE");
-
-const QStringList kHostRates = {
-    QStringLiteral("300"),   QStringLiteral("600"),   QStringLiteral("1200"),
-    QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),
-    QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("43000"),
-    QStringLiteral("56000"), QStringLiteral("57600"), QStringLiteral("115200")};
 
 const QString kMonitorWelcome = QStringLiteral("本软件不支持43000波特率\r\n"
                                                "自动查找功能只能接一个设备\r\n"
@@ -57,15 +46,6 @@ std::optional<int> savedPosition(const QSettings& settings, const QString& key) 
     return position;
 }
 
-QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int left, int top,
-                     int width, int height, double points) {
-    auto* frame = new QGroupBox(caption, parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setFont(songFont(points));
-    placeTwips(frame, left, top, width, height);
-    return frame;
-}
-
 } // namespace
 
 frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSettings> settings,
@@ -80,7 +60,7 @@ frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSett
     // The polling timer is enabled with no interval: it does not tick until the port object
     // gives it one.
     m_timerPCComm->setEnabled(true);
-    m_timer1->setInterval(300);
+    m_timer1->setInterval(ReplyCycle::kReplyDelayMs);
     m_timer1->setEnabled(false);
     m_cycle = new ReplyCycle(*m_timer1, *this, this);
     buildWindow();
@@ -113,13 +93,6 @@ void frmMain::buildWindow() {
     placeTwips(Label5, 225, 120, 9600, 615);
 
     Frame1 = makeFrame(this, "Frame1", QStringLiteral("通迅口"), 240, 840, 3930, 1095, 9);
-    Frame3 = makeFrame(this, "Frame3", QStringLiteral("实时温度(℃)"), 225, 2025, 2895, 4500, 10.5);
-    Frame2 = makeFrame(this, "Frame2", QStringLiteral("偏移值设置"), 3240, 2025, 3135, 4500, 10.5);
-    Frame4 =
-        makeFrame(this, "Frame4", QStringLiteral("传感器类型设置"), 6480, 1980, 3630, 4545, 10.5);
-    Frame5 = makeFrame(this, "Frame5", QStringLiteral("站地址设置"), 225, 6615, 2910, 855, 10.5);
-    Frame7 = makeFrame(this, "Frame7", QStringLiteral("波特率"), 3240, 6615, 3135, 855, 10.5);
-    Frame6 = makeFrame(this, "Frame6", QStringLiteral("模块温度"), 6435, 6615, 3135, 855, 10.5);
 
     txtMonitor = new MonitorBox(this);
     txtMonitor->setObjectName(QStringLiteral("txtMonitor"));
@@ -139,7 +112,8 @@ void frmMain::buildWindow() {
     Combt = new QComboBox(Frame1);
     Combt->setObjectName(QStringLiteral("Combt"));
     Combt->setFont(songFont(10.5));
-    Combt->addItems(kHostRates);
+    for (int rate : Rates::kHostRates)
+        Combt->addItem(QString::number(rate));
     Combt->setCurrentIndex(-1);
     Combt->setToolTip(QStringLiteral("不支持43000"));
     placeTwips(Combt, 1200, 240, 1215, 330);
@@ -154,12 +128,7 @@ void frmMain::buildWindow() {
     Command1->setToolTip(QStringLiteral("请先关闭串口"));
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
 
-    m_panels.push_back(new TemperaturePanel(Frame3, *m_cycle, m_messenger, this));
-    m_panels.push_back(new OffsetPanel(Frame2, *m_cycle, m_messenger, this));
-    m_panels.push_back(new SensorTypePanel(Frame4, *m_cycle, m_messenger, this));
-    m_panels.push_back(new StationAddressPanel(Frame5, *m_cycle, m_messenger, this));
-    m_panels.push_back(new BaudRatePanel(Frame7, *m_cycle, m_messenger, this));
-    m_panels.push_back(new ModuleTemperaturePanel(Frame6, *m_cycle, m_messenger, this));
+    m_panels = makeDevicePanels(this, *m_cycle, m_messenger, this);
 
     // The monitor box comes first in the tab order, so it holds the focus when the window opens.
     setTabOrder(txtMonitor, ComboPort);
@@ -284,15 +253,8 @@ void frmMain::releaseScanner() {
 }
 
 void frmMain::Command1_Click() {
-    // The panels' controls are looked up by name: the window knows no panel's insides.
-    if (auto* CH1 = findChild<QLineEdit*>(QStringLiteral("CH1")))
-        CH1->setText(QStringLiteral(" "));
-    if (auto* bt = findChild<QComboBox*>(QStringLiteral("bt")))
-        bt->setCurrentIndex(0);
-    if (auto* just1 = findChild<QLineEdit*>(QStringLiteral("just1")))
-        just1->setText(QStringLiteral(" "));
-    if (auto* fhGPRSaddr = findChild<QLineEdit*>(QStringLiteral("fhGPRSaddr")))
-        fhGPRSaddr->setText(QStringLiteral(" "));
+    for (DevicePanel* panel : m_panels)
+        panel->clearForSearch();
     const QByteArray probe = Module1::BuildFrame(QStringLiteral("00 03 00 00 00 05")).value();
     Command1->setEnabled(false);
     lockForSearch();
@@ -306,23 +268,14 @@ void frmMain::Command1_Click() {
 // The search relies on nothing else using the port until it ends: the panels' buttons and the
 // open button are locked meanwhile.
 void frmMain::lockForSearch() {
-    for (QGroupBox* frame : {Frame2, Frame3, Frame4, Frame5, Frame6, Frame7}) {
-        for (QPushButton* button : frame->findChildren<QPushButton*>()) {
-            if (button->isEnabled()) {
-                button->setEnabled(false);
-                m_lockedBySearch.emplace_back(button);
-            }
-        }
-    }
+    for (DevicePanel* panel : m_panels)
+        panel->lockForSearch();
     cmdOpenPort->setEnabled(false);
 }
 
 void frmMain::unlockAfterSearch() {
-    for (const QPointer<QPushButton>& button : m_lockedBySearch) {
-        if (button)
-            button->setEnabled(true);
-    }
-    m_lockedBySearch.clear();
+    for (DevicePanel* panel : m_panels)
+        panel->unlockAfterSearch();
     SetButtonState();
 }
 
@@ -347,12 +300,9 @@ void frmMain::oAC_RecvData(QByteArray& outData, bool& isContinue) {
     const int port = ComboPort->findText(QStringLiteral("COM%1").arg(m_oAC->ComPort()));
     if (port >= 0)
         ComboPort->setCurrentIndex(port);
-    for (int i = 0; i < Combt->count(); ++i) {
-        if (Combt->itemText(i).toInt() == m_oAC->Baudrate()) {
-            Combt->setCurrentIndex(i);
-            break;
-        }
-    }
+    // Every search rate is a host rate (checked where the lists are written), so the found
+    // rate always has its entry.
+    Combt->setCurrentIndex(Rates::hostRateIndex(m_oAC->Baudrate()).value());
 }
 
 void frmMain::oAC_AllOK() {
@@ -375,8 +325,11 @@ void frmMain::showInformation(const QString& text) {
 }
 
 void frmMain::decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
+    const PendingCodes::Entry* pending = PendingCodes::find(CurCmd);
+    if (!pending)
+        return;
     for (DevicePanel* panel : m_panels) {
-        if (panel->decode(CurCmd, RecvBuf, TempValue))
-            return;
+        if (panel->owner() == pending->panel)
+            panel->decode(CurCmd, RecvBuf, TempValue);
     }
 }

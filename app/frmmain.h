@@ -21,8 +21,9 @@ class QPushButton;
 class QSettings;
 class Timer;
 
-// The working window: owner of the serial link, the port panel, the traffic log and the places
-// of the device panels. Its Load runs when it is first shown, before it becomes visible.
+// The working window: owner of the serial link, the port panel, the traffic log and the device
+// panels, which place their own frames. Its Load runs when it is first shown, before it becomes
+// visible.
 class frmMain : public QWidget, private ReplyCycleHost {
     Q_OBJECT
 public:
@@ -78,8 +79,6 @@ private:
     // Not a child of the window: a scanner can be inside its own tick when the window goes, so
     // it is only ever released with deleteLater.
     QPointer<cAutoComm> m_oAC;
-    // The buttons a search locked, to be given back when it ends.
-    std::vector<QPointer<QPushButton>> m_lockedBySearch;
     ReplyCycle* m_cycle = nullptr;
     std::vector<DevicePanel*> m_panels;
     bool m_allowMonitor = false;
@@ -88,12 +87,6 @@ private:
 
     QLabel* Label5 = nullptr;
     QGroupBox* Frame1 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QGroupBox* Frame4 = nullptr;
-    QGroupBox* Frame5 = nullptr;
-    QGroupBox* Frame6 = nullptr;
-    QGroupBox* Frame7 = nullptr;
     MonitorBox* txtMonitor = nullptr;
     QPushButton* Command23 = nullptr;
     QComboBox* ComboPort = nullptr;

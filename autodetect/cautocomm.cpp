@@ -4,26 +4,19 @@
 #include "platform/timer.h"
 #include "protocol/rounding.h"
 #include "serial/ccomm.h"
-
-#include <QStringList>
+#include "serial/rates.h"
 
 #include <algorithm>
 
 namespace {
 
-const QString kBaudListText =
-    QStringLiteral("300,600,1200,2400,4800,9600,19200,38400,56000,57600,115200");
-
 constexpr int kMinReplyWaitMs = 100;
-// OpenComm's code for a rate that has no baud code: no port was touched.
-constexpr int kRateRefused = 3;
 
 } // namespace
 
-cAutoComm::cAutoComm(Platform& platform, QObject* parent) : QObject(parent), m_platform(platform) {
-    for (const QString& piece : kBaudListText.split(u','))
-        m_baudList.append(piece.toInt());
-}
+cAutoComm::cAutoComm(Platform& platform, QObject* parent)
+    : QObject(parent), m_platform(platform),
+      m_baudList(Rates::kSearchRates.begin(), Rates::kSearchRates.end()) {}
 
 int cAutoComm::ReplyWait(int frameBytes, int rate) {
     const double wait = roundHalfEven(double(frameBytes) * 10 / rate * 4.5 * 1000);
@@ -111,7 +104,7 @@ void cAutoComm::nextAttempt() {
     oComm->CloseComm();
     if (!letEventsRun())
         return;
-    const int code = oComm->OpenComm(m_comPort, rate);
+    const cComm::OpenResult result = oComm->OpenComm(m_comPort, rate);
     if (oComm->PortOpen()) {
         // Each attempt starts from an empty store: what is still there answers an earlier one.
         oComm->GetData();
@@ -125,7 +118,7 @@ void cAutoComm::nextAttempt() {
     emit EndDetect(m_comPort, rate, false);
     // A refused rate touched no port: the port's other rates are still worth trying. A port that
     // does not open at all is left for the next one.
-    if (code != kRateRefused)
+    if (result != cComm::RateRefused)
         m_baudIdx = lastIdx;
     rearm(kNextAttemptMs);
     m_step = AttemptDue;

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "protocol/replycycle.h"
+#include "serial/ccomm.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QVector>
 
-class cComm;
 class Platform;
 class Timer;
 
-// The automatic search: tries ports 1 to 16 and, on each, the rates of `BaudList`, sending one
+// The automatic search: tries ports 1 to 16 and, on each, the search rates, sending one
 // probe per attempt until a module answers. A state machine on ticks of a borrowed timer, driving
 // a borrowed port object; it owns neither. Each event runs every subscriber before the scanner
 // goes on; a handler of `RecvData` that sets `isContinue` lets the search go on.
@@ -23,16 +25,16 @@ public:
     static constexpr int kLastPort = 16;
     // The reply delay the search leaves on its timer between attempts and after a reply.
     static constexpr int kNextAttemptMs = 10;
-    static constexpr int kReplyTakeMs = 300;
+    static constexpr int kReplyTakeMs = ReplyCycle::kReplyDelayMs;
     // How long an attempt whose reply has begun to arrive keeps waiting for the port object to
-    // announce it: the silence that ends a frame (more than 100 ms) and two polling ticks.
-    static constexpr int kReplyGraceMs = 200;
+    // announce it: the silence that ends a frame and two polling ticks.
+    static constexpr int kReplyGraceMs = cComm::FrameGap + 2 * cComm::kPollIntervalMs;
 
     // `platform` lets pending window events run at the two points of each attempt.
     explicit cAutoComm(Platform& platform, QObject* parent = nullptr);
 
     void InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& arrSendBuff);
-    // The first attempt begins one interval (300 ms) later.
+    // The first attempt begins one reply delay (kReplyTakeMs) later.
     void StartAutoDetect();
 
     int ComPort() const { return m_comPort; }

@@ -5,6 +5,7 @@
 // silence.
 #include "fuzzline.h"
 #include "serial/ccomm.h"
+#include "serial/rates.h"
 
 #include <QCoreApplication>
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         model.unannounced = false;
         ++model.announcements;
     });
-    FUZZ_REQUIRE(comm.OpenComm(1, 9600) == 0);
+    FUZZ_REQUIRE(comm.OpenComm(1, 9600) == cComm::Opened);
 
     const auto tick = [&] {
         const qint64 before = line.handedOut;
@@ -122,13 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 7: {
             const int rate = kRates[input.ConsumeIntegralInRange<size_t>(0, std::size(kRates) - 1)];
             const bool wasOpen = comm.PortOpen();
-            const int result = comm.OpenComm(1, rate);
+            const cComm::OpenResult result = comm.OpenComm(1, rate);
             if (wasOpen)
-                FUZZ_REQUIRE(result == 2);
-            else if (rate == 43000 || rate == 56000 || rate == 0)
-                FUZZ_REQUIRE(result == 3);
+                FUZZ_REQUIRE(result == cComm::AlreadyOpen);
+            else if (!Rates::libraryCode(rate))
+                FUZZ_REQUIRE(result == cComm::RateRefused);
             else
-                FUZZ_REQUIRE(result == 0);
+                FUZZ_REQUIRE(result == cComm::Opened);
             break;
         }
         }

@@ -6,6 +6,7 @@
 #include "protocol/baudsetting.h"
 #include "protocol/codec.h"
 #include "protocol/offsets.h"
+#include "protocol/pendingcodes.h"
 #include "protocol/replycycle.h"
 #include "protocol/sensortypes.h"
 #include "protocol/stationaddress.h"
@@ -19,12 +20,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <vector>
 
 namespace {
 
-constexpr int kCodes[] = {-1, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,      12,     13,
-                          14, 15, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,  29,      30,     31,
-                          32, 33, 34, 35, 36, 37, 38, 39, 40, 99, -2, 255, INT_MAX, INT_MIN};
+using PendingCodes::Panel;
+
+// Every pending code of the table, its neighbours (codes no button sets) and the extremes.
+std::vector<int> codesToTry() {
+    std::set<int> codes = {INT_MAX, INT_MIN};
+    for (const PendingCodes::Entry& entry : PendingCodes::kTable) {
+        codes.insert(entry.code);
+        codes.insert(entry.code - 1);
+        codes.insert(entry.code + 1);
+    }
+    return {codes.begin(), codes.end()};
+}
 
 // Register k of a reply is shown only when both its bytes come before the CRC.
 bool wholeRegister(const QByteArray& reply, int k) {
@@ -60,50 +71,53 @@ public:
         FUZZ_REQUIRE(CurCmd != ReplyCycle::kIgnoreReplies);
         FUZZ_REQUIRE(Module1::CheckCRC(RecvBuf, int(RecvBuf.size())));
         ++decoded;
-        int decodes = 0;
-        if (const auto shown = ChannelTemperatures::decode(CurCmd, RecvBuf, TempValue)) {
-            ++decodes;
-            const bool all = CurCmd == ChannelTemperatures::kReadAllCode;
-            const int first = all ? 1 : (CurCmd <= 5 ? CurCmd - 1 : CurCmd - 6);
-            checkChannels(*shown, RecvBuf, first, all ? kChannelCount : 1);
-        }
-        if (const auto shown = Offsets::decode(CurCmd, RecvBuf, TempValue)) {
-            ++decodes;
-            const bool all = CurCmd == Offsets::kReadAllCode;
-            checkChannels(*shown, RecvBuf, all ? 1 : CurCmd - 30, all ? kChannelCount : 1);
-            for (const ChannelText& entry : *shown)
+        // The code's panel decodes the reply; every other decode declines the code.
+        const PendingCodes::Entry* pending = PendingCodes::find(CurCmd);
+        const Panel panel = pending ? pending->panel : Panel::None;
+        const auto temperatures = ChannelTemperatures::decode(CurCmd, RecvBuf, TempValue);
+        FUZZ_REQUIRE(temperatures.has_value() == (panel == Panel::Temperatures));
+        if (temperatures)
+            checkChannels(*temperatures, RecvBuf, PendingCodes::firstChannel(*pending),
+                          pending->count);
+        const auto offsets = Offsets::decode(CurCmd, RecvBuf, TempValue);
+        FUZZ_REQUIRE(offsets.has_value() == (panel == Panel::Offsets));
+        if (offsets) {
+            checkChannels(*offsets, RecvBuf, PendingCodes::firstChannel(*pending), pending->count);
+            for (const ChannelText& entry : *offsets)
                 FUZZ_REQUIRE(entry.text != QStringLiteral("错误"));
         }
-        if (const auto selected = SensorTypes::decode(CurCmd, RecvBuf)) {
-            ++decodes;
-            FUZZ_REQUIRE(CurCmd >= 20 && CurCmd <= SensorTypes::kReadAllCode);
-            for (const ChannelIndex& entry : *selected) {
-                FUZZ_REQUIRE(entry.channel >= 1 && entry.channel <= kChannelCount);
+        const auto types = SensorTypes::decode(CurCmd, RecvBuf);
+        FUZZ_REQUIRE(types.has_value() == (panel == Panel::SensorTypes));
+        if (types) {
+            const int first = PendingCodes::firstChannel(*pending);
+            for (const ChannelIndex& entry : *types) {
+                FUZZ_REQUIRE(entry.channel >= first && entry.channel < first + pending->count);
                 FUZZ_REQUIRE(entry.index >= 0 && entry.index < SensorTypes::typeTexts().size());
             }
         }
-        if (CurCmd == ModuleTemperature::kReadCode) {
-            ++decodes;
+        switch (panel) {
+        case Panel::ModuleTemperature: {
             const auto text = ModuleTemperature::decode(RecvBuf, TempValue);
             FUZZ_REQUIRE(text.has_value() == wholeRegister(RecvBuf, 1));
+            break;
         }
-        if (CurCmd == StationAddress::kReadCode) {
-            ++decodes;
+        case Panel::StationAddress:
             if (const auto text = StationAddress::decode(RecvBuf)) {
                 FUZZ_REQUIRE(wholeRegister(RecvBuf, 1));
                 bool ok = false;
                 const uint address = text->toUInt(&ok);
                 FUZZ_REQUIRE(ok && address <= 65535 && QString::number(address) == *text);
             }
-        }
-        if (CurCmd == BaudSetting::kReadCode) {
-            ++decodes;
+            break;
+        case Panel::BaudRate:
             if (const auto index = BaudSetting::decode(RecvBuf)) {
                 FUZZ_REQUIRE(wholeRegister(RecvBuf, 1));
                 FUZZ_REQUIRE(*index >= 0 && *index < BaudSetting::rateTexts().size());
             }
+            break;
+        default:
+            break;
         }
-        FUZZ_REQUIRE(decodes <= 1);
     }
 
     int decoded = 0;
@@ -114,8 +128,8 @@ struct Rig {
     Rig() {
         comm.InitObject(&poll);
         cycle.attach(&comm);
-        Timer1.setInterval(300);
-        FUZZ_REQUIRE(comm.OpenComm(1, 9600) == 0);
+        Timer1.setInterval(ReplyCycle::kReplyDelayMs);
+        FUZZ_REQUIRE(comm.OpenComm(1, 9600) == cComm::Opened);
     }
     FuzzLine line;
     ManualTicks clock;
@@ -135,9 +149,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Rig rig;
+    static const std::vector<int> codes = codesToTry();
     if (size < 2)
         return 0;
-    const int code = kCodes[data[0] % std::size(kCodes)];
+    const int code = codes[data[0] % codes.size()];
     const uint8_t flags = data[1];
     QByteArray reply(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
     // Most random replies fail the CRC; half the inputs carry a valid one so the decodes run.

@@ -18,23 +18,23 @@ class FuzzLine final : public SerialLibrary {
 public:
     int sio_open(int port) override {
         if (port != 1 || m_open)
-            return -1;
+            return NoDevice;
         m_open = true;
-        return 0;
+        return Ok;
     }
     int sio_close(int port) override {
         if (port == 1)
             m_open = false;
-        return 0;
+        return Ok;
     }
-    int sio_ioctl(int, int, int) override { return m_open ? 0 : -1; }
-    int sio_flowctrl(int, int) override { return m_open ? 0 : -1; }
-    int sio_DTR(int, int) override { return m_open ? 0 : -1; }
-    int sio_RTS(int, int) override { return m_open ? 0 : -1; }
+    int sio_ioctl(int, int, int) override { return m_open ? Ok : NotOpen; }
+    int sio_flowctrl(int, int) override { return m_open ? Ok : NotOpen; }
+    int sio_DTR(int, int) override { return m_open ? Ok : NotOpen; }
+    int sio_RTS(int, int) override { return m_open ? Ok : NotOpen; }
     int sio_getbaud(int) override { return m_open ? 9600 : 0; }
     int sio_read(int port, char* buffer, int size) override {
         if (port != 1 || !m_open)
-            return -1;
+            return NotOpen;
         const int n = std::min(size, int(inbound.size()));
         std::copy_n(inbound.constData(), n, buffer);
         inbound.remove(0, n);
@@ -43,15 +43,15 @@ public:
     }
     int sio_write(int, const char*, int length) override {
         written += length;
-        return m_open ? length : -1;
+        return m_open ? length : int(NotOpen);
     }
     int sio_GetWriteTimeouts(int, qint32& ms) override {
         ms = m_writeTimeout;
-        return 0;
+        return Ok;
     }
     int sio_SetWriteTimeouts(int, qint32 ms) override {
         m_writeTimeout = ms;
-        return 0;
+        return Ok;
     }
     QString deviceName(int) override { return {}; }
 

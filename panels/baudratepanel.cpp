@@ -10,12 +10,12 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-BaudRatePanel::BaudRatePanel(QGroupBox* Frame7, ReplyCycle& cycle, Messenger& messenger,
-                             QObject* parent)
-    : DevicePanel(cycle, messenger, parent),
-      Command6(makeButton(Frame7, "Command6", QStringLiteral("设置"), 120, 360, 735, 375)),
-      bt(new QComboBox(Frame7)),
-      Command7(makeButton(Frame7, "Command7", QStringLiteral("读取"), 2280, 360, 735, 375)) {
+BaudRatePanel::BaudRatePanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle,
+                             Messenger& messenger, QObject* parent)
+    : DevicePanel(PendingCodes::Panel::BaudRate, frame, window, cycle, messenger, parent),
+      Command6(makeButton(m_frame, "Command6", QStringLiteral("设置"), 120, 360, 735, 375)),
+      bt(new QComboBox(m_frame)),
+      Command7(makeButton(m_frame, "Command7", QStringLiteral("读取"), 2280, 360, 735, 375)) {
     bt->setObjectName(QStringLiteral("bt"));
     bt->setFont(songFont(10.5));
     bt->addItems(BaudSetting::rateTexts());
@@ -50,13 +50,14 @@ void BaudRatePanel::Command6_Click() {
         m_messenger.show(QStringLiteral("请先选择\r\n"), Messenger::Icon::None);
         return;
     }
-    send(0, *request);
+    send(PendingCodes::kWrite, *request);
 }
 
-bool BaudRatePanel::decode(int CurCmd, const QByteArray& RecvBuf, float&) {
-    if (CurCmd != BaudSetting::kReadCode)
-        return false;
+void BaudRatePanel::decode(int, const QByteArray& RecvBuf, float&) {
     if (const auto index = BaudSetting::decode(RecvBuf))
         bt->setCurrentIndex(*index);
-    return true;
+}
+
+void BaudRatePanel::clearForSearch() {
+    bt->setCurrentIndex(0);
 }

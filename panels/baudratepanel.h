@@ -3,7 +3,6 @@
 #include "panels/devicepanel.h"
 
 class QComboBox;
-class QGroupBox;
 class QPushButton;
 
 // The baud-rate panel: the module's rate setting as a position in `bt`, which never rests on
@@ -11,10 +10,11 @@ class QPushButton;
 class BaudRatePanel : public DevicePanel {
     Q_OBJECT
 public:
-    BaudRatePanel(QGroupBox* Frame7, ReplyCycle& cycle, Messenger& messenger,
+    BaudRatePanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle, Messenger& messenger,
                   QObject* parent = nullptr);
 
-    bool decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
+    void decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
+    void clearForSearch() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,34 @@
 #include "panels/devicepanel.h"
 
 #include "protocol/replycycle.h"
+#include "ui/controls.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+DevicePanel::DevicePanel(PendingCodes::Panel owner, const PanelFrame& frame, QWidget* window,
+                         ReplyCycle& cycle, Messenger& messenger, QObject* parent)
+    : QObject(parent),
+      m_frame(makeFrame(window, frame.name, QString::fromUtf8(frame.caption), frame.left, frame.top,
+                        frame.width, frame.height, frame.points)),
+      m_cycle(cycle), m_messenger(messenger), m_owner(owner) {}
+
+void DevicePanel::lockForSearch() {
+    for (QPushButton* button : m_frame->findChildren<QPushButton*>()) {
+        if (button->isEnabled()) {
+            button->setEnabled(false);
+            m_lockedBySearch.emplace_back(button);
+        }
+    }
+}
+
+void DevicePanel::unlockAfterSearch() {
+    for (const QPointer<QPushButton>& button : m_lockedBySearch) {
+        if (button)
+            button->setEnabled(true);
+    }
+    m_lockedBySearch.clear();
+}
 
 void DevicePanel::send(int curCmd, const QString& hexCommandText) {
     m_cycle.setCurCmd(curCmd);

@@ -1,25 +1,63 @@
 #pragma once
 
+#include "protocol/pendingcodes.h"
+
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
+
+#include <vector>
 
 class Messenger;
+class QGroupBox;
+class QPushButton;
+class QWidget;
 class ReplyCycle;
 
-// A device panel owns its buttons, the requests they send and the reply codes it decodes.
+// Where a panel's frame sits in the main window: its name, caption, place in twips and font size
+// in points.
+struct PanelFrame {
+    const char* name;
+    const char* caption;
+    int left;
+    int top;
+    int width;
+    int height;
+    double points;
+};
+
+// A device panel owns its frame, its buttons, the requests they send and the decodes of the
+// replies whose pending code is its own.
 class DevicePanel : public QObject {
     Q_OBJECT
 public:
-    DevicePanel(ReplyCycle& cycle, Messenger& messenger, QObject* parent = nullptr)
-        : QObject(parent), m_cycle(cycle), m_messenger(messenger) {}
+    // Creates the panel's frame in `window` as `frame` places it.
+    DevicePanel(PendingCodes::Panel owner, const PanelFrame& frame, QWidget* window,
+                ReplyCycle& cycle, Messenger& messenger, QObject* parent = nullptr);
 
-    // Decodes a reply under `CurCmd` when the code is this panel's; false when it is not.
-    virtual bool decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) = 0;
+    PendingCodes::Panel owner() const { return m_owner; }
+    QGroupBox* frame() const { return m_frame; }
+
+    // Decodes a reply under `CurCmd`, one of this panel's codes.
+    virtual void decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) = 0;
+
+    // Blanks what a search start blanks of this panel; most panels keep everything.
+    virtual void clearForSearch() {}
+
+    // A search relies on nothing else using the port: the panel's enabled buttons are disabled
+    // until the unlock gives exactly those back.
+    void lockForSearch();
+    void unlockAfterSearch();
 
 protected:
     // The road of every request: set the pending code, then frame and send the text.
     void send(int curCmd, const QString& hexCommandText);
 
+    QGroupBox* const m_frame;
     ReplyCycle& m_cycle;
     Messenger& m_messenger;
+
+private:
+    const PendingCodes::Panel m_owner;
+    std::vector<QPointer<QPushButton>> m_lockedBySearch;
 };

@@ -7,19 +7,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-ModuleTemperaturePanel::ModuleTemperaturePanel(QGroupBox* Frame6, ReplyCycle& cycle,
-                                               Messenger& messenger, QObject* parent)
-    : DevicePanel(cycle, messenger, parent),
-      NtcTemp(makeTextBox(Frame6, "NtcTemp", QStringLiteral("1"), 240, 360, 1695, 375)),
-      Command25(makeButton(Frame6, "Command25", QStringLiteral("读取"), 2160, 360, 855, 375)) {
+ModuleTemperaturePanel::ModuleTemperaturePanel(const PanelFrame& frame, QWidget* window,
+                                               ReplyCycle& cycle, Messenger& messenger,
+                                               QObject* parent)
+    : DevicePanel(PendingCodes::Panel::ModuleTemperature, frame, window, cycle, messenger, parent),
+      NtcTemp(makeTextBox(m_frame, "NtcTemp", QStringLiteral("1"), 240, 360, 1695, 375)),
+      Command25(makeButton(m_frame, "Command25", QStringLiteral("读取"), 2160, 360, 855, 375)) {
     connect(Command25, &QPushButton::clicked, this,
             [this] { send(ModuleTemperature::kReadCode, ModuleTemperature::readRequest()); });
 }
 
-bool ModuleTemperaturePanel::decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
-    if (CurCmd != ModuleTemperature::kReadCode)
-        return false;
+void ModuleTemperaturePanel::decode(int, const QByteArray& RecvBuf, float& TempValue) {
     if (const auto text = ModuleTemperature::decode(RecvBuf, TempValue))
         NtcTemp->setText(*text);
-    return true;
 }

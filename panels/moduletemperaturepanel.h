@@ -2,7 +2,6 @@
 
 #include "panels/devicepanel.h"
 
-class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
@@ -11,10 +10,10 @@ class QPushButton;
 class ModuleTemperaturePanel : public DevicePanel {
     Q_OBJECT
 public:
-    ModuleTemperaturePanel(QGroupBox* Frame6, ReplyCycle& cycle, Messenger& messenger,
-                           QObject* parent = nullptr);
+    ModuleTemperaturePanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle,
+                           Messenger& messenger, QObject* parent = nullptr);
 
-    bool decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
+    void decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
 
 private:
     QLineEdit* NtcTemp;

@@ -38,19 +38,19 @@ const QString kZero = QStringLiteral("0");
 
 } // namespace
 
-OffsetPanel::OffsetPanel(QGroupBox* Frame2, ReplyCycle& cycle, Messenger& messenger,
-                         QObject* parent)
-    : DevicePanel(cycle, messenger, parent) {
-    Frame2->setToolTip(QStringLiteral("(-12.8-12.7)"));
+OffsetPanel::OffsetPanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle,
+                         Messenger& messenger, QObject* parent)
+    : DevicePanel(PendingCodes::Panel::Offsets, frame, window, cycle, messenger, parent) {
+    m_frame->setToolTip(QStringLiteral("(-12.8-12.7)"));
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const Row& row = kRows[channel - 1];
-        QPushButton* write =
-            makeButton(Frame2, row.write, QStringLiteral("设置"), row.writeLeft, row.top, 855, 375);
-        QLineEdit* box = makeTextBox(Frame2, row.box, kZero, row.boxLeft, row.top, 855, 375);
+        QPushButton* write = makeButton(m_frame, row.write, QStringLiteral("设置"), row.writeLeft,
+                                        row.top, 855, 375);
+        QLineEdit* box = makeTextBox(m_frame, row.box, kZero, row.boxLeft, row.top, 855, 375);
         box->setToolTip(QStringLiteral("设置范围为(-12.8~12.7)"));
         m_boxes[channel - 1] = box;
         QPushButton* read =
-            makeButton(Frame2, row.read, QStringLiteral("读取"), row.readLeft, row.top, 855, 375);
+            makeButton(m_frame, row.read, QStringLiteral("读取"), row.readLeft, row.top, 855, 375);
         connect(write, &QPushButton::clicked, this, [this, channel] { writeChannel(channel); });
         connect(read, &QPushButton::clicked, this, [this, box, channel] {
             box->setText(kPending);
@@ -58,16 +58,16 @@ OffsetPanel::OffsetPanel(QGroupBox* Frame2, ReplyCycle& cycle, Messenger& messen
         });
     }
 
-    Command24 = makeButton(Frame2, "Command24", QStringLiteral("Reset"), 2340, 0, 780, 330);
+    Command24 = makeButton(m_frame, "Command24", QStringLiteral("Reset"), 2340, 0, 780, 330);
     Command24->setFont(songFont(9));
     connect(Command24, &QPushButton::clicked, this, [this] {
         for (QLineEdit* box : m_boxes)
             box->setText(kZero);
     });
-    Command19 = makeButton(Frame2, "Command19", QStringLiteral("设置所有"), 135, 3960, 1350, 375);
+    Command19 = makeButton(m_frame, "Command19", QStringLiteral("设置所有"), 135, 3960, 1350, 375);
     Command19->setFont(songFont(10.5));
     connect(Command19, &QPushButton::clicked, this, &OffsetPanel::Command19_Click);
-    Command22 = makeButton(Frame2, "Command22", QStringLiteral("读取所有"), 1620, 3960, 1395, 375);
+    Command22 = makeButton(m_frame, "Command22", QStringLiteral("读取所有"), 1620, 3960, 1395, 375);
     Command22->setFont(songFont(10.5));
     connect(Command22, &QPushButton::clicked, this, [this] {
         for (QLineEdit* box : m_boxes)
@@ -87,7 +87,7 @@ void OffsetPanel::writeChannel(int channel) {
         refuse();
         return;
     }
-    send(0, *request);
+    send(PendingCodes::kWrite, *request);
 }
 
 void OffsetPanel::Command19_Click() {
@@ -99,14 +99,16 @@ void OffsetPanel::Command19_Click() {
         refuse();
         return;
     }
-    send(0, *request);
+    send(PendingCodes::kWrite, *request);
 }
 
-bool OffsetPanel::decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
+void OffsetPanel::decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
     const auto shown = Offsets::decode(CurCmd, RecvBuf, TempValue);
-    if (!shown)
-        return false;
-    for (const ChannelText& box : *shown)
+    for (const ChannelText& box : shown.value_or(QVector<ChannelText>()))
         m_boxes[box.channel - 1]->setText(box.text);
-    return true;
+}
+
+// Only the first channel's box is blanked.
+void OffsetPanel::clearForSearch() {
+    m_boxes[0]->setText(kPending);
 }

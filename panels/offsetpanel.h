@@ -4,7 +4,6 @@
 
 #include <array>
 
-class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
@@ -13,10 +12,11 @@ class QPushButton;
 class OffsetPanel : public DevicePanel {
     Q_OBJECT
 public:
-    OffsetPanel(QGroupBox* Frame2, ReplyCycle& cycle, Messenger& messenger,
+    OffsetPanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle, Messenger& messenger,
                 QObject* parent = nullptr);
 
-    bool decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
+    void decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
+    void clearForSearch() override;
 
 private:
     void writeChannel(int channel);

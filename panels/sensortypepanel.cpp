@@ -59,32 +59,32 @@ QComboBox* makeTypeList(QWidget* frame, const char* name, int left, int top) {
 
 } // namespace
 
-SensorTypePanel::SensorTypePanel(QGroupBox* Frame4, ReplyCycle& cycle, Messenger& messenger,
-                                 QObject* parent)
-    : DevicePanel(cycle, messenger, parent) {
+SensorTypePanel::SensorTypePanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle,
+                                 Messenger& messenger, QObject* parent)
+    : DevicePanel(PendingCodes::Panel::SensorTypes, frame, window, cycle, messenger, parent) {
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const Row& row = kRows[channel - 1];
         QPushButton* write =
-            makeButton(Frame4, row.write, QStringLiteral("设置"), 135, row.top, 735, 375);
-        m_lists[channel - 1] = makeTypeList(Frame4, row.list, row.listLeft, row.top);
+            makeButton(m_frame, row.write, QStringLiteral("设置"), 135, row.top, 735, 375);
+        m_lists[channel - 1] = makeTypeList(m_frame, row.list, row.listLeft, row.top);
         QPushButton* read =
-            makeButton(Frame4, row.read, QString::fromUtf8(row.caption), 2295, row.top, 1230, 375);
+            makeButton(m_frame, row.read, QString::fromUtf8(row.caption), 2295, row.top, 1230, 375);
         connect(write, &QPushButton::clicked, this, [this, channel] { writeChannel(channel); });
         connect(read, &QPushButton::clicked, this, [this, channel] {
             send(SensorTypes::readCode(channel), SensorTypes::readRequest(channel));
         });
     }
 
-    Command56 = makeButton(Frame4, "Command56", QStringLiteral("Reset"), 2835, 0, 780, 330);
+    Command56 = makeButton(m_frame, "Command56", QStringLiteral("Reset"), 2835, 0, 780, 330);
     Command56->setFont(songFont(9));
     connect(Command56, &QPushButton::clicked, this, [this] {
         for (QComboBox* list : m_lists)
             list->setCurrentIndex(0);
     });
-    Command55 = makeButton(Frame4, "Command55", QStringLiteral("设置所有"), 360, 4050, 1350, 375);
+    Command55 = makeButton(m_frame, "Command55", QStringLiteral("设置所有"), 360, 4050, 1350, 375);
     Command55->setFont(songFont(10.5));
     connect(Command55, &QPushButton::clicked, this, &SensorTypePanel::Command55_Click);
-    Command54 = makeButton(Frame4, "Command54", QStringLiteral("读取所有"), 1845, 4050, 1395, 375);
+    Command54 = makeButton(m_frame, "Command54", QStringLiteral("读取所有"), 1845, 4050, 1395, 375);
     Command54->setFont(songFont(10.5));
     connect(Command54, &QPushButton::clicked, this,
             [this] { send(SensorTypes::kReadAllCode, SensorTypes::readAllRequest()); });
@@ -101,7 +101,7 @@ void SensorTypePanel::writeChannel(int channel) {
         refuse();
         return;
     }
-    send(0, *request);
+    send(PendingCodes::kWrite, *request);
 }
 
 void SensorTypePanel::Command55_Click() {
@@ -113,14 +113,11 @@ void SensorTypePanel::Command55_Click() {
         refuse();
         return;
     }
-    send(0, *request);
+    send(PendingCodes::kWrite, *request);
 }
 
-bool SensorTypePanel::decode(int CurCmd, const QByteArray& RecvBuf, float&) {
+void SensorTypePanel::decode(int CurCmd, const QByteArray& RecvBuf, float&) {
     const auto selected = SensorTypes::decode(CurCmd, RecvBuf);
-    if (!selected)
-        return false;
-    for (const ChannelIndex& list : *selected)
+    for (const ChannelIndex& list : selected.value_or(QVector<ChannelIndex>()))
         m_lists[list.channel - 1]->setCurrentIndex(list.index);
-    return true;
 }

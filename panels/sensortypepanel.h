@@ -5,7 +5,6 @@
 #include <array>
 
 class QComboBox;
-class QGroupBox;
 class QPushButton;
 
 // The sensor type panel: per channel an editable list of the eight thermocouple types, its write
@@ -14,10 +13,10 @@ class QPushButton;
 class SensorTypePanel : public DevicePanel {
     Q_OBJECT
 public:
-    SensorTypePanel(QGroupBox* Frame4, ReplyCycle& cycle, Messenger& messenger,
-                    QObject* parent = nullptr);
+    SensorTypePanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle,
+                    Messenger& messenger, QObject* parent = nullptr);
 
-    bool decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
+    void decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
 
 private:
     void writeChannel(int channel);

@@ -9,12 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-StationAddressPanel::StationAddressPanel(QGroupBox* Frame5, ReplyCycle& cycle, Messenger& messenger,
-                                         QObject* parent)
-    : DevicePanel(cycle, messenger, parent),
-      Command21(makeButton(Frame5, "Command21", QStringLiteral("设置"), 75, 360, 855, 375)),
-      fhGPRSaddr(makeTextBox(Frame5, "fhGPRSaddr", QStringLiteral("1"), 1035, 360, 855, 375)),
-      Command20(makeButton(Frame5, "Command20", QStringLiteral("读取"), 1935, 360, 855, 375)) {
+StationAddressPanel::StationAddressPanel(const PanelFrame& frame, QWidget* window,
+                                         ReplyCycle& cycle, Messenger& messenger, QObject* parent)
+    : DevicePanel(PendingCodes::Panel::StationAddress, frame, window, cycle, messenger, parent),
+      Command21(makeButton(m_frame, "Command21", QStringLiteral("设置"), 75, 360, 855, 375)),
+      fhGPRSaddr(makeTextBox(m_frame, "fhGPRSaddr", QStringLiteral("1"), 1035, 360, 855, 375)),
+      Command20(makeButton(m_frame, "Command20", QStringLiteral("读取"), 1935, 360, 855, 375)) {
     connect(Command21, &QPushButton::clicked, this, &StationAddressPanel::Command21_Click);
     connect(Command20, &QPushButton::clicked, this, [this] {
         fhGPRSaddr->setText(QStringLiteral(" "));
@@ -30,13 +30,14 @@ void StationAddressPanel::Command21_Click() {
         m_messenger.show(QStringLiteral("站地址无效!"), Messenger::Icon::Information);
         return;
     }
-    send(0, StationAddress::writeRequest(*address));
+    send(PendingCodes::kWrite, StationAddress::writeRequest(*address));
 }
 
-bool StationAddressPanel::decode(int CurCmd, const QByteArray& RecvBuf, float&) {
-    if (CurCmd != StationAddress::kReadCode)
-        return false;
+void StationAddressPanel::decode(int, const QByteArray& RecvBuf, float&) {
     if (const auto text = StationAddress::decode(RecvBuf))
         fhGPRSaddr->setText(*text);
-    return true;
+}
+
+void StationAddressPanel::clearForSearch() {
+    fhGPRSaddr->setText(QStringLiteral(" "));
 }

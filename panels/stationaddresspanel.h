@@ -2,7 +2,6 @@
 
 #include "panels/devicepanel.h"
 
-class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
@@ -10,10 +9,11 @@ class QPushButton;
 class StationAddressPanel : public DevicePanel {
     Q_OBJECT
 public:
-    StationAddressPanel(QGroupBox* Frame5, ReplyCycle& cycle, Messenger& messenger,
-                        QObject* parent = nullptr);
+    StationAddressPanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle,
+                        Messenger& messenger, QObject* parent = nullptr);
 
-    bool decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
+    void decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
+    void clearForSearch() override;
 
 private:
     void Command21_Click();

@@ -35,21 +35,22 @@ const QString kPending = QStringLiteral(" ");
 
 } // namespace
 
-TemperaturePanel::TemperaturePanel(QGroupBox* Frame3, ReplyCycle& cycle, Messenger& messenger,
-                                   QObject* parent)
-    : DevicePanel(cycle, messenger, parent) {
+TemperaturePanel::TemperaturePanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle,
+                                   Messenger& messenger, QObject* parent)
+    : DevicePanel(PendingCodes::Panel::Temperatures, frame, window, cycle, messenger, parent) {
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const Row& row = kRows[channel - 1];
-        QLineEdit* box = makeTextBox(Frame3, row.box, QString(), row.boxLeft, row.boxTop, 975, 375);
+        QLineEdit* box =
+            makeTextBox(m_frame, row.box, QString(), row.boxLeft, row.boxTop, 975, 375);
         m_boxes[channel - 1] = box;
-        QPushButton* read = makeButton(Frame3, row.button, QString::fromUtf8(row.caption),
+        QPushButton* read = makeButton(m_frame, row.button, QString::fromUtf8(row.caption),
                                        row.buttonLeft, row.buttonTop, 1335, 375);
         connect(read, &QPushButton::clicked, this, [this, box, channel] {
             box->setText(kPending);
             send(ChannelTemperatures::readCode(channel), ChannelTemperatures::readRequest(channel));
         });
     }
-    Command12 = makeButton(Frame3, "Command12", QStringLiteral("读取所有"), 405, 3960, 1665, 375);
+    Command12 = makeButton(m_frame, "Command12", QStringLiteral("读取所有"), 405, 3960, 1665, 375);
     Command12->setFont(songFont(10.5));
     connect(Command12, &QPushButton::clicked, this, [this] {
         for (QLineEdit* box : m_boxes)
@@ -58,11 +59,13 @@ TemperaturePanel::TemperaturePanel(QGroupBox* Frame3, ReplyCycle& cycle, Messeng
     });
 }
 
-bool TemperaturePanel::decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
+void TemperaturePanel::decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
     const auto shown = ChannelTemperatures::decode(CurCmd, RecvBuf, TempValue);
-    if (!shown)
-        return false;
-    for (const ChannelText& box : *shown)
+    for (const ChannelText& box : shown.value_or(QVector<ChannelText>()))
         m_boxes[box.channel - 1]->setText(box.text);
-    return true;
+}
+
+// Only the first channel's box is blanked.
+void TemperaturePanel::clearForSearch() {
+    m_boxes[0]->setText(kPending);
 }

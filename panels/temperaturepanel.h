@@ -4,7 +4,6 @@
 
 #include <array>
 
-class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
@@ -13,10 +12,11 @@ class QPushButton;
 class TemperaturePanel : public DevicePanel {
     Q_OBJECT
 public:
-    TemperaturePanel(QGroupBox* Frame3, ReplyCycle& cycle, Messenger& messenger,
-                     QObject* parent = nullptr);
+    TemperaturePanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle,
+                     Messenger& messenger, QObject* parent = nullptr);
 
-    bool decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
+    void decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
+    void clearForSearch() override;
 
 private:
     // CH1 to CH8.

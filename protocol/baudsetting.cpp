@@ -2,15 +2,17 @@
 
 #include "protocol/replyfields.h"
 #include "protocol/textrules.h"
+#include "serial/rates.h"
 
 namespace BaudSetting {
 
 const QStringList& rateTexts() {
-    static const QStringList texts = {
-        QStringLiteral("300"),   QStringLiteral("600"),   QStringLiteral("1200"),
-        QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),
-        QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("43000"),
-        QStringLiteral("56000"), QStringLiteral("57600"), QStringLiteral("115200")};
+    static const QStringList texts = [] {
+        QStringList list;
+        for (int rate : Rates::kHostRates)
+            list.append(QString::number(rate));
+        return list;
+    }();
     return texts;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/pendingcodes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -18,7 +20,7 @@ struct ChannelIndex {
     friend bool operator==(const ChannelIndex&, const ChannelIndex&) = default;
 };
 
-inline constexpr int kChannelCount = 8;
+inline constexpr int kChannelCount = PendingCodes::kChannels;
 
 // Registers 1 to `count` of a read reply, given to channels `firstChannel` onwards: each goes
 // through byte_to_Integer into `TempValue` and is shown by `rule`. A register whose bytes do not

@@ -9,9 +9,10 @@
 namespace Offsets {
 
 namespace {
-constexpr int kFirstReadCode = 31;
-// 0x01FA and 0x01FB are written in mixed case, as the requests always have been; the codec takes
-// either case.
+using PendingCodes::Panel;
+
+// The low bytes of the channels' register addresses as the request texts give them; 0x01FA and
+// 0x01FB in mixed case, which the codec reads like any other hex digits.
 const char* const kRegisterLow[kChannelCount] = {"F4", "F5", "F6", "F7", "F8", "F9", "Fa", "Fb"};
 
 QString tenthsRule(float rawTenths) {
@@ -21,7 +22,7 @@ QString tenthsRule(float rawTenths) {
 
 int readCode(int channel) {
     Q_ASSERT(channel >= 1 && channel <= kChannelCount);
-    return kFirstReadCode + channel - 1;
+    return PendingCodes::channelReadCode(Panel::Offsets, channel);
 }
 
 QString readRequest(int channel) {
@@ -73,11 +74,11 @@ std::optional<QString> writeAllRequest(const QStringList& boxTexts,
 
 std::optional<QVector<ChannelText>> decode(int CurCmd, const QByteArray& RecvBuf,
                                            float& TempValue) {
-    if (CurCmd == kReadAllCode)
-        return decodeRegisterTexts(RecvBuf, 1, kChannelCount, TempValue, tenthsRule);
-    if (CurCmd >= kFirstReadCode && CurCmd < kFirstReadCode + kChannelCount)
-        return decodeRegisterTexts(RecvBuf, CurCmd - kFirstReadCode + 1, 1, TempValue, tenthsRule);
-    return std::nullopt;
+    const PendingCodes::Entry* read = PendingCodes::find(CurCmd);
+    if (!read || read->panel != Panel::Offsets)
+        return std::nullopt;
+    return decodeRegisterTexts(RecvBuf, PendingCodes::firstChannel(*read), read->count, TempValue,
+                               tenthsRule);
 }
 
 } // namespace Offsets

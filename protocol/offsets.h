@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/channelreplies.h"
+#include "protocol/pendingcodes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,9 +13,10 @@
 // degree, no fault value. The panel advises -12.8 to 12.7; the module takes the whole range.
 namespace Offsets {
 
-inline constexpr int kReadAllCode = 39;
+inline constexpr int kReadAllCode =
+    PendingCodes::codeOf(PendingCodes::Panel::Offsets, PendingCodes::Kind::AllChannelsRead);
 
-// The pending code of the read of one channel (1 to 8): 31 to 38.
+// The pending code of the read of one channel (1 to 8).
 int readCode(int channel);
 QString readRequest(int channel);
 QString readAllRequest();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/pendingcodes.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -28,7 +30,10 @@ class ReplyCycle : public QObject {
     Q_OBJECT
 public:
     // Received frames are ignored (a search owns the line).
-    static constexpr int kIgnoreReplies = -1;
+    static constexpr int kIgnoreReplies = PendingCodes::kIgnoreReplies;
+    // The interval of `Timer1` when the window loads: the wait after a burst before its bytes
+    // are taken, in ms.
+    static constexpr int kReplyDelayMs = 300;
 
     ReplyCycle(Timer& Timer1, ReplyCycleHost& host, QObject* parent = nullptr);
 

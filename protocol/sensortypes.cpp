@@ -8,9 +8,11 @@
 namespace SensorTypes {
 
 namespace {
-constexpr int kFirstReadCode = 20;
-// The register addresses go out in lower case, as the requests always have; the codec takes
-// either case.
+using PendingCodes::Kind;
+using PendingCodes::Panel;
+
+// The low bytes of the channels' register addresses as the request texts give them, in lower
+// case, which the codec reads like any other hex digits.
 const char* const kRegisterLow[kChannelCount] = {"58", "59", "5a", "5b", "5c", "5d", "5e", "5f"};
 
 bool isType(int code) {
@@ -27,7 +29,7 @@ const QStringList& typeTexts() {
 
 int readCode(int channel) {
     Q_ASSERT(channel >= 1 && channel <= kChannelCount);
-    return kFirstReadCode + channel - 1;
+    return PendingCodes::channelReadCode(Panel::SensorTypes, channel);
 }
 
 QString readRequest(int channel) {
@@ -59,8 +61,11 @@ std::optional<QString> writeAllRequest(const QVector<int>& selectedIndexes) {
 }
 
 std::optional<QVector<ChannelIndex>> decode(int CurCmd, const QByteArray& RecvBuf) {
+    const PendingCodes::Entry* read = PendingCodes::find(CurCmd);
+    if (!read || read->panel != Panel::SensorTypes)
+        return std::nullopt;
     QVector<ChannelIndex> selected;
-    if (CurCmd == kReadAllCode) {
+    if (read->kind == Kind::AllChannelsRead) {
         for (int k = 1; k <= kChannelCount; ++k) {
             const auto reg = registerAt(RecvBuf, k);
             if (reg && isType(reg->low))
@@ -68,13 +73,10 @@ std::optional<QVector<ChannelIndex>> decode(int CurCmd, const QByteArray& RecvBu
         }
         return selected;
     }
-    if (CurCmd >= kFirstReadCode && CurCmd < kFirstReadCode + kChannelCount) {
-        const auto reg = registerAt(RecvBuf, 1);
-        if (reg && isType(reg->high * 256 + reg->low))
-            selected.append({CurCmd - kFirstReadCode + 1, reg->high * 256 + reg->low});
-        return selected;
-    }
-    return std::nullopt;
+    const auto reg = registerAt(RecvBuf, 1);
+    if (reg && isType(reg->high * 256 + reg->low))
+        selected.append({PendingCodes::firstChannel(*read), reg->high * 256 + reg->low});
+    return selected;
 }
 
 } // namespace SensorTypes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/channelreplies.h"
+#include "protocol/pendingcodes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,12 +14,13 @@
 // index in every channel's list.
 namespace SensorTypes {
 
-inline constexpr int kReadAllCode = 28;
+inline constexpr int kReadAllCode =
+    PendingCodes::codeOf(PendingCodes::Panel::SensorTypes, PendingCodes::Kind::AllChannelsRead);
 
 // "K", "J", "R", "S", "T", "E", "B", "N", in code order.
 const QStringList& typeTexts();
 
-// The pending code of the read of one channel (1 to 8): 20 to 27.
+// The pending code of the read of one channel (1 to 8).
 int readCode(int channel);
 QString readRequest(int channel);
 QString readAllRequest();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/pendingcodes.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,7 +10,8 @@
 // The module's station address: register 0x0001, an unsigned 16-bit whole number.
 namespace StationAddress {
 
-inline constexpr int kReadCode = 9;
+inline constexpr int kReadCode =
+    PendingCodes::codeOf(PendingCodes::Panel::StationAddress, PendingCodes::Kind::ValueRead);
 
 QString readRequest();
 

@@ -6,19 +6,16 @@
 
 namespace ChannelTemperatures {
 
-namespace {
-constexpr int kReadCodes[kChannelCount] = {2, 3, 4, 5, 11, 12, 13, 14};
-constexpr int kFirstRegister = 0x28;
-} // namespace
+using PendingCodes::Panel;
 
 int readCode(int channel) {
     Q_ASSERT(channel >= 1 && channel <= kChannelCount);
-    return kReadCodes[channel - 1];
+    return PendingCodes::channelReadCode(Panel::Temperatures, channel);
 }
 
 QString readRequest(int channel) {
-    Q_ASSERT(channel >= 1 && channel <= kChannelCount);
-    return QStringLiteral("00 03 00 %1 00 01").arg(hexByteText(kFirstRegister + channel - 1));
+    const int reg = PendingCodes::find(readCode(channel))->firstRegister;
+    return QStringLiteral("00 03 %1 %2 00 01").arg(hexByteText(reg >> 8), hexByteText(reg));
 }
 
 QString readAllRequest() {
@@ -27,13 +24,11 @@ QString readAllRequest() {
 
 std::optional<QVector<ChannelText>> decode(int CurCmd, const QByteArray& RecvBuf,
                                            float& TempValue) {
-    if (CurCmd == kReadAllCode)
-        return decodeRegisterTexts(RecvBuf, 1, kChannelCount, TempValue, temperatureText);
-    for (int channel = 1; channel <= kChannelCount; ++channel) {
-        if (CurCmd == kReadCodes[channel - 1])
-            return decodeRegisterTexts(RecvBuf, channel, 1, TempValue, temperatureText);
-    }
-    return std::nullopt;
+    const PendingCodes::Entry* read = PendingCodes::find(CurCmd);
+    if (!read || read->panel != Panel::Temperatures)
+        return std::nullopt;
+    return decodeRegisterTexts(RecvBuf, PendingCodes::firstChannel(*read), read->count, TempValue,
+                               temperatureText);
 }
 
 } // namespace ChannelTemperatures

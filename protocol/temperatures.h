@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/channelreplies.h"
+#include "protocol/pendingcodes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,9 +12,10 @@
 // degree, -2048 for a faulty channel.
 namespace ChannelTemperatures {
 
-inline constexpr int kReadAllCode = 6;
+inline constexpr int kReadAllCode =
+    PendingCodes::codeOf(PendingCodes::Panel::Temperatures, PendingCodes::Kind::AllChannelsRead);
 
-// The pending code of the read of one channel (1 to 8): 2 to 5, then 11 to 14.
+// The pending code of the read of one channel (1 to 8).
 int readCode(int channel);
 QString readRequest(int channel);
 QString readAllRequest();
@@ -26,7 +28,8 @@ std::optional<QVector<ChannelText>> decode(int CurCmd, const QByteArray& RecvBuf
 // The module's own temperature: register 0x0005, like a channel temperature.
 namespace ModuleTemperature {
 
-inline constexpr int kReadCode = 8;
+inline constexpr int kReadCode =
+    PendingCodes::codeOf(PendingCodes::Panel::ModuleTemperature, PendingCodes::Kind::ValueRead);
 
 QString readRequest();
 

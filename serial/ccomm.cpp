@@ -10,7 +10,6 @@
 
 cComm::cComm(SerialLibrary& library, const TickCounter& ticks, QObject* parent)
     : QObject(parent), m_library(library), m_ticks(ticks) {
-    Global::InitBaudTables();
     ReadBuf = QByteArray(kReadBufSize, '\0');
     AccBuf = QByteArray(kAccBufSize, '\0');
 }
@@ -25,7 +24,7 @@ void cComm::InitObject(Timer* oFrmTimer) {
     if (oTimer)
         disconnect(oTimer, nullptr, this, nullptr);
     oFrmTimer->setEnabled(false);
-    oFrmTimer->setInterval(50);
+    oFrmTimer->setInterval(kPollIntervalMs);
     oTimer = oFrmTimer;
     connect(oFrmTimer, &Timer::tick, this, &cComm::pollTick);
 }
@@ -34,48 +33,48 @@ int cComm::GetComPortList(QVector<qint32>& outComPortList) {
     outComPortList = QVector<qint32>(kMaxPorts, 0);
     int count = 0;
     for (int n = 1; n <= kMaxPorts; ++n) {
-        if (m_library.sio_open(n) == 0)
+        if (m_library.sio_open(n) == SerialLibrary::Ok)
             outComPortList[count++] = n;
         m_library.sio_close(n);
     }
     return count;
 }
 
-int cComm::OpenComm(int ComPort, int Baudrate) {
+cComm::OpenResult cComm::OpenComm(int ComPort, int Baudrate) {
     if (m_portOpen)
-        return 2;
+        return AlreadyOpen;
     PortNo = ComPort;
     const int code = Global::BaudToCode(Baudrate);
     if (code == -1)
-        return 3;
+        return RateRefused;
     BaudCode = qint16(code);
     m_requestedBaud = Baudrate;
     if (oTimer)
         oTimer->setEnabled(false);
-    if (m_library.sio_open(PortNo) != 0) {
+    if (m_library.sio_open(PortNo) != SerialLibrary::Ok) {
         m_library.sio_close(PortNo);
-        return 1;
+        return OpenFailed;
     }
     if (!SetPortParam()) {
         m_library.sio_close(PortNo);
-        return 1;
+        return OpenFailed;
     }
     m_portOpen = true;
     if (oTimer)
         oTimer->setEnabled(true);
-    return 0;
+    return Opened;
 }
 
 bool cComm::SetPortParam() {
     const int lineMode = ParityCode | DataBitsCode | StopBitsCode;
     const int flowMode = (HwFlow == 1 ? 3 : 0) | (SwFlow == 1 ? 12 : 0);
-    if (m_library.sio_ioctl(PortNo, BaudCode, lineMode) != 0)
+    if (m_library.sio_ioctl(PortNo, BaudCode, lineMode) != SerialLibrary::Ok)
         return false;
-    if (m_library.sio_flowctrl(PortNo, flowMode) != 0)
+    if (m_library.sio_flowctrl(PortNo, flowMode) != SerialLibrary::Ok)
         return false;
-    if (m_library.sio_DTR(PortNo, DtrState) != 0)
+    if (m_library.sio_DTR(PortNo, DtrState) != SerialLibrary::Ok)
         return false;
-    if (HwFlow == 0 && m_library.sio_RTS(PortNo, RtsState) != 0)
+    if (HwFlow == 0 && m_library.sio_RTS(PortNo, RtsState) != SerialLibrary::Ok)
         return false;
     qint32 timeout = qint32(roundHalfEven(1000.0 / effectiveBaud()));
     timeout = std::max(timeout, 1) * 3;

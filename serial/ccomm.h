@@ -19,18 +19,24 @@ public:
     static constexpr int kReadBufSize = 1024;
     static constexpr int kAccBufSize = 20480;
     static constexpr int kMaxPorts = 100;
+    // The interval of the polling timer, in ms.
+    static constexpr int kPollIntervalMs = 50;
+    // The silence after data that ends a frame: more than this many ms.
+    static constexpr qint32 FrameGap = 100;
+
+    enum OpenResult { Opened = 0, OpenFailed = 1, AlreadyOpen = 2, RateRefused = 3 };
 
     cComm(SerialLibrary& library, const TickCounter& ticks, QObject* parent = nullptr);
     ~cComm() override;
 
-    // Keeps the timer as the polling timer: disables it and sets its interval to 50 ms.
+    // Keeps the timer as the polling timer: disables it and sets its interval to kPollIntervalMs.
     void InitObject(Timer* oFrmTimer);
     // Fills `outComPortList` with 100 entries, the openable port numbers first in ascending
     // order, the rest 0; returns how many could be opened.
     int GetComPortList(QVector<qint32>& outComPortList);
-    // 0 opened, 1 the library failed to open or configure, 2 a port is already open,
-    // 3 the rate has no baud code (no library call made).
-    int OpenComm(int ComPort, int Baudrate);
+    // OpenFailed: the library failed to open or configure the port; RateRefused: the rate has no
+    // baud code (no library call made).
+    OpenResult OpenComm(int ComPort, int Baudrate);
     // Closes the port; keeps polling and keeps the received bytes.
     void CloseComm();
     // Writes the whole frame under a write time-out sized for 512 bytes at the port's rate,
@@ -59,7 +65,6 @@ private:
     QByteArray ReadBuf;
     qint32 LastRecvTick = 0;
     bool IsIdle = true;
-    qint32 FrameGap = 100;
     QByteArray AccBuf;
     qint32 m_dataLen = 0;
     bool m_portOpen = false;

@@ -30,8 +30,6 @@ public:
     QString deviceName(int port) override;
     QStringList deniedDevices() const override { return m_denied; }
 
-    // Library results: 0 success, below 0 a failure of that kind.
-    enum Result { Ok = 0, NoDevice = -1, NotOpen = -2, Busy = -3, NoPermission = -4, Failed = -5 };
     // What an open failure of a Qt port means to the library's callers.
     static Result resultOf(QSerialPort::SerialPortError error);
 

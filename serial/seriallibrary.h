@@ -9,9 +9,12 @@
 // beyond what the call itself needs, and a read returns at once.
 class SerialLibrary {
 public:
+    // Results of the calls: 0 success, below 0 a failure of that kind.
+    enum Result { Ok = 0, NoDevice = -1, NotOpen = -2, Busy = -3, NoPermission = -4, Failed = -5 };
+
     virtual ~SerialLibrary() = default;
 
-    // 0: the port is open. Any other value: it is not (missing, busy, not permitted).
+    // Ok: the port is open. Any other value: it is not (missing, busy, not permitted).
     virtual int sio_open(int port) = 0;
     // Harmless on a port that is not open; the result is not looked at.
     virtual int sio_close(int port) = 0;

@@ -2,6 +2,7 @@
 
 #include "ui/layout.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -27,4 +28,13 @@ QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, i
     box->setAlignment(Qt::AlignCenter);
     setUp(box, parent, name, left, top, width, height);
     return box;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                     int width, int height, double points) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setFont(songFont(points));
+    placeTwips(frame, left, top, width, height);
+    return frame;
 }

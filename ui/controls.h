@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -15,3 +16,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 // A text box showing its text centred.
 QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, int left, int top,
                        int width, int height);
+
+// A frame with its caption, in its own font (which its children would inherit).
+QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                     int width, int height, double points);

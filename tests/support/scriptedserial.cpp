@@ -66,53 +66,53 @@ int ScriptedSerialLibrary::log(const QString& call, int port, int result) {
 int ScriptedSerialLibrary::sio_open(int port) {
     Port& p = m_ports[port];
     if (!p.exists || p.open)
-        return log(QStringLiteral("open"), port, -1);
+        return log(QStringLiteral("open"), port, NoDevice);
     if (p.denied) {
         const QString device = deviceName(port);
         if (!m_denied.contains(device))
             m_denied << device;
-        return log(QStringLiteral("open"), port, -4);
+        return log(QStringLiteral("open"), port, NoPermission);
     }
     p.open = true;
-    return log(QStringLiteral("open"), port, 0);
+    return log(QStringLiteral("open"), port, Ok);
 }
 
 int ScriptedSerialLibrary::sio_close(int port) {
     m_ports[port].open = false;
-    return log(QStringLiteral("close"), port, 0);
+    return log(QStringLiteral("close"), port, Ok);
 }
 
 int ScriptedSerialLibrary::sio_ioctl(int port, int baud, int mode) {
     Port& p = m_ports[port];
     if (!p.open || p.failing.contains(QLatin1String("ioctl")))
-        return log(QStringLiteral("ioctl"), port, -1);
+        return log(QStringLiteral("ioctl"), port, Failed);
     p.baud = Global::CodeToBaud(baud);
     lineMode = mode;
-    return log(QStringLiteral("ioctl"), port, 0);
+    return log(QStringLiteral("ioctl"), port, Ok);
 }
 
 int ScriptedSerialLibrary::sio_flowctrl(int port, int mode) {
     Port& p = m_ports[port];
     if (!p.open || p.failing.contains(QLatin1String("flowctrl")))
-        return log(QStringLiteral("flowctrl"), port, -1);
+        return log(QStringLiteral("flowctrl"), port, Failed);
     flowMode = mode;
-    return log(QStringLiteral("flowctrl"), port, 0);
+    return log(QStringLiteral("flowctrl"), port, Ok);
 }
 
 int ScriptedSerialLibrary::sio_DTR(int port, int mode) {
     Port& p = m_ports[port];
     if (!p.open || p.failing.contains(QLatin1String("DTR")))
-        return log(QStringLiteral("DTR"), port, -1);
+        return log(QStringLiteral("DTR"), port, Failed);
     p.dtr = mode;
-    return log(QStringLiteral("DTR"), port, 0);
+    return log(QStringLiteral("DTR"), port, Ok);
 }
 
 int ScriptedSerialLibrary::sio_RTS(int port, int mode) {
     Port& p = m_ports[port];
     if (!p.open || p.failing.contains(QLatin1String("RTS")))
-        return log(QStringLiteral("RTS"), port, -1);
+        return log(QStringLiteral("RTS"), port, Failed);
     p.rts = mode;
-    return log(QStringLiteral("RTS"), port, 0);
+    return log(QStringLiteral("RTS"), port, Ok);
 }
 
 int ScriptedSerialLibrary::sio_getbaud(int port) {
@@ -125,7 +125,7 @@ int ScriptedSerialLibrary::sio_getbaud(int port) {
 int ScriptedSerialLibrary::sio_read(int port, char* buffer, int size) {
     Port& p = m_ports[port];
     if (!p.open)
-        return -1;
+        return NotOpen;
     const int n = std::min(size, int(p.inbound.size()));
     std::copy_n(p.inbound.constData(), n, buffer);
     p.inbound.remove(0, n);
@@ -136,7 +136,7 @@ int ScriptedSerialLibrary::sio_write(int port, const char* buffer, int length) {
     Port& p = m_ports[port];
     calls << QStringLiteral("write %1").arg(port);
     if (!p.open)
-        return -1;
+        return NotOpen;
     const QByteArray bytes(buffer, length);
     p.writes.append({bytes, p.writeTimeout, p.baud});
     if (p.peer)
@@ -146,12 +146,12 @@ int ScriptedSerialLibrary::sio_write(int port, const char* buffer, int length) {
 
 int ScriptedSerialLibrary::sio_GetWriteTimeouts(int port, qint32& ms) {
     ms = m_ports[port].writeTimeout;
-    return 0;
+    return Ok;
 }
 
 int ScriptedSerialLibrary::sio_SetWriteTimeouts(int port, qint32 ms) {
     m_ports[port].writeTimeout = ms;
-    return 0;
+    return Ok;
 }
 
 QString ScriptedSerialLibrary::deviceName(int port) {

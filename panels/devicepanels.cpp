@@ -1,0 +1,39 @@
+#include "panels/devicepanels.h"
+
+#include "panels/baudratepanel.h"
+#include "panels/moduletemperaturepanel.h"
+#include "panels/offsetpanel.h"
+#include "panels/sensortypepanel.h"
+#include "panels/stationaddresspanel.h"
+#include "panels/temperaturepanel.h"
+
+namespace {
+
+template <class P>
+DevicePanel* make(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle, Messenger& messenger,
+                  QObject* parent) {
+    return new P(frame, window, cycle, messenger, parent);
+}
+
+constexpr DevicePanelEntry kPanels[] = {
+    {{"Frame3", "实时温度(℃)", 225, 2025, 2895, 4500, 10.5}, make<TemperaturePanel>},
+    {{"Frame2", "偏移值设置", 3240, 2025, 3135, 4500, 10.5}, make<OffsetPanel>},
+    {{"Frame4", "传感器类型设置", 6480, 1980, 3630, 4545, 10.5}, make<SensorTypePanel>},
+    {{"Frame5", "站地址设置", 225, 6615, 2910, 855, 10.5}, make<StationAddressPanel>},
+    {{"Frame7", "波特率", 3240, 6615, 3135, 855, 10.5}, make<BaudRatePanel>},
+    {{"Frame6", "模块温度", 6435, 6615, 3135, 855, 10.5}, make<ModuleTemperaturePanel>},
+};
+
+} // namespace
+
+std::span<const DevicePanelEntry> devicePanelTable() {
+    return kPanels;
+}
+
+std::vector<DevicePanel*> makeDevicePanels(QWidget* window, ReplyCycle& cycle, Messenger& messenger,
+                                           QObject* parent) {
+    std::vector<DevicePanel*> panels;
+    for (const DevicePanelEntry& entry : kPanels)
+        panels.push_back(entry.make(entry.frame, window, cycle, messenger, parent));
+    return panels;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "panels/devicepanel.h"
+
+#include <span>
+#include <vector>
+
+// A device panel of the main window: its frame and how it is made.
+struct DevicePanelEntry {
+    PanelFrame frame;
+    DevicePanel* (*make)(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle,
+                         Messenger& messenger, QObject* parent);
+};
+
+// Every device panel, in building order.
+std::span<const DevicePanelEntry> devicePanelTable();
+
+// Builds every device panel of the table in `window`.
+std::vector<DevicePanel*> makeDevicePanels(QWidget* window, ReplyCycle& cycle, Messenger& messenger,
+                                           QObject* parent);

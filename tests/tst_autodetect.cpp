@@ -1,6 +1,7 @@
 #include "autodetect/cautocomm.h"
 #include "autodetect/searchreply.h"
 #include "protocol/codec.h"
+#include "serial/rates.h"
 #include "sim/modulemodel.h"
 #include "support/windowfixture.h"
 
@@ -11,8 +12,7 @@
 namespace {
 
 const QByteArray kProbe = QByteArray::fromHex("0003000000058418");
-const QList<int> kScanRates = {300,   600,   1200,  2400,  4800,  9600,
-                               19200, 38400, 56000, 57600, 115200};
+const QList<int> kScanRates(Rates::kSearchRates.begin(), Rates::kSearchRates.end());
 
 QByteArray hex(const char* text) {
     return QByteArray::fromHex(text);
@@ -82,6 +82,9 @@ class tst_autodetect : public QObject {
     Q_OBJECT
 private slots:
     void baudList();
+    void searchRatesAreHostRates();
+    void foundRateIsSelected_data();
+    void foundRateIsSelected();
     void replyWait_data();
     void replyWait();
     void judgeReply_data();
@@ -106,6 +109,40 @@ void tst_autodetect::baudList() {
     QCOMPARE(QList<int>(scanner.BaudList().begin(), scanner.BaudList().end()), kScanRates);
     QCOMPARE(scanner.ComPort(), 0);
     QCOMPARE(scanner.Baudrate(), 0);
+}
+
+// A rate the search finds must have its entry in the port panel's list and be one the serial
+// library can open; 56000 is listed everywhere but has no library code, so the search tries it
+// and moves on without touching the port.
+void tst_autodetect::searchRatesAreHostRates() {
+    for (int rate : Rates::kSearchRates) {
+        QVERIFY2(Rates::hostRateIndex(rate), qPrintable(QString::number(rate)));
+        QVERIFY2(Rates::libraryCode(rate) || rate == 56000, qPrintable(QString::number(rate)));
+    }
+}
+
+void tst_autodetect::foundRateIsSelected_data() {
+    QTest::addColumn<int>("rate");
+    for (int rate : Rates::kSearchRates) {
+        if (Rates::libraryCode(rate))
+            QTest::addRow("%d", rate) << rate;
+    }
+}
+
+// Whatever rate the module answers at, the rate list shows it when the search ends.
+void tst_autodetect::foundRateIsSelected() {
+    QFETCH(int, rate);
+    WindowFixture f;
+    ModulePeer module(f.serial, 1, rate);
+    f.show();
+    auto* Combt = f.find<QComboBox>("Combt");
+    // Start from another entry, so a selection that stays put cannot pass for a found one.
+    Combt->setCurrentIndex(rate == Rates::kHostRates.back() ? 0
+                                                            : int(Rates::kHostRates.size()) - 1);
+    f.click("Command1");
+    QVERIFY(runSearch(f));
+    QCOMPARE(Combt->currentText(), QString::number(rate));
+    QCOMPARE(f.find<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM1"));
 }
 
 void tst_autodetect::replyWait_data() {
@@ -186,8 +223,9 @@ void tst_autodetect::findsModule() {
     // Nothing else may use the port while the search runs.
     QVERIFY(!enabled(f, "Command1"));
     QVERIFY(!enabled(f, "cmdOpenPort"));
-    for (const char* frame : {"Frame2", "Frame3", "Frame4", "Frame5", "Frame6", "Frame7"}) {
-        for (QPushButton* button : f.find<QWidget>(frame)->findChildren<QPushButton*>())
+    for (const QString& frame : WindowFixture::panelFrameNames()) {
+        for (QPushButton* button :
+             f.window->findChild<QWidget*>(frame)->findChildren<QPushButton*>())
             QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
     }
     QVERIFY(enabled(f, "Combt") && enabled(f, "ComboPort") && enabled(f, "Command23"));
@@ -210,7 +248,7 @@ void tst_autodetect::findsModule() {
             expected << endLine(port, rate, false);
             // A refused rate and a port that does not open are over at once; an attempt that
             // sent the probe waits its reply wait.
-            at += (openable && rate != 56000 ? cAutoComm::ReplyWait(8, rate) : 0) + 10;
+            at += (openable && Rates::libraryCode(rate) ? cAutoComm::ReplyWait(8, rate) : 0) + 10;
             if (!openable)
                 break;
         }
@@ -231,8 +269,9 @@ void tst_autodetect::findsModule() {
     QVERIFY(!w.Timer1()->isEnabled());
     QVERIFY(!w.oAC());
     QVERIFY(enabled(f, "Command1") && enabled(f, "cmdOpenPort"));
-    for (const char* frame : {"Frame2", "Frame3", "Frame4", "Frame5", "Frame6", "Frame7"}) {
-        for (QPushButton* button : f.find<QWidget>(frame)->findChildren<QPushButton*>())
+    for (const QString& frame : WindowFixture::panelFrameNames()) {
+        for (QPushButton* button :
+             f.window->findChild<QWidget*>(frame)->findChildren<QPushButton*>())
             QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
     }
     QVERIFY(!enabled(f, "cmdClosePort"));
@@ -243,7 +282,7 @@ void tst_autodetect::findsModule() {
         sentAt << write.baud;
     }
     QList<int> tried = kScanRates.mid(0, kScanRates.indexOf(moduleRate) + 1);
-    tried.removeAll(56000);
+    tried.removeIf([](int rate) { return !Rates::libraryCode(rate); });
     QCOMPARE(sentAt, tried);
     QVERIFY(!f.monitorLines().contains(QStringLiteral("接收: ")));
     QVERIFY(f.messenger.shown.isEmpty());

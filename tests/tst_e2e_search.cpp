@@ -1,4 +1,5 @@
 #include "platform/timer.h"
+#include "serial/rates.h"
 #include "support/livewindow.h"
 #include "support/simprocess.h"
 
@@ -65,7 +66,7 @@ void tst_e2e_search::findsSimulator() {
 
     const QStringList lines = searchLines(window);
     QStringList expected;
-    for (int tried : {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 56000, 57600}) {
+    for (int tried : Rates::kSearchRates) {
         expected << QStringLiteral("开始检测: COM-1, 波特率 = %1").arg(tried);
         if (tried == rate)
             break;

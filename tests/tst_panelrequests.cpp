@@ -64,46 +64,51 @@ void tst_panelrequests::readRequests_data() {
     QTest::addColumn<QString>("request");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("expectedRequest");
-    QTest::addColumn<int>("expectedCode");
+    QTest::addColumn<int>("channel");
     using namespace ChannelTemperatures;
     const char* const temperatures[] = {"28", "29", "2A", "2B", "2C", "2D", "2E", "2F"};
-    const int temperatureCodes[] = {2, 3, 4, 5, 11, 12, 13, 14};
     const char* const offsets[] = {"F4", "F5", "F6", "F7", "F8", "F9", "Fa", "Fb"};
     const char* const types[] = {"58", "59", "5a", "5b", "5c", "5d", "5e", "5f"};
     for (int ch = 1; ch <= 8; ++ch) {
         QTest::addRow("temperature CH%d", ch)
             << readRequest(ch) << readCode(ch)
-            << QStringLiteral("00 03 00 %1 00 01").arg(temperatures[ch - 1])
-            << temperatureCodes[ch - 1];
+            << QStringLiteral("00 03 00 %1 00 01").arg(temperatures[ch - 1]) << ch;
         QTest::addRow("offset CH%d", ch)
             << Offsets::readRequest(ch) << Offsets::readCode(ch)
-            << QStringLiteral("00 03 01 %1 00 01").arg(offsets[ch - 1]) << 30 + ch;
+            << QStringLiteral("00 03 01 %1 00 01").arg(offsets[ch - 1]) << ch;
         QTest::addRow("type CH%d", ch)
             << SensorTypes::readRequest(ch) << SensorTypes::readCode(ch)
-            << QStringLiteral("00 03 02 %1 00 01").arg(types[ch - 1]) << 19 + ch;
+            << QStringLiteral("00 03 02 %1 00 01").arg(types[ch - 1]) << ch;
     }
     QTest::newRow("all temperatures")
-        << readAllRequest() << kReadAllCode << "00 03 00 28 00 08" << 6;
+        << readAllRequest() << kReadAllCode << "00 03 00 28 00 08" << 1;
     QTest::newRow("all offsets") << Offsets::readAllRequest() << Offsets::kReadAllCode
-                                 << "00 03 01 F4 00 08" << 39;
+                                 << "00 03 01 F4 00 08" << 1;
     QTest::newRow("all types") << SensorTypes::readAllRequest() << SensorTypes::kReadAllCode
-                               << "00 03 02 58 00 08" << 28;
+                               << "00 03 02 58 00 08" << 1;
     QTest::newRow("module temperature") << ModuleTemperature::readRequest()
-                                        << ModuleTemperature::kReadCode << "00 03 00 05 00 01" << 8;
+                                        << ModuleTemperature::kReadCode << "00 03 00 05 00 01" << 1;
     QTest::newRow("station address")
-        << StationAddress::readRequest() << StationAddress::kReadCode << "00 03 00 01 00 01" << 9;
+        << StationAddress::readRequest() << StationAddress::kReadCode << "00 03 00 01 00 01" << 1;
     QTest::newRow("baud rate") << BaudSetting::readRequest() << BaudSetting::kReadCode
-                               << "00 03 00 03 00 01" << 10;
+                               << "00 03 00 03 00 01" << 1;
 }
 
+// A read's pending code is the table's entry for the registers the request asks for, and the
+// decode of that code fills the request's channel onwards.
 void tst_panelrequests::readRequests() {
     QFETCH(QString, request);
     QFETCH(int, code);
     QFETCH(QString, expectedRequest);
-    QFETCH(int, expectedCode);
+    QFETCH(int, channel);
     QCOMPARE(request, expectedRequest);
-    QCOMPARE(code, expectedCode);
-    QVERIFY(Module1::BuildFrame(request));
+    const std::optional<QByteArray> frame = Module1::BuildFrame(request);
+    QVERIFY(frame);
+    const PendingCodes::Entry* pending = PendingCodes::find(code);
+    QVERIFY(pending);
+    QCOMPARE(pending->firstRegister, quint8(frame->at(2)) * 256 + quint8(frame->at(3)));
+    QCOMPARE(pending->count, quint8(frame->at(4)) * 256 + quint8(frame->at(5)));
+    QCOMPARE(PendingCodes::firstChannel(*pending), channel);
 }
 
 void tst_panelrequests::offsetEncoding_data() {
@@ -315,44 +320,51 @@ void tst_panelrequests::registerDecodes_data() {
                                  "00EB00F1F80000F600E800FA00F400EF");
     const QString allShown =
         QStringLiteral("1=23.5;2=24.1;3=错误;4=24.6;5=23.2;6=25;7=24.4;8=23.9");
-    QTest::newRow("CH1 23.5") << 2 << reply("00030200EB") << "1=23.5"
+    QTest::newRow("CH1 23.5") << ChannelTemperatures::readCode(1) << reply("00030200EB") << "1=23.5"
                               << "not mine" << 235.0f;
-    QTest::newRow("CH4 -1.5") << 5 << reply("000302FFF1") << "4=-1.5"
+    QTest::newRow("CH4 -1.5") << ChannelTemperatures::readCode(4) << reply("000302FFF1") << "4=-1.5"
                               << "not mine" << -15.0f;
-    QTest::newRow("CH5 fault") << 11 << reply("000302F800") << "5=错误"
+    QTest::newRow("CH5 fault") << ChannelTemperatures::readCode(5) << reply("000302F800")
+                               << "5=错误"
                                << "not mine" << -2048.0f;
-    QTest::newRow("CH8 zero") << 14 << reply("0003020000") << "8=0"
+    QTest::newRow("CH8 zero") << ChannelTemperatures::readCode(8) << reply("0003020000") << "8=0"
                               << "not mine" << 0.0f;
-    QTest::newRow("CH1 exception") << 2 << kException << ""
+    QTest::newRow("CH1 exception") << ChannelTemperatures::readCode(1) << kException << ""
                                    << "not mine" << 77.0f;
-    QTest::newRow("CH3 header only") << 4 << reply("000302") << ""
+    QTest::newRow("CH3 header only") << ChannelTemperatures::readCode(3) << reply("000302") << ""
                                      << "not mine" << 77.0f;
-    QTest::newRow("all, fault on CH3") << 6 << all << allShown << "not mine" << 239.0f;
-    QTest::newRow("all from one register") << 6 << reply("00030200EB") << "1=23.5"
-                                           << "not mine" << 235.0f;
+    QTest::newRow("all, fault on CH3")
+        << ChannelTemperatures::kReadAllCode << all << allShown << "not mine" << 239.0f;
+    QTest::newRow("all from one register")
+        << ChannelTemperatures::kReadAllCode << reply("00030200EB") << "1=23.5"
+        << "not mine" << 235.0f;
     QTest::newRow("all from three registers")
-        << 6 << reply("00030600EB00F1FFFB") << "1=23.5;2=24.1;3=-0.5"
+        << ChannelTemperatures::kReadAllCode << reply("00030600EB00F1FFFB")
+        << "1=23.5;2=24.1;3=-0.5"
         << "not mine" << -5.0f;
-    QTest::newRow("all exception") << 6 << kException << ""
+    QTest::newRow("all exception") << ChannelTemperatures::kReadAllCode << kException << ""
                                    << "not mine" << 77.0f;
-    QTest::newRow("offset 1 1.5") << 31 << reply("000302000F") << "not mine"
+    QTest::newRow("offset 1 1.5") << Offsets::readCode(1) << reply("000302000F") << "not mine"
                                   << "1=1.5" << 15.0f;
-    QTest::newRow("offset 7 -1.5") << 37 << reply("000302FFF1") << "not mine"
+    QTest::newRow("offset 7 -1.5") << Offsets::readCode(7) << reply("000302FFF1") << "not mine"
                                    << "7=-1.5" << -15.0f;
-    QTest::newRow("offset 8 no fault word") << 38 << reply("000302F800") << "not mine"
-                                            << "8=-204.8" << -2048.0f;
-    QTest::newRow("offset 2 exception") << 32 << kException << "not mine"
+    QTest::newRow("offset 8 no fault word")
+        << Offsets::readCode(8) << reply("000302F800") << "not mine"
+        << "8=-204.8" << -2048.0f;
+    QTest::newRow("offset 2 exception") << Offsets::readCode(2) << kException << "not mine"
                                         << "" << 77.0f;
-    QTest::newRow("all offsets") << 39 << all << "not mine"
+    QTest::newRow("all offsets") << Offsets::kReadAllCode << all << "not mine"
                                  << QString(allShown).replace("错误", "-204.8") << 239.0f;
-    QTest::newRow("all offsets from two registers") << 39 << reply("000304000FFFF1") << "not mine"
-                                                    << "1=1.5;2=-1.5" << -15.0f;
-    QTest::newRow("all offsets exception") << 39 << kException << "not mine"
+    QTest::newRow("all offsets from two registers")
+        << Offsets::kReadAllCode << reply("000304000FFFF1") << "not mine"
+        << "1=1.5;2=-1.5" << -15.0f;
+    QTest::newRow("all offsets exception") << Offsets::kReadAllCode << kException << "not mine"
                                            << "" << 77.0f;
-    QTest::newRow("write code") << 0 << reply("00030200EB") << "not mine"
+    QTest::newRow("write code") << PendingCodes::kWrite << reply("00030200EB") << "not mine"
                                 << "not mine" << 77.0f;
-    QTest::newRow("module temperature code") << 8 << reply("00030200EB") << "not mine"
-                                             << "not mine" << 77.0f;
+    QTest::newRow("module temperature code")
+        << ModuleTemperature::kReadCode << reply("00030200EB") << "not mine"
+        << "not mine" << 77.0f;
 }
 
 void tst_panelrequests::registerDecodes() {
@@ -372,18 +384,19 @@ void tst_panelrequests::typeDecodes_data() {
     QTest::addColumn<int>("CurCmd");
     QTest::addColumn<QByteArray>("RecvBuf");
     QTest::addColumn<QString>("selected");
-    QTest::newRow("CH1 R") << 20 << reply("0003020002") << "1=2";
-    QTest::newRow("CH8 N") << 27 << reply("0003020007") << "8=7";
-    QTest::newRow("CH3 no type") << 22 << reply("0003020008") << "";
-    QTest::newRow("CH1 high byte set") << 20 << reply("0003020102") << "";
-    QTest::newRow("CH2 exception") << 21 << kException << "";
-    QTest::newRow("all, low bytes only") << 28
+    QTest::newRow("CH1 R") << SensorTypes::readCode(1) << reply("0003020002") << "1=2";
+    QTest::newRow("CH8 N") << SensorTypes::readCode(8) << reply("0003020007") << "8=7";
+    QTest::newRow("CH3 no type") << SensorTypes::readCode(3) << reply("0003020008") << "";
+    QTest::newRow("CH1 high byte set") << SensorTypes::readCode(1) << reply("0003020102") << "";
+    QTest::newRow("CH2 exception") << SensorTypes::readCode(2) << kException << "";
+    QTest::newRow("all, low bytes only") << SensorTypes::kReadAllCode
                                          << reply("000310"
                                                   "0102000100020003000900050006FF07")
                                          << "1=2;2=1;3=2;4=3;6=5;7=6;8=7";
-    QTest::newRow("all from three registers") << 28 << reply("000306000700010002") << "1=7;2=1;3=2";
-    QTest::newRow("all exception") << 28 << kException << "";
-    QTest::newRow("offset code") << 31 << reply("0003020002") << "not mine";
+    QTest::newRow("all from three registers")
+        << SensorTypes::kReadAllCode << reply("000306000700010002") << "1=7;2=1;3=2";
+    QTest::newRow("all exception") << SensorTypes::kReadAllCode << kException << "";
+    QTest::newRow("offset code") << Offsets::readCode(1) << reply("0003020002") << "not mine";
 }
 
 void tst_panelrequests::typeDecodes() {

@@ -1,3 +1,4 @@
+#include "panels/devicepanels.h"
 #include "protocol/codec.h"
 #include "protocol/textrules.h"
 #include "support/windowfixture.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // A code no button sets, to see whether a click changed the pending code.
-constexpr int kUnrelatedCode = 17;
+constexpr int kUnrelatedCode = PendingCodes::kNoSuchCode;
 
 QByteArray reply(const char* payloadHex) {
     return Module1::WithCRC(QByteArray::fromHex(payloadHex));
@@ -33,6 +34,15 @@ struct OpenWindow : WindowFixture {
     }
 
     int curCmd() const { return window->cycle()->CurCmd(); }
+
+    // The device panel whose frame holds a control.
+    const DevicePanel* panelOf(const QWidget* control) const {
+        for (const DevicePanel* panel : window->findChildren<DevicePanel*>()) {
+            if (panel->frame() == control->parentWidget())
+                return panel;
+        }
+        return nullptr;
+    }
     QVector<ScriptedSerialLibrary::Write> writes() const { return serial.writes(1); }
 
     // "name=text" sets a box's text or a list's edit text, "name=#index" a list's selection.
@@ -54,8 +64,8 @@ struct OpenWindow : WindowFixture {
     // "name=text" for every panel box, "name=#index" for every panel list.
     QStringList panelState() const {
         QStringList state;
-        for (const char* frame : {"Frame2", "Frame3", "Frame4", "Frame5", "Frame6", "Frame7"}) {
-            const QWidget* parent = find<QWidget>(frame);
+        for (const QString& frame : panelFrameNames()) {
+            const QWidget* parent = window->findChild<QWidget*>(frame);
             for (const QLineEdit* box : parent->findChildren<QLineEdit*>()) {
                 if (!qobject_cast<QComboBox*>(box->parent()))
                     state << box->objectName() + u'=' + box->text();
@@ -178,6 +188,12 @@ void tst_panels::layout_data() {
     row("Frame4", "Command56", "Reset", 2835, 0, 780, 330, 9);
     row("Frame4", "Command55", "设置所有", 360, 4050, 1350, 375, 10.5);
     row("Frame4", "Command54", "读取所有", 1845, 4050, 1395, 375, 10.5);
+    // Each panel places its own frame in the window as the panel table gives it.
+    for (const DevicePanelEntry& panel : devicePanelTable()) {
+        const PanelFrame& frame = panel.frame;
+        row("frmMain", QLatin1String(frame.name), QString::fromUtf8(frame.caption), frame.left,
+            frame.top, frame.width, frame.height, frame.points);
+    }
 }
 
 void tst_panels::layout() {
@@ -196,6 +212,8 @@ void tst_panels::layout() {
     QCOMPARE(control->font().family(), songFont(points).family());
     if (auto* button = qobject_cast<QPushButton*>(control))
         QCOMPARE(button->text(), text);
+    else if (auto* frameBox = qobject_cast<QGroupBox*>(control))
+        QCOMPARE(frameBox->title(), text);
     else if (auto* box = qobject_cast<QLineEdit*>(control)) {
         QCOMPARE(box->text(), text);
         QCOMPARE(box->alignment(), Qt::AlignCenter);
@@ -234,40 +252,37 @@ void tst_panels::buttons_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QString>("request");
-    QTest::addColumn<int>("CurCmd");
     QTest::addColumn<QStringList>("cleared");
-    auto read = [](const char* button, const char* request, int code, QStringList cleared) {
-        QTest::newRow(button) << QString::fromLatin1(button) << QStringList() << request << code
-                              << cleared;
+    auto read = [](const char* button, const char* request, QStringList cleared) {
+        QTest::newRow(button) << QString::fromLatin1(button) << QStringList() << request << cleared;
     };
     auto write = [](const char* button, QStringList setup, const char* request) {
-        QTest::newRow(button) << QString::fromLatin1(button) << setup << request << 0
-                              << QStringList();
+        QTest::newRow(button) << QString::fromLatin1(button) << setup << request << QStringList();
     };
-    read("Command8", "00 03 00 28 00 01", 2, {"CH1"});
-    read("Command9", "00 03 00 29 00 01", 3, {"CH2"});
-    read("Command10", "00 03 00 2A 00 01", 4, {"CH3"});
-    read("Command11", "00 03 00 2B 00 01", 5, {"CH4"});
-    read("Command31", "00 03 00 2C 00 01", 11, {"CH5"});
-    read("Command30", "00 03 00 2D 00 01", 12, {"CH6"});
-    read("Command29", "00 03 00 2E 00 01", 13, {"CH7"});
-    read("Command28", "00 03 00 2F 00 01", 14, {"CH8"});
-    read("Command12", "00 03 00 28 00 08", 6, channelNames("CH"));
-    read("Command25", "00 03 00 05 00 01", 8, {});
-    read("Command20", "00 03 00 01 00 01", 9, {"fhGPRSaddr"});
-    read("Command7", "00 03 00 03 00 01", 10, {});
+    read("Command8", "00 03 00 28 00 01", {"CH1"});
+    read("Command9", "00 03 00 29 00 01", {"CH2"});
+    read("Command10", "00 03 00 2A 00 01", {"CH3"});
+    read("Command11", "00 03 00 2B 00 01", {"CH4"});
+    read("Command31", "00 03 00 2C 00 01", {"CH5"});
+    read("Command30", "00 03 00 2D 00 01", {"CH6"});
+    read("Command29", "00 03 00 2E 00 01", {"CH7"});
+    read("Command28", "00 03 00 2F 00 01", {"CH8"});
+    read("Command12", "00 03 00 28 00 08", channelNames("CH"));
+    read("Command25", "00 03 00 05 00 01", {});
+    read("Command20", "00 03 00 01 00 01", {"fhGPRSaddr"});
+    read("Command7", "00 03 00 03 00 01", {});
     write("Command21", {"fhGPRSaddr=300"}, "00 06 00 01 01 2C");
     write("Command6", {"bt=#11"}, "00 06 00 03 00 0B");
 
-    read("Command2", "00 03 01 F4 00 01", 31, {"just1"});
-    read("Command14", "00 03 01 F5 00 01", 32, {"just2"});
-    read("Command16", "00 03 01 F6 00 01", 33, {"just3"});
-    read("Command18", "00 03 01 F7 00 01", 34, {"just4"});
-    read("Command39", "00 03 01 F8 00 01", 35, {"just5"});
-    read("Command36", "00 03 01 F9 00 01", 36, {"just6"});
-    read("Command34", "00 03 01 Fa 00 01", 37, {"just7"});
-    read("Command32", "00 03 01 Fb 00 01", 38, {"just8"});
-    read("Command22", "00 03 01 F4 00 08", 39, channelNames("just"));
+    read("Command2", "00 03 01 F4 00 01", {"just1"});
+    read("Command14", "00 03 01 F5 00 01", {"just2"});
+    read("Command16", "00 03 01 F6 00 01", {"just3"});
+    read("Command18", "00 03 01 F7 00 01", {"just4"});
+    read("Command39", "00 03 01 F8 00 01", {"just5"});
+    read("Command36", "00 03 01 F9 00 01", {"just6"});
+    read("Command34", "00 03 01 Fa 00 01", {"just7"});
+    read("Command32", "00 03 01 Fb 00 01", {"just8"});
+    read("Command22", "00 03 01 F4 00 08", channelNames("just"));
     write("Command3", {"just1=-12.8"}, "00 06 01 F4 FF 80");
     write("Command13", {"just2=1.5"}, "00 06 01 F5 00 0F");
     write("Command15", {"just3=0.25"}, "00 06 01 F6 00 02");
@@ -279,15 +294,15 @@ void tst_panels::buttons_data() {
     write("Command19", {"just1=1.5", "just8=-1.5"},
           "00 10 01 F4 00 08 10 00 0F 00 00 00 00 00 00 00 00 00 00 00 00 FF F1");
 
-    read("Command27", "00 03 02 58 00 01", 20, {});
-    read("Command40", "00 03 02 59 00 01", 21, {});
-    read("Command42", "00 03 02 5a 00 01", 22, {});
-    read("Command44", "00 03 02 5b 00 01", 23, {});
-    read("Command46", "00 03 02 5c 00 01", 24, {});
-    read("Command48", "00 03 02 5d 00 01", 25, {});
-    read("Command50", "00 03 02 5e 00 01", 26, {});
-    read("Command52", "00 03 02 5f 00 01", 27, {});
-    read("Command54", "00 03 02 58 00 08", 28, {});
+    read("Command27", "00 03 02 58 00 01", {});
+    read("Command40", "00 03 02 59 00 01", {});
+    read("Command42", "00 03 02 5a 00 01", {});
+    read("Command44", "00 03 02 5b 00 01", {});
+    read("Command46", "00 03 02 5c 00 01", {});
+    read("Command48", "00 03 02 5d 00 01", {});
+    read("Command50", "00 03 02 5e 00 01", {});
+    read("Command52", "00 03 02 5f 00 01", {});
+    read("Command54", "00 03 02 58 00 08", {});
     write("Command26", {"Array_type_CH1=#7"}, "00 06 02 58 00 07");
     write("Command41", {"Array_type_CH2=#1"}, "00 06 02 59 00 01");
     write("Command43", {"Array_type_CH3=#2"}, "00 06 02 5a 00 02");
@@ -309,7 +324,6 @@ void tst_panels::buttons() {
     QFETCH(QString, button);
     QFETCH(QStringList, setup);
     QFETCH(QString, request);
-    QFETCH(int, CurCmd);
     QFETCH(QStringList, cleared);
     OpenWindow f;
     QStringList marked;
@@ -327,7 +341,20 @@ void tst_panels::buttons() {
     f.click(qPrintable(button));
     QCOMPARE(f.writes().size(), 1);
     QCOMPARE(f.writes().first().bytes, Module1::BuildFrame(request).value());
-    QCOMPARE(f.curCmd(), CurCmd);
+    // The pending code is the table's entry for what was sent: a write, or a read of the
+    // registers the request asks for by the panel the button belongs to.
+    const PendingCodes::Entry* pending = PendingCodes::find(f.curCmd());
+    QVERIFY(pending);
+    const QByteArray sent = f.writes().first().bytes;
+    if (sent.at(1) == 0x03) {
+        const auto* panel = f.panelOf(f.find<QWidget>(qPrintable(button)));
+        QVERIFY(panel);
+        QCOMPARE(pending->panel, panel->owner());
+        QCOMPARE(pending->firstRegister, quint8(sent.at(2)) * 256 + quint8(sent.at(3)));
+        QCOMPARE(pending->count, quint8(sent.at(4)) * 256 + quint8(sent.at(5)));
+    } else {
+        QCOMPARE(pending->kind, PendingCodes::Kind::Write);
+    }
     QCOMPARE(f.panelState(), expected);
     QVERIFY(f.messenger.shown.isEmpty());
 }

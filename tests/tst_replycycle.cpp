@@ -1,4 +1,5 @@
 #include "protocol/replycycle.h"
+#include "protocol/temperatures.h"
 #include "protocol/textrules.h"
 #include "support/windowfixture.h"
 
@@ -40,7 +41,7 @@ void tst_replycycle::roadOfOneRequest() {
     f.serial.setPeer(1,
                      [&](int, int, const QByteArray&) { f.serial.deliverAfter(1, 20, kReplyCh1); });
     f.click("Command8");
-    QCOMPARE(f.window->cycle()->CurCmd(), 2);
+    QCOMPARE(f.window->cycle()->CurCmd(), ChannelTemperatures::readCode(1));
     QCOMPARE(f.ch1(), QStringLiteral(" "));
     QCOMPARE(f.serial.writes(1).size(), 1);
     QCOMPARE(f.serial.writes(1).first().bytes, kReadCh1);
@@ -52,7 +53,7 @@ void tst_replycycle::roadOfOneRequest() {
     QCOMPARE(f.ch1(), QString("23") + userDecimalSeparator() + "5");
     QCOMPARE(f.log().mid(2), (QStringList{"接收: ", "00 03 02 00 EB C5 CB", ""}));
     QVERIFY(!f.window->Timer1()->isEnabled());
-    QCOMPARE(f.window->cycle()->CurCmd(), 2);
+    QCOMPARE(f.window->cycle()->CurCmd(), ChannelTemperatures::readCode(1));
 }
 
 void tst_replycycle::portClosed() {
@@ -63,7 +64,7 @@ void tst_replycycle::portClosed() {
     QCOMPARE(f.messenger.shown[0].text, QStringLiteral("串口未打开!"));
     QCOMPARE(f.messenger.shown[0].title, QStringLiteral("温度测试仪数据读"));
     QCOMPARE(f.messenger.shown[0].icon, Messenger::Icon::Information);
-    QCOMPARE(f.window->cycle()->CurCmd(), 2);
+    QCOMPARE(f.window->cycle()->CurCmd(), ChannelTemperatures::readCode(1));
     QCOMPARE(f.find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
     QCOMPARE(f.monitorLines().size(), 5);
 }
@@ -80,7 +81,7 @@ void tst_replycycle::repliesThatLeaveNoTrace() {
     QFETCH(QByteArray, reply);
     OpenWindow f;
     f.find<QLineEdit>("CH1")->setText(QStringLiteral("7"));
-    f.window->cycle()->setCurCmd(2);
+    f.window->cycle()->setCurCmd(ChannelTemperatures::readCode(1));
     f.serial.deliver(1, reply);
     f.clock.advance(1000);
     QCOMPARE(f.ch1(), QStringLiteral("7"));
@@ -117,7 +118,7 @@ void tst_replycycle::framesIgnoredWhileSearching() {
     QCOMPARE(f.window->oComm()->DataLen(), 7);
     QCOMPARE(f.log(), QStringList{""});
     // Its bytes wait and are tested together with the next reply: two frames never pass.
-    f.window->cycle()->setCurCmd(2);
+    f.window->cycle()->setCurCmd(ChannelTemperatures::readCode(1));
     f.serial.deliver(1, kReplyCh1);
     f.clock.advance(1000);
     QCOMPARE(f.log(), QStringList{""});
@@ -125,7 +126,7 @@ void tst_replycycle::framesIgnoredWhileSearching() {
 
 void tst_replycycle::secondBurstPushesTheTickBack() {
     OpenWindow f;
-    f.window->cycle()->setCurCmd(2);
+    f.window->cycle()->setCurCmd(ChannelTemperatures::readCode(1));
     f.serial.deliver(1, kReplyCh1.left(3));
     f.clock.advance(200); // announced at 200
     QVERIFY(f.window->Timer1()->isEnabled());

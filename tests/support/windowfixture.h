@@ -56,6 +56,9 @@ struct WindowFixture {
     // The monitor box's lines (the text's line breaks are shown as '\n').
     QStringList monitorLines() const;
 
+    // The frames of the device panels, in building order.
+    static QStringList panelFrameNames();
+
     VirtualClock clock;
     ScriptedSerialLibrary serial;
     VirtualPlatform platform{clock, serial};

@@ -31,7 +31,7 @@ void tst_e2e_cycle::readChannelOne() {
     auto* ch1 = window.findChild<QLineEdit*>("CH1");
     QTest::mouseClick(window.findChild<QPushButton*>("Command8"), Qt::LeftButton);
     QCOMPARE(ch1->text(), QStringLiteral(" "));
-    QTRY_VERIFY_WITH_TIMEOUT(ch1->text() != QStringLiteral(" "), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ch1->text() != QStringLiteral(" "), 15000);
     QVERIFY2(QRegularExpression(QStringLiteral("^2\\d([.,]\\d)?$")).match(ch1->text()).hasMatch(),
              qPrintable(ch1->text()));
 

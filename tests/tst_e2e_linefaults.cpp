@@ -7,6 +7,7 @@
 #include "support/simprocess.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,7 +27,8 @@
 
 namespace {
 
-constexpr int kReplyWaitMs = 5000;
+// Bounds of the waits on a condition: generous, so a loaded machine only makes a test slower.
+constexpr int kReplyWaitMs = 15000;
 
 // The real window on the real serial layer against the simulator with its line faults; COM1 is
 // the simulator's device (or a link to it).
@@ -108,14 +110,19 @@ void tst_e2e_linefaults::deviceVanishesAndComesBack() {
     // The device goes away while the port is open.
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(link), kReplyWaitMs);
     QTest::qWait(200);
+    // Twenty polls on the vanished device, however long a loaded machine takes for them: an
+    // error loop would spend most of that time on the processor.
     int polls = 0;
     connect(line.live->window->timerPCComm(), &Timer::tick, this, [&polls] { ++polls; });
+    QElapsedTimer wall;
+    wall.start();
     const qint64 cpuBefore = cpuMs();
-    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(polls >= 20, kReplyWaitMs);
     const qint64 cpuUsed = cpuMs() - cpuBefore;
-    qInfo("device gone: %lld ms of CPU and %d polling ticks in 1 s", cpuUsed, polls);
-    QVERIFY2(cpuUsed < 300, qPrintable(QStringLiteral("%1 ms of CPU in 1 s").arg(cpuUsed)));
-    QVERIFY2(polls >= 10, qPrintable(QString::number(polls)));
+    const qint64 wallMs = wall.elapsed();
+    qInfo("device gone: %lld ms of CPU and %d polling ticks in %lld ms", cpuUsed, polls, wallMs);
+    QVERIFY2(cpuUsed * 10 < wallMs * 3,
+             qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpuUsed).arg(wallMs)));
     QVERIFY(line.live->window->oComm()->PortOpen());
 
     // A request to the vanished device is logged as sent and gets no answer.
@@ -154,11 +161,16 @@ void tst_e2e_linefaults::floodThenNormalReply() {
     QTest::qWait(1000);
     const qint64 rssWarm = statusKiB("VmRSS");
     polls = 0;
+    QElapsedTimer wall;
+    wall.start();
     QTest::qWait(8000);
+    const qint64 wallMs = wall.elapsed();
     const qint64 rssLate = statusKiB("VmRSS");
-    qInfo("flood: %d polling ticks in 8 s, VmRSS %lld kB -> %lld kB, store peak %d bytes", polls,
-          rssWarm, rssLate, peakStored);
-    QVERIFY2(polls >= 8000 / 50 / 2, qPrintable(QString::number(polls)));
+    qInfo("flood: %d polling ticks in %lld ms, VmRSS %lld kB -> %lld kB, store peak %d bytes",
+          polls, wallMs, rssWarm, rssLate, peakStored);
+    // Responsive: at least every second polling tick came, over the time the wait really took.
+    QVERIFY2(polls >= wallMs / cComm::kPollIntervalMs / 2,
+             qPrintable(QStringLiteral("%1 in %2 ms").arg(polls).arg(wallMs)));
     QVERIFY2(rssLate - rssWarm < 4096,
              qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rssWarm).arg(rssLate)));
     QCOMPARE(peakStored, cComm::kAccBufSize);
@@ -180,41 +192,45 @@ void tst_e2e_linefaults::replyShapes_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("decoded");
     QTest::addColumn<bool>("logged");
-    QTest::addColumn<int>("settleMs");
-    QTest::newRow("normal") << QStringList() << true << true << 0;
+    // How many times the reply timer takes received bytes.
+    QTest::addColumn<int>("takes");
+    QTest::newRow("normal") << QStringList() << true << true << 1;
     QTest::newRow("late, just under the silence")
-        << QStringList{"--reply-delay", "90"} << true << true << 0;
+        << QStringList{"--reply-delay", "90"} << true << true << 1;
     QTest::newRow("late, well over the silence")
-        << QStringList{"--reply-delay", "1500"} << true << true << 0;
+        << QStringList{"--reply-delay", "1500"} << true << true << 1;
     QTest::newRow("three pieces closer than the silence")
-        << QStringList{"--split", "3", "--split-gap", "60"} << true << true << 0;
+        << QStringList{"--split", "3", "--split-gap", "60"} << true << true << 1;
     // The second piece comes while the first still waits for its reply delay: both are taken
     // together and form the whole frame.
     QTest::newRow("two pieces within the reply delay")
-        << QStringList{"--split", "2", "--split-gap", "250"} << true << true << 0;
+        << QStringList{"--split", "2", "--split-gap", "250"} << true << true << 1;
     // Each piece is taken on its own and fails the CRC test.
     QTest::newRow("two pieces past the reply delay")
-        << QStringList{"--split", "2", "--split-gap", "900"} << false << false << 2000;
-    QTest::newRow("wrong CRC") << QStringList{"--bad-crc"} << false << false << 1000;
+        << QStringList{"--split", "2", "--split-gap", "900"} << false << false << 2;
+    QTest::newRow("wrong CRC") << QStringList{"--bad-crc"} << false << false << 1;
     // A valid frame with no whole register before its CRC: logged, nothing shown.
-    QTest::newRow("exception") << QStringList{"--exception"} << false << true << 0;
-    QTest::newRow("two replies back to back") << QStringList{"--double"} << false << false << 1000;
-    QTest::newRow("echo of the request") << QStringList{"--echo"} << false << false << 1000;
+    QTest::newRow("exception") << QStringList{"--exception"} << false << true << 1;
+    QTest::newRow("two replies back to back") << QStringList{"--double"} << false << false << 1;
+    QTest::newRow("echo of the request") << QStringList{"--echo"} << false << false << 1;
 }
 
 void tst_e2e_linefaults::replyShapes() {
     QFETCH(QStringList, options);
     QFETCH(bool, decoded);
     QFETCH(bool, logged);
-    QFETCH(int, settleMs);
+    QFETCH(int, takes);
     FaultyLine line(options);
     QVERIFY(line.start());
     QVERIFY(line.open());
+    frmMain& window = *line.live->window;
+    int taken = 0;
+    connect(window.Timer1(), &Timer::tick, this, [&taken] { ++taken; });
     line.click("Command8");
-    if (logged)
-        QTRY_COMPARE_WITH_TIMEOUT(line.repliesLogged(), 1, kReplyWaitMs);
-    else
-        QTest::qWait(settleMs);
+    // Done once the reply timer has taken every burst and nothing waits in the store.
+    QTRY_VERIFY_WITH_TIMEOUT(taken >= takes && window.oComm()->DataLen() == 0 &&
+                                 !window.Timer1()->isEnabled(),
+                             kReplyWaitMs);
     QTest::qWait(100);
     QCOMPARE(line.repliesLogged(), logged ? 1 : 0);
     if (decoded)

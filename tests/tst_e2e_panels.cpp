@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr int kReplyWaitMs = 5000;
+// Generous: a loaded machine only makes the test slower.
+constexpr int kReplyWaitMs = 15000;
 
 // The real window on the real serial layer, with COM1 open on the simulator at 9600.
 struct SimulatorWindow {

@@ -62,7 +62,7 @@ void tst_e2e_search::findsSimulator() {
     LiveWindow live(sim.devicePath(), 0, 0);
     frmMain& window = *live.window;
     QTest::mouseClick(window.findChild<QPushButton*>("Command1"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(searchDone(window), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(searchDone(window), 60000);
 
     const QStringList lines = searchLines(window);
     QStringList expected;
@@ -93,7 +93,7 @@ void tst_e2e_search::noOpenablePort() {
     LiveWindow live(QStringLiteral("/nonexistent/tty1"));
     frmMain& window = *live.window;
     QTest::mouseClick(window.findChild<QPushButton*>("Command1"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(searchDone(window), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(searchDone(window), 60000);
 
     QStringList expected;
     for (int port = 1; port <= 16; ++port)

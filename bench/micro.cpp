@@ -152,7 +152,7 @@ void replyCycle(benchmark::State& state, int CurCmd, const QByteArray& reply) {
     cComm comm(line, ticks);
     comm.InitObject(&poll);
     // The window's reply delay; the cycle enables the timer when a burst is announced.
-    Timer1.setInterval(300);
+    Timer1.setInterval(ReplyCycle::kReplyDelayMs);
     ReplyCycle cycle(Timer1, host);
     cycle.attach(&comm);
     if (comm.OpenComm(1, 9600) != 0)

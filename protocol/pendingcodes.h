@@ -77,21 +77,30 @@ inline constexpr Entry kTable[] = {
     {39, 0x01F4, kChannels, Kind::AllChannelsRead, Panel::Offsets},
 };
 
-// The entry of a code, or none when the program never sets it.
-constexpr const Entry* find(int code) {
-    for (const Entry& entry : kTable) {
-        if (entry.code == code)
-            return &entry;
+// The look-ups that run at compile time work with positions in the table, not pointers: the
+// compiler's null-pointer checks of the sanitizer builds do not allow pointer tests there.
+inline constexpr int kNotFound = -1;
+
+constexpr int positionOf(int code) {
+    for (int i = 0; i < int(std::size(kTable)); ++i) {
+        if (kTable[i].code == code)
+            return i;
     }
-    return nullptr;
+    return kNotFound;
 }
 
-constexpr const Entry* findOf(Panel panel, Kind kind) {
-    for (const Entry& entry : kTable) {
-        if (entry.panel == panel && entry.kind == kind)
-            return &entry;
+constexpr int positionOf(Panel panel, Kind kind) {
+    for (int i = 0; i < int(std::size(kTable)); ++i) {
+        if (kTable[i].panel == panel && kTable[i].kind == kind)
+            return i;
     }
-    return nullptr;
+    return kNotFound;
+}
+
+// The entry of a code, or none when the program never sets it.
+inline const Entry* find(int code) {
+    const int position = positionOf(code);
+    return position == kNotFound ? nullptr : &kTable[position];
 }
 
 // The channel (1 to 8) of the first register an entry reads: a channel read counts from the
@@ -99,8 +108,8 @@ constexpr const Entry* findOf(Panel panel, Kind kind) {
 constexpr int firstChannel(const Entry& entry) {
     if (entry.kind != Kind::ChannelRead)
         return 1;
-    const Entry* all = findOf(entry.panel, Kind::AllChannelsRead);
-    return all ? entry.firstRegister - all->firstRegister + 1 : 0;
+    const int all = positionOf(entry.panel, Kind::AllChannelsRead);
+    return all == kNotFound ? 0 : entry.firstRegister - kTable[all].firstRegister + 1;
 }
 
 // What the look-ups below give for a read the table does not have: a code no button sets.
@@ -117,8 +126,8 @@ constexpr int channelReadCode(Panel panel, int channel) {
 }
 
 constexpr int codeOf(Panel panel, Kind kind) {
-    const Entry* entry = findOf(panel, kind);
-    return entry ? entry->code : kNoSuchCode;
+    const int position = positionOf(panel, kind);
+    return position == kNotFound ? kNoSuchCode : kTable[position].code;
 }
 
 inline constexpr int kIgnoreReplies = codeOf(Panel::None, Kind::IgnoreReplies);

@@ -59,17 +59,25 @@ std::optional<QString> writeRequest(int channel, const QString& boxText,
         .arg(QLatin1String(kRegisterLow[channel - 1]), bytesText(*value));
 }
 
+QString writeAllRequest(const QVector<qint16>& tenths) {
+    Q_ASSERT(tenths.size() == kChannelCount);
+    QStringList bytes;
+    for (qint16 value : tenths)
+        bytes.append(bytesText(value));
+    return QStringLiteral("00 10 01 F4 00 08 10 ") + bytes.join(u' ');
+}
+
 std::optional<QString> writeAllRequest(const QStringList& boxTexts,
                                        const QString& decimalSeparator) {
     Q_ASSERT(boxTexts.size() == kChannelCount);
-    QStringList bytes;
+    QVector<qint16> tenths;
     for (const QString& text : boxTexts) {
         const std::optional<qint16> value = encode(text, decimalSeparator);
         if (!value)
             return std::nullopt;
-        bytes.append(bytesText(*value));
+        tenths.append(*value);
     }
-    return QStringLiteral("00 10 01 F4 00 08 10 ") + bytes.join(u' ');
+    return writeAllRequest(tenths);
 }
 
 std::optional<QVector<ChannelText>> decode(int CurCmd, const QByteArray& RecvBuf,

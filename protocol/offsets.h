@@ -32,6 +32,8 @@ QString bytesText(qint16 value);
 // The write of one channel, or none when its box is refused by `encode`.
 std::optional<QString> writeRequest(int channel, const QString& boxText,
                                     const QString& decimalSeparator);
+// The write of all eight channels from their register values in channel order.
+QString writeAllRequest(const QVector<qint16>& tenths);
 // The write of all eight channels from their box texts in channel order, or none when any one
 // box is refused.
 std::optional<QString> writeAllRequest(const QStringList& boxTexts,

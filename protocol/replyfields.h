@@ -20,3 +20,11 @@ inline std::optional<RegisterBytes> registerAt(const QByteArray& reply, int k) {
         return std::nullopt;
     return RegisterBytes{quint8(reply.at(low - 1)), quint8(reply.at(low))};
 }
+
+// The signed value of register k, under the same guard.
+inline std::optional<qint16> registerValueAt(const QByteArray& reply, int k) {
+    const auto reg = registerAt(reply, k);
+    if (!reg)
+        return std::nullopt;
+    return qint16(quint16(reg->high << 8 | reg->low));
+}

@@ -1,0 +1,71 @@
+#include "acquisition/csvrow.h"
+
+#include "protocol/filetexts.h"
+#include "protocol/textrules.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+QString temperatureField(const std::optional<qint16>& tenths) {
+    if (!tenths || *tenths == kFaultTemperature)
+        return QString();
+    return fileTenthsText(*tenths);
+}
+
+QString statusOf(const PollSample& sample) {
+    QStringList reasons;
+    const auto& channels = sample.channelTenths;
+    const bool noChannel =
+        std::none_of(channels.begin(), channels.end(),
+                     [](const std::optional<qint16>& t) { return t.has_value(); });
+    if (noChannel)
+        reasons.append(QStringLiteral("通道温度无应答"));
+    for (int channel = 1; channel <= kChannelCount; ++channel) {
+        const std::optional<qint16>& tenths = channels[channel - 1];
+        if (!tenths && !noChannel)
+            reasons.append(QStringLiteral("CH%1 无应答").arg(channel));
+        else if (tenths == kFaultTemperature)
+            reasons.append(QStringLiteral("CH%1 错误").arg(channel));
+    }
+    if (!sample.moduleTenths)
+        reasons.append(QStringLiteral("模块温度无应答"));
+    else if (*sample.moduleTenths == kFaultTemperature)
+        reasons.append(QStringLiteral("模块温度错误"));
+    return reasons.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+QString csvField(const QString& text) {
+    const bool quoted =
+        text.contains(u',') || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
+    if (!quoted)
+        return text;
+    QString escaped = text;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+QString csvHeaderLine() {
+    QStringList fields = {QStringLiteral("time")};
+    for (int channel = 1; channel <= kChannelCount; ++channel)
+        fields.append(QStringLiteral("CH%1").arg(channel));
+    fields << QStringLiteral("module") << QStringLiteral("status");
+    return fields.join(u',') + kLineEnd;
+}
+
+QString csvRowLine(const PollSample& sample) {
+    QStringList fields = {fileTimestamp(sample.time)};
+    for (const std::optional<qint16>& tenths : sample.channelTenths)
+        fields.append(temperatureField(tenths));
+    fields.append(temperatureField(sample.moduleTenths));
+    fields.append(statusOf(sample));
+    for (QString& field : fields)
+        field = csvField(field);
+    return fields.join(u',') + kLineEnd;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "acquisition/pollsample.h"
+
+#include <QPointF>
+#include <QVector>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+// The trend's data: the polls of the running acquisition, kept in a ring of fixed size, and the
+// lines and value ranges a chart of any time span needs. Times are milliseconds since the epoch
+// (what a date-time axis takes), values degrees Celsius.
+
+// Series 0 to 7 are CH1 to CH8, series 8 is the module.
+inline constexpr int kTrendSeriesCount = kChannelCount + 1;
+inline constexpr int kModuleSeries = kChannelCount;
+
+enum class TrendSpan { OneMinute, TenMinutes, OneHour, All };
+
+// From `from` to `to`, both included.
+struct TimeWindow {
+    qint64 from;
+    qint64 to;
+};
+
+struct ValueRange {
+    double low;
+    double high;
+};
+
+// What a legend shows for a series: the newest poll's value, or why it has none.
+struct SeriesReading {
+    enum State { NoPoll, Value, Fault, Missed };
+    State state = NoPoll;
+    double celsius = 0.0;
+};
+
+class TrendModel {
+public:
+    // The newest 100 000 polls are kept (27 h 46 min at 1 s, 13 h 53 min at 0.5 s); each takes
+    // 32 bytes, so the model never holds more than 3.2 MB, reserved at the first poll.
+    static constexpr qsizetype kCapacity = 100000;
+
+    // Keeps the poll, dropping the oldest one when the ring is full. A time earlier than the
+    // previous poll's (the clock set back) is taken as the previous poll's, so the times stay
+    // in order.
+    void append(const PollSample& sample);
+    void clear();
+    qsizetype size() const { return qsizetype(m_samples.size()); }
+    bool isEmpty() const { return m_samples.empty(); }
+    // Of the oldest and the newest poll kept; the model must not be empty.
+    qint64 firstTime() const;
+    qint64 lastTime() const;
+
+    // The window `span` shows when it ends at `end` (the newest poll when following, the time
+    // of the pause otherwise); all of it for TrendSpan::All.
+    TimeWindow window(TrendSpan span, qint64 end) const;
+
+    // The line of `series` in `window`: runs of points, split wherever a poll had no value for
+    // the series (a fault or a missed poll), so a gap is never drawn as a value.
+    QVector<QVector<QPointF>> segments(int series, TimeWindow window) const;
+
+    // The lowest and highest value of `series` in `window`; none when they hold no value there.
+    std::optional<ValueRange> valueRange(const QVector<int>& series, TimeWindow window) const;
+
+    SeriesReading latest(int series) const;
+
+private:
+    struct Sample {
+        qint64 msecs;
+        // Temperature registers in tenths, -2048 for a fault.
+        std::array<qint16, kTrendSeriesCount> tenths;
+        // Bit s set: the poll did not get series s.
+        quint16 missed;
+    };
+    static_assert(sizeof(Sample) == 32, "the documented bound counts 32 bytes per poll");
+
+    const Sample& at(qsizetype index) const;
+    static bool hasValue(const Sample& sample, int series);
+    // Index of the oldest poll at or after `msecs`.
+    qsizetype firstAtOrAfter(qint64 msecs) const;
+
+    std::vector<Sample> m_samples;
+    // Where the oldest poll lies once the ring is full.
+    qsizetype m_oldest = 0;
+};

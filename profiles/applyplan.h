@@ -1,0 +1,88 @@
+#pragma once
+
+#include "profiles/moduleprofile.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// Applying a profile to a module: what to write and in which order, what the module holds
+// against the profile, and what the read-back shows was done.
+
+struct ApplyOptions {
+    // Left out unless asked for: a cabinet's modules differ in address, and a new baud setting
+    // loses the line until the port is reopened at the new rate.
+    bool includeStationAddress = false;
+    bool includeBaud = false;
+};
+
+struct PlannedWrite {
+    // The hex command text, as the panels send it.
+    QString request;
+    // The fields the request writes.
+    QVector<ProfileField> fields;
+};
+
+// The writes that bring a module holding `current` to `profile`: the eight types in one request,
+// the eight offsets in one request, then the address, and the baud setting last, since after it
+// the module answers at the new rate only. A write whose fields `current` already shows as the
+// profile's is left out; one with any field unknown is kept.
+QVector<PlannedWrite> applyPlan(const ModuleProfile& profile, const ModuleReading& current,
+                                const ApplyOptions& options = {});
+
+// What became of one write of the plan.
+enum class WriteState {
+    NotSent,
+    Acknowledged,
+    // No reply by its deadline, or an exception reply: the apply stops there.
+    Failed,
+};
+
+enum class FieldOutcome {
+    // The module held the profile's value before and holds it now.
+    Same,
+    // Written, and the read-back shows the profile's value.
+    WrittenVerified,
+    // Written and acknowledged, but no read-back shows it (after a baud change, until the port
+    // is reopened at the new rate).
+    Unverified,
+    // Written, and the read-back shows another value or the write got no reply.
+    Failed,
+    // Not written (left out or after the apply stopped), and the module does not hold the
+    // profile's value.
+    NotWritten,
+};
+
+struct FieldResult {
+    ProfileField field;
+    FieldOutcome outcome;
+    int wanted;
+    std::optional<int> before;
+    std::optional<int> after;
+};
+
+// The outcome of every field, in the profile's order. `states` follows `plan` and may be shorter
+// when the apply stopped: the writes beyond it were not sent. Only the read-back makes a write
+// count as done; a write whose reply was lost but whose value the read-back shows is verified.
+QVector<FieldResult> verifyApply(const ModuleProfile& profile, const ModuleReading& before,
+                                 const QVector<PlannedWrite>& plan,
+                                 const QVector<WriteState>& states, const ModuleReading& readBack);
+
+// "相同", "已写入并校验", "已写入, 未回读", "失败", "未写入".
+QString outcomeText(FieldOutcome outcome);
+
+struct FieldDiff {
+    ProfileField field;
+    int profileValue;
+    // None when the module's value is unknown.
+    std::optional<int> moduleValue;
+    bool differs() const { return moduleValue != profileValue; }
+};
+
+// Every field of the profile beside the module's value, in the profile's order.
+QVector<FieldDiff> profileDiff(const ModuleProfile& profile, const ModuleReading& module);
+// One line per field that differs, "CH3 传感器类型: J → K" (module's value first), "?" for an
+// unknown one; none when the module holds the whole profile.
+QStringList diffLines(const QVector<FieldDiff>& diff);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "profiles/moduleprofile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The profile file (".qx40.json"): UTF-8 JSON, its keys always in the same order and its arrays
+// on one line each, so two profiles compare well line by line.
+
+inline constexpr int kProfileFormat = 1;
+// Far above any profile (a few hundred bytes plus the note); a bigger file is refused unread.
+inline constexpr qint64 kMaxProfileBytes = 1024 * 1024;
+// The offsets the panel advises; others load with a warning.
+inline constexpr qint16 kAdvisedOffsetMinTenths = -128;
+inline constexpr qint16 kAdvisedOffsetMaxTenths = 127;
+
+QByteArray profileJson(const ModuleProfile& profile);
+
+struct ProfileLoad {
+    // Set only when every field is valid.
+    std::optional<ModuleProfile> profile;
+    // The one message that says why the file was refused; empty when it loaded.
+    QString error;
+    // The key of every invalid or missing field ("baud", "types.CH3"), in the file's order.
+    QStringList invalidFields;
+    // Advice on a profile that loaded, such as an offset beyond the panel's range.
+    QStringList warnings;
+};
+
+// Reads a profile: any field invalid or missing, a file that is empty, bigger than
+// kMaxProfileBytes, no JSON object or of a newer format refuses the whole profile.
+ProfileLoad parseProfile(const QByteArray& content);
+// The same for a file, whose size is checked before it is read.
+ProfileLoad loadProfile(const QString& path);
+// Writes the profile whole or not at all (an existing file keeps its old content when the write
+// fails). Returns the message of a failure.
+std::optional<QString> saveProfile(const QString& path, const ModuleProfile& profile);

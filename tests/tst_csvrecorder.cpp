@@ -1,0 +1,255 @@
+#include "acquisition/csvrecorder.h"
+#include "acquisition/csvrow.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+const QString kHeader = QStringLiteral("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,module,status\r\n");
+
+QDateTime at(int hour, int minute, int second, int msec, int offsetSeconds) {
+    return QDateTime(QDate(2026, 3, 9), QTime(hour, minute, second, msec), Qt::OffsetFromUTC,
+                     offsetSeconds);
+}
+
+PollSample sample(const QDateTime& time, std::array<std::optional<qint16>, kChannelCount> channels,
+                  std::optional<qint16> module) {
+    return PollSample{time, channels, module};
+}
+
+PollSample plainSample(int second) {
+    return sample(at(8, 0, second, 0, 3600), {235, 236, 237, 238, 239, 240, 241, 242}, 300);
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PollSample)
+
+// The recording's rows, in the region the test runs in (the suite runs it also in de_DE, whose
+// decimal separator is a comma), and the recorder's file handling.
+class tst_csvrecorder : public QObject {
+    Q_OBJECT
+private slots:
+    void regionUnderTest();
+    void rows_data();
+    void rows();
+    void quoting_data();
+    void quoting();
+    void localTimeCarriesItsOffset();
+    void newFileGetsTheHeaderAndEveryRowAtOnce();
+    void appendsToAnEarlierRecording_data();
+    void appendsToAnEarlierRecording();
+    void leavesOtherFilesAlone();
+    void cannotStart_data();
+    void cannotStart();
+    void fullDiskStopsTheRecordingOnce();
+};
+
+void tst_csvrecorder::regionUnderTest() {
+    if (qEnvironmentVariable("LC_ALL").startsWith("de_DE"))
+        QCOMPARE(QLocale::system().decimalPoint(), QStringLiteral(","));
+}
+
+void tst_csvrecorder::rows_data() {
+    QTest::addColumn<PollSample>("sample");
+    QTest::addColumn<QString>("row");
+    const qint16 fault = -2048;
+    QTest::newRow("all answered")
+        << sample(at(10, 15, 0, 123, 8 * 3600), {235, 0, -5, -2047, 32767, -32768, 10, 1}, 312)
+        << "2026-03-09T10:15:00.123+08:00,23.5,0.0,-0.5,-204.7,3276.7,-3276.8,1.0,0.1,31.2,\r\n";
+    QTest::newRow("faults") << sample(at(23, 59, 59, 999, -12600),
+                                      {fault, 250, fault, 250, 250, 250, 250, 250}, fault)
+                            << "2026-03-09T23:59:59.999-03:30,,25.0,,25.0,25.0,25.0,25.0,25.0,,"
+                               "CH1 错误; CH3 错误; 模块温度错误\r\n";
+    QTest::newRow("whole poll missed")
+        << sample(at(0, 0, 0, 0, 0), {}, std::nullopt)
+        << "2026-03-09T00:00:00.000+00:00,,,,,,,,,,通道温度无应答; 模块温度无应答\r\n";
+    QTest::newRow("module missed")
+        << sample(at(0, 0, 1, 5, 0), {1, 2, 3, 4, 5, 6, 7, 8}, std::nullopt)
+        << "2026-03-09T00:00:01.005+00:00,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,,模块温度无应答\r\n";
+    QTest::newRow("channels missed, module answered")
+        << sample(at(0, 0, 2, 0, 0), {}, 250)
+        << "2026-03-09T00:00:02.000+00:00,,,,,,,,,25.0,通道温度无应答\r\n";
+    QTest::newRow("some registers missing")
+        << sample(at(0, 0, 3, 0, 0), {1, 2, 3, 4, std::nullopt, std::nullopt, 7, fault}, 250)
+        << "2026-03-09T00:00:03.000+00:00,0.1,0.2,0.3,0.4,,,0.7,,25.0,"
+           "CH5 无应答; CH6 无应答; CH8 错误\r\n";
+}
+
+void tst_csvrecorder::rows() {
+    QFETCH(PollSample, sample);
+    QFETCH(QString, row);
+    QCOMPARE(csvHeaderLine(), kHeader);
+    QCOMPARE(csvRowLine(sample), row);
+}
+
+void tst_csvrecorder::quoting_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("plain") << "CH3 错误"
+                           << "CH3 错误";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("comma") << "a,b"
+                           << "\"a,b\"";
+    QTest::newRow("quote") << "say \"hi\""
+                           << "\"say \"\"hi\"\"\"";
+    QTest::newRow("line break") << "a\r\nb"
+                                << "\"a\r\nb\"";
+}
+
+void tst_csvrecorder::quoting() {
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QCOMPARE(csvField(text), field);
+}
+
+void tst_csvrecorder::localTimeCarriesItsOffset() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const int minutes = now.offsetFromUtc() / 60;
+    const QString offset =
+        QString(minutes < 0 ? u'-' : u'+') + QStringLiteral("%1:%2")
+                                                 .arg(qAbs(minutes) / 60, 2, 10, QLatin1Char('0'))
+                                                 .arg(qAbs(minutes) % 60, 2, 10, QLatin1Char('0'));
+    const QString row = csvRowLine(sample(now, {}, std::nullopt));
+    QCOMPARE(row.left(29), now.toString("yyyy-MM-ddTHH:mm:ss.zzz") + offset);
+    QCOMPARE(QDateTime::fromString(row.left(29), Qt::ISODateWithMs), now);
+}
+
+// Each row is in the file, for any other reader, as soon as it is taken.
+void tst_csvrecorder::newFileGetsTheHeaderAndEveryRowAtOnce() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.csv");
+    CsvRecorder recorder;
+    QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+    QVERIFY(recorder.isRecording());
+    QCOMPARE(contentOf(path), kHeader.toUtf8());
+    QByteArray expected = kHeader.toUtf8();
+    for (int second = 0; second < 3; ++second) {
+        recorder.append(plainSample(second));
+        expected += csvRowLine(plainSample(second)).toUtf8();
+        QCOMPARE(contentOf(path), expected);
+    }
+    recorder.stop();
+    QVERIFY(!recorder.isRecording());
+    recorder.append(plainSample(9));
+    QCOMPARE(contentOf(path), expected);
+}
+
+void tst_csvrecorder::appendsToAnEarlierRecording_data() {
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::addColumn<QByteArray>("kept");
+    const QByteArray header = kHeader.toUtf8();
+    const QByteArray row = csvRowLine(plainSample(0)).toUtf8();
+    QTest::newRow("empty file") << QByteArray() << header;
+    QTest::newRow("header only") << header << header;
+    QTest::newRow("rows") << header + row << header + row;
+    QTest::newRow("header with a bare line feed") << QByteArray(header).replace("\r\n", "\n") + row
+                                                  << QByteArray(header).replace("\r\n", "\n") + row;
+    // A row cut short by a crash stays as it was, and the next row starts a line of its own.
+    QTest::newRow("row cut short") << header + row.left(20) << header + row.left(20) + "\r\n";
+}
+
+void tst_csvrecorder::appendsToAnEarlierRecording() {
+    QFETCH(QByteArray, earlier);
+    QFETCH(QByteArray, kept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.csv");
+    writeFile(path, earlier);
+    CsvRecorder recorder;
+    QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+    recorder.append(plainSample(1));
+    QCOMPARE(contentOf(path), kept + csvRowLine(plainSample(1)).toUtf8());
+}
+
+void tst_csvrecorder::leavesOtherFilesAlone() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cabinet.qx40.json");
+    writeFile(path, "{\n  \"format\": 1\n}\n");
+    CsvRecorder recorder;
+    QVERIFY(!recorder.start(path));
+    QVERIFY(!recorder.isRecording());
+    QVERIFY(recorder.errorString().contains(path));
+    recorder.append(plainSample(0));
+    QCOMPARE(contentOf(path), QByteArray("{\n  \"format\": 1\n}\n"));
+}
+
+void tst_csvrecorder::cannotStart_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("directory gone") << "/nonexistent-qx40/run.csv";
+    QTest::newRow("a directory") << "/tmp";
+    if (QFileInfo::exists("/dev/full"))
+        QTest::newRow("disk full") << "/dev/full";
+}
+
+void tst_csvrecorder::cannotStart() {
+    QFETCH(QString, path);
+    CsvRecorder recorder;
+    QSignalSpy failed(&recorder, &CsvRecorder::failed);
+    if (path == "/dev/full") // opened for appending, Qt seeks to its end
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot call seek"));
+    QVERIFY(!recorder.start(path));
+    QVERIFY(!recorder.isRecording());
+    QVERIFY2(recorder.errorString().contains(path), qPrintable(recorder.errorString()));
+    recorder.append(plainSample(0));
+    QCOMPARE(failed.count(), 0);
+}
+
+// The disk fills up while recording (a file size limit stands in for it): one message, the
+// recording stops, and the rows written before are whole.
+void tst_csvrecorder::fullDiskStopsTheRecordingOnce() {
+#ifndef Q_OS_UNIX
+    QSKIP("needs a file size limit");
+#else
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.csv");
+    CsvRecorder recorder;
+    QSignalSpy failed(&recorder, &CsvRecorder::failed);
+    QVERIFY(recorder.start(path));
+    recorder.append(plainSample(0));
+    const QByteArray written = contentOf(path);
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit full = saved;
+    full.rlim_cur = rlim_t(written.size() + csvRowLine(plainSample(1)).toUtf8().size() + 10);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+    for (int second = 1; second < 5; ++second)
+        recorder.append(plainSample(second));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(failed.count(), 1);
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains(path) && message.contains("记录已停止"), qPrintable(message));
+    QCOMPARE(recorder.errorString(), message);
+    QVERIFY(!recorder.isRecording());
+    QVERIFY(contentOf(path).startsWith(written + csvRowLine(plainSample(1)).toUtf8()));
+    recorder.append(plainSample(6));
+    QCOMPARE(failed.count(), 1);
+#endif
+}
+
+QTEST_GUILESS_MAIN(tst_csvrecorder)
+#include "tst_csvrecorder.moc"

@@ -1,0 +1,497 @@
+#include "profiles/applyplan.h"
+#include "profiles/commissioningrecord.h"
+#include "profiles/moduleprofile.h"
+#include "profiles/profilejson.h"
+#include "protocol/codec.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The profile of the example file: K K J K N K K K, offsets 1.5 0 -0.3 0 0 0 0 12.7.
+ModuleProfile exampleProfile() {
+    ModuleProfile profile;
+    profile.stationAddress = 1;
+    profile.baud = 9600;
+    profile.typeCodes = {0, 0, 1, 0, 7, 0, 0, 0};
+    profile.offsetTenths = {15, 0, -3, 0, 0, 0, 0, 127};
+    profile.readAt =
+        QDateTime(QDate(2026, 12, 31), QTime(10, 15, 0, 123), Qt::OffsetFromUTC, 8 * 3600);
+    profile.tool = QStringLiteral("qx40tool 1.1.0");
+    return profile;
+}
+
+const char kExampleJson[] = R"({
+  "format": 1,
+  "station_address": 1,
+  "baud": 9600,
+  "types": ["K", "K", "J", "K", "N", "K", "K", "K"],
+  "offsets": [1.5, 0.0, -0.3, 0.0, 0.0, 0.0, 0.0, 12.7],
+  "note": "",
+  "read_at": "2026-12-31T10:15:00.123+08:00",
+  "tool": "qx40tool 1.1.0"
+}
+)";
+
+QJsonObject exampleObject() {
+    return QJsonDocument::fromJson(kExampleJson).object();
+}
+
+QByteArray jsonWith(const QString& key, const QJsonValue& value) {
+    QJsonObject object = exampleObject();
+    object.insert(key, value);
+    return QJsonDocument(object).toJson();
+}
+
+QByteArray jsonWithout(const QStringList& keys) {
+    QJsonObject object = exampleObject();
+    for (const QString& key : keys)
+        object.remove(key);
+    return QJsonDocument(object).toJson();
+}
+
+QByteArray jsonWithElement(const QString& key, int index, const QJsonValue& value) {
+    QJsonArray array = exampleObject().value(key).toArray();
+    array.replace(index, value);
+    return jsonWith(key, array);
+}
+
+// A module that holds the example profile, read whole.
+ModuleReading readingOf(const ModuleProfile& profile) {
+    ModuleReading reading;
+    reading.stationAddress = profile.stationAddress;
+    reading.baud = profile.baud;
+    for (int i = 0; i < kChannelCount; ++i) {
+        reading.typeCodes[i] = profile.typeCodes[i];
+        reading.offsetTenths[i] = profile.offsetTenths[i];
+    }
+    return reading;
+}
+
+// Another module: address 7 at 19200, CH3 type K and CH1 offset 0.
+ModuleReading otherModule() {
+    ModuleReading reading = readingOf(exampleProfile());
+    reading.stationAddress = 7;
+    reading.baud = 19200;
+    reading.typeCodes[2] = 0;
+    reading.offsetTenths[0] = 0;
+    return reading;
+}
+
+QByteArray reply(const char* payloadHex) {
+    return Module1::WithCRC(QByteArray::fromHex(payloadHex));
+}
+
+// "key=outcome" of every field whose outcome is not Same.
+QString changedOutcomes(const QVector<FieldResult>& results) {
+    QStringList parts;
+    for (const FieldResult& result : results) {
+        if (result.outcome != FieldOutcome::Same)
+            parts.append(fieldKey(result.field) + u'=' + outcomeText(result.outcome));
+    }
+    return parts.join(u' ');
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ModuleReading)
+Q_DECLARE_METATYPE(ApplyOptions)
+
+class tst_profile : public QObject {
+    Q_OBJECT
+private slots:
+    void writesTheExampleFile();
+    void roundTrip_data();
+    void roundTrip();
+    void refused_data();
+    void refused();
+    void newerFormatIsRefusedUnread();
+    void optionalFieldsAndWarnings();
+    void files();
+    void readsTheConfiguration();
+    void applyOrder_data();
+    void applyOrder();
+    void verification_data();
+    void verification();
+    void diff();
+    void commissioningRecord();
+};
+
+void tst_profile::writesTheExampleFile() {
+    QCOMPARE(QString::fromUtf8(profileJson(exampleProfile())), QString::fromUtf8(kExampleJson));
+}
+
+void tst_profile::roundTrip_data() {
+    QTest::addColumn<ModuleProfile>("profile");
+    QTest::newRow("example") << exampleProfile();
+    ModuleProfile extremes = exampleProfile();
+    extremes.stationAddress = 65535;
+    extremes.baud = 115200;
+    extremes.typeCodes = {0, 1, 2, 3, 4, 5, 6, 7};
+    extremes.offsetTenths = {-32768, 32767, -1, 1, -128, 128, -10, 10};
+    extremes.note = QStringLiteral("柜 3 \"A\" \\ 行1\n行2\t\x01 end");
+    extremes.readAt = QDateTime();
+    extremes.tool.clear();
+    QTest::newRow("extremes, odd note, no time") << extremes;
+    ModuleProfile westOfUtc = exampleProfile();
+    westOfUtc.stationAddress = 0;
+    westOfUtc.baud = 300;
+    westOfUtc.readAt = QDateTime(QDate(2026, 6, 1), QTime(1, 2, 3, 4), Qt::OffsetFromUTC, -12600);
+    QTest::newRow("address 0, 300 bit/s, -03:30") << westOfUtc;
+}
+
+void tst_profile::roundTrip() {
+    QFETCH(ModuleProfile, profile);
+    const QByteArray json = profileJson(profile);
+    QJsonParseError error;
+    QVERIFY(QJsonDocument::fromJson(json, &error).isObject());
+    const ProfileLoad load = parseProfile(json);
+    QVERIFY2(load.profile, qPrintable(load.error));
+    QCOMPARE(*load.profile, profile);
+    QCOMPARE(load.profile->readAt.offsetFromUtc(), profile.readAt.offsetFromUtc());
+}
+
+void tst_profile::refused_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("message");
+    const QString invalid = QStringLiteral("以下字段无效或缺失");
+
+    QTest::newRow("empty") << QByteArray() << QStringList() << "配置文件为空";
+    QTest::newRow("blank") << QByteArray(" \n\t ") << QStringList() << "配置文件为空";
+    QTest::newRow("not JSON") << QByteArray("station_address=1") << QStringList() << "JSON";
+    QTest::newRow("cut short") << QByteArray(kExampleJson).left(60) << QStringList() << "JSON";
+    QTest::newRow("array") << QByteArray("[1, 2]") << QStringList() << "JSON 对象";
+    QTest::newRow("number beyond double")
+        << jsonWith("baud", 0).replace(": 0", ": 1e400") << QStringList() << "JSON";
+    QByteArray huge = QByteArray(kExampleJson);
+    huge.replace("\"note\": \"\"", "\"note\": \"" + QByteArray(kMaxProfileBytes, 'x') + '"');
+    QTest::newRow("huge") << huge << QStringList() << "过大";
+
+    QTest::newRow("all missing") << QByteArray("{}")
+                                 << QStringList{"format", "station_address", "baud", "types",
+                                                "offsets"}
+                                 << invalid;
+    QTest::newRow("baud missing") << jsonWithout({"baud"}) << QStringList{"baud"} << "baud(缺失)";
+    QTest::newRow("format not a number")
+        << jsonWith("format", "1") << QStringList{"format"} << invalid;
+    QTest::newRow("format 0") << jsonWith("format", 0) << QStringList{"format"} << invalid;
+    QTest::newRow("address as text")
+        << jsonWith("station_address", "1") << QStringList{"station_address"} << invalid;
+    QTest::newRow("address 65536")
+        << jsonWith("station_address", 65536) << QStringList{"station_address"} << "0 到 65535";
+    QTest::newRow("address -1") << jsonWith("station_address", -1) << QStringList{"station_address"}
+                                << invalid;
+    QTest::newRow("address 1.5") << jsonWith("station_address", 1.5)
+                                 << QStringList{"station_address"} << invalid;
+    QTest::newRow("baud not listed") << jsonWith("baud", 14400) << QStringList{"baud"} << "波特率";
+    QTest::newRow("baud 43000, never given")
+        << jsonWith("baud", 43000) << QStringList{"baud"} << invalid;
+    QTest::newRow("types not an array")
+        << jsonWith("types", "KKJKNKKK") << QStringList{"types"} << "8 个元素";
+    QTest::newRow("seven types") << jsonWith("types", QJsonArray{"K", "K", "K", "K", "K", "K", "K"})
+                                 << QStringList{"types"} << invalid;
+    QTest::newRow("type letter unknown")
+        << jsonWithElement("types", 2, "X") << QStringList{"types.CH3"} << "K J R S T E B N";
+    QTest::newRow("type in lower case")
+        << jsonWithElement("types", 7, "k") << QStringList{"types.CH8"} << invalid;
+    QTest::newRow("type as code") << jsonWithElement("types", 0, 0) << QStringList{"types.CH1"}
+                                  << invalid;
+    QTest::newRow("offset as text")
+        << jsonWithElement("offsets", 0, "1.5") << QStringList{"offsets.CH1"} << invalid;
+    QTest::newRow("offset with two decimals")
+        << jsonWithElement("offsets", 1, 0.05) << QStringList{"offsets.CH2"} << "一位小数";
+    QTest::newRow("offset above the register")
+        << jsonWithElement("offsets", 7, 3276.8) << QStringList{"offsets.CH8"} << "寄存器范围";
+    QTest::newRow("offset below the register")
+        << jsonWithElement("offsets", 7, -3276.9) << QStringList{"offsets.CH8"} << invalid;
+    QTest::newRow("note not text") << jsonWith("note", 5) << QStringList{"note"} << invalid;
+    QTest::newRow("read_at not a time")
+        << jsonWith("read_at", "yesterday") << QStringList{"read_at"} << invalid;
+    QTest::newRow("tool not text")
+        << jsonWith("tool", QJsonValue::Null) << QStringList{"tool"} << invalid;
+
+    QJsonObject several = exampleObject();
+    several.remove("station_address");
+    several.insert("baud", 1234);
+    QJsonArray types = several.value("types").toArray();
+    types.replace(2, "Q");
+    types.replace(5, "");
+    several.insert("types", types);
+    QJsonArray offsets = several.value("offsets").toArray();
+    offsets.replace(3, 0.25);
+    several.insert("offsets", offsets);
+    QTest::newRow("several at once")
+        << QJsonDocument(several).toJson()
+        << QStringList{"station_address", "baud", "types.CH3", "types.CH6", "offsets.CH4"}
+        << invalid;
+}
+
+// A refused profile is never half-read: nothing of it comes back, and its message names every
+// field that was wrong.
+void tst_profile::refused() {
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, message);
+    const ProfileLoad load = parseProfile(content);
+    QVERIFY(!load.profile);
+    QVERIFY2(load.error.contains(message), qPrintable(load.error));
+    QCOMPARE(load.invalidFields, fields);
+    for (const QString& field : fields)
+        QVERIFY2(load.error.contains(field + u'('), qPrintable(load.error));
+    QVERIFY(load.warnings.isEmpty());
+}
+
+void tst_profile::newerFormatIsRefusedUnread() {
+    QJsonObject newer = exampleObject();
+    newer.insert("format", 2);
+    newer.insert("types", "something new");
+    newer.remove("baud");
+    const ProfileLoad load = parseProfile(QJsonDocument(newer).toJson());
+    QVERIFY(!load.profile);
+    QVERIFY2(load.error.contains("格式 2"), qPrintable(load.error));
+    QVERIFY(load.invalidFields.isEmpty());
+}
+
+void tst_profile::optionalFieldsAndWarnings() {
+    QJsonObject object = exampleObject();
+    object.remove("note");
+    object.remove("read_at");
+    object.remove("tool");
+    QJsonArray offsets = object.value("offsets").toArray();
+    offsets.replace(0, 12.8);
+    offsets.replace(7, -12.9);
+    object.insert("offsets", offsets);
+    object.insert("colour", "blue");
+    const ProfileLoad load = parseProfile(QJsonDocument(object).toJson());
+    QVERIFY2(load.profile, qPrintable(load.error));
+    QVERIFY(load.error.isEmpty());
+    QCOMPARE(load.profile->offsetTenths[0], qint16(128));
+    QCOMPARE(load.profile->offsetTenths[7], qint16(-129));
+    QVERIFY(load.profile->note.isEmpty() && load.profile->tool.isEmpty());
+    QVERIFY(!load.profile->readAt.isValid());
+    QCOMPARE(load.warnings.size(), 3);
+    QVERIFY(load.warnings.at(0).contains("offsets.CH1") && load.warnings.at(0).contains("12.8"));
+    QVERIFY(load.warnings.at(1).contains("offsets.CH8"));
+    QVERIFY(load.warnings.at(2).contains("colour"));
+    // The last offsets the panel advises load without a word.
+    offsets.replace(0, 12.7);
+    offsets.replace(7, -12.8);
+    object.insert("offsets", offsets);
+    object.remove("colour");
+    QVERIFY(parseProfile(QJsonDocument(object).toJson()).warnings.isEmpty());
+}
+
+void tst_profile::files() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("cabinet.qx40.json");
+    QVERIFY(!saveProfile(path, exampleProfile()));
+    const ProfileLoad load = loadProfile(path);
+    QVERIFY2(load.profile, qPrintable(load.error));
+    QCOMPARE(*load.profile, exampleProfile());
+
+    const std::optional<QString> notSaved =
+        saveProfile(dir.filePath("gone/cabinet.qx40.json"), exampleProfile());
+    QVERIFY(notSaved && notSaved->contains("gone"));
+    QVERIFY(loadProfile(dir.filePath("missing.qx40.json")).error.contains("missing.qx40.json"));
+
+    QFile huge(dir.filePath("huge.qx40.json"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(64 * kMaxProfileBytes));
+    huge.close();
+    QVERIFY(loadProfile(huge.fileName()).error.contains("过大"));
+}
+
+// The four reads of a module's configuration and what their replies fill in; an exception reply
+// or a value that is no type or rate leaves its field unknown, so no profile can be made of it.
+void tst_profile::readsTheConfiguration() {
+    const QVector<ConfigurationRead>& reads = configurationReads();
+    QCOMPARE(reads.size(), 4);
+    QCOMPARE(reads.at(0).request, "00 03 00 01 00 01");
+    QCOMPARE(reads.at(1).request, "00 03 00 03 00 01");
+    QCOMPARE(reads.at(2).request, "00 03 02 58 00 08");
+    QCOMPARE(reads.at(3).request, "00 03 01 F4 00 08");
+
+    ModuleReading reading;
+    takeConfigurationReply(reading, ConfigurationPart::StationAddress, reply("00030200FF"));
+    takeConfigurationReply(reading, ConfigurationPart::Baud, reply("0003020005"));
+    takeConfigurationReply(reading, ConfigurationPart::Types,
+                           reply("00031000000000000100000007000000000000"));
+    takeConfigurationReply(reading, ConfigurationPart::Offsets,
+                           reply("000310000F0000FFFD0000000000000000007F"));
+    const ModuleProfile example = exampleProfile();
+    QCOMPARE(reading.stationAddress, quint16(255));
+    reading.stationAddress = example.stationAddress;
+    QCOMPARE(reading, readingOf(example));
+    const auto profile =
+        profileFromReading(reading, QString(), example.readAt, QStringLiteral("qx40tool 1.1.0"));
+    QVERIFY(profile);
+    QCOMPARE(*profile, example);
+
+    ModuleReading partial;
+    takeConfigurationReply(partial, ConfigurationPart::StationAddress, reply("008302"));
+    takeConfigurationReply(partial, ConfigurationPart::Baud, reply("0003020008"));
+    takeConfigurationReply(partial, ConfigurationPart::Types,
+                           reply("00031000000000000900000007000000000000"));
+    takeConfigurationReply(partial, ConfigurationPart::Offsets,
+                           reply("000310000F0000FFFD0000000000000000007F"));
+    QCOMPARE(partial.baud, 43000);
+    QStringList missing;
+    for (ProfileField field : fieldsMissingForProfile(partial))
+        missing.append(fieldKey(field));
+    QCOMPARE(missing, (QStringList{"station_address", "baud", "types.CH3"}));
+    QVERIFY(!profileFromReading(partial, QString(), QDateTime(), QString()));
+}
+
+void tst_profile::applyOrder_data() {
+    QTest::addColumn<ModuleReading>("current");
+    QTest::addColumn<ApplyOptions>("options");
+    QTest::addColumn<QStringList>("requests");
+    const QString types = "00 10 02 58 00 08 10 00 00 00 00 00 01 00 00 00 07 00 00 00 00 00 00";
+    const QString offsets = "00 10 01 F4 00 08 10 00 0F 00 00 FF FD 00 00 00 00 00 00 00 00 00 7F";
+    const QString address = "00 06 00 01 00 01";
+    const QString baud = "00 06 00 03 00 05";
+
+    QTest::newRow("address and baud left out by default")
+        << otherModule() << ApplyOptions{} << QStringList{types, offsets};
+    QTest::newRow("all of it, baud last")
+        << otherModule() << ApplyOptions{true, true} << QStringList{types, offsets, address, baud};
+    QTest::newRow("baud without the address")
+        << otherModule() << ApplyOptions{false, true} << QStringList{types, offsets, baud};
+    QTest::newRow("module holds the profile")
+        << readingOf(exampleProfile()) << ApplyOptions{true, true} << QStringList();
+    ModuleReading offsetOnly = readingOf(exampleProfile());
+    offsetOnly.offsetTenths[7] = 0;
+    QTest::newRow("one offset differs")
+        << offsetOnly << ApplyOptions{true, true} << QStringList{offsets};
+    QTest::newRow("nothing known") << ModuleReading() << ApplyOptions{true, true}
+                                   << QStringList{types, offsets, address, baud};
+}
+
+void tst_profile::applyOrder() {
+    QFETCH(ModuleReading, current);
+    QFETCH(ApplyOptions, options);
+    QFETCH(QStringList, requests);
+    const QVector<PlannedWrite> plan = applyPlan(exampleProfile(), current, options);
+    QStringList sent;
+    for (const PlannedWrite& write : plan) {
+        sent.append(write.request);
+        QVERIFY(Module1::BuildFrame(write.request));
+    }
+    QCOMPARE(sent, requests);
+    for (const PlannedWrite& write : plan)
+        QCOMPARE(write.fields.size(), write.request.startsWith("00 10") ? kChannelCount : 1);
+}
+
+void tst_profile::verification_data() {
+    QTest::addColumn<ApplyOptions>("options");
+    QTest::addColumn<QVector<WriteState>>("states");
+    QTest::addColumn<ModuleReading>("readBack");
+    QTest::addColumn<QString>("outcomes");
+    using enum WriteState;
+    const ModuleReading applied = readingOf(exampleProfile());
+    ModuleReading appliedAddressKept = applied;
+    appliedAddressKept.stationAddress = 7;
+    appliedAddressKept.baud = 19200;
+
+    QTest::newRow("defaults: address and baud not written")
+        << ApplyOptions{} << QVector<WriteState>{Acknowledged, Acknowledged} << appliedAddressKept
+        << "station_address=未写入 baud=未写入 types.CH3=已写入并校验 offsets.CH1=已写入并校验";
+    ModuleReading afterBaud = applied;
+    afterBaud.baud.reset();
+    QTest::newRow("baud acknowledged, not read back")
+        << ApplyOptions{true, true}
+        << QVector<WriteState>{Acknowledged, Acknowledged, Acknowledged, Acknowledged} << afterBaud
+        << "station_address=已写入并校验 baud=已写入, 未回读 types.CH3=已写入并校验 "
+           "offsets.CH1=已写入并校验";
+    QTest::newRow("offsets unanswered: apply stopped")
+        << ApplyOptions{true, true} << QVector<WriteState>{Acknowledged, Failed} <<
+        [&] {
+            ModuleReading r = otherModule();
+            r.typeCodes[2] = 1;
+            return r;
+        }()
+        << "station_address=未写入 baud=未写入 types.CH3=已写入并校验 offsets.CH1=失败";
+    QTest::newRow("offsets' reply lost, the write took")
+        << ApplyOptions{} << QVector<WriteState>{Acknowledged, Failed} << appliedAddressKept
+        << "station_address=未写入 baud=未写入 types.CH3=已写入并校验 offsets.CH1=已写入并校验";
+    QTest::newRow("types refused, nothing after")
+        << ApplyOptions{} << QVector<WriteState>{Failed} << otherModule()
+        << "station_address=未写入 baud=未写入 types.CH3=失败 offsets.CH1=未写入";
+    ModuleReading wrongValue = applied;
+    wrongValue.offsetTenths[0] = 14;
+    QTest::newRow("read-back shows another value")
+        << ApplyOptions{true, true} << QVector<WriteState>(4, Acknowledged) << wrongValue
+        << "station_address=已写入并校验 baud=已写入并校验 types.CH3=已写入并校验 "
+           "offsets.CH1=失败";
+    ModuleReading unread = appliedAddressKept;
+    unread.typeCodes[2].reset();
+    unread.offsetTenths[0].reset();
+    QTest::newRow("fields the read-back missed")
+        << ApplyOptions{} << QVector<WriteState>{Acknowledged, Failed} << unread
+        << "station_address=未写入 baud=未写入 types.CH3=已写入, 未回读 offsets.CH1=失败";
+}
+
+// Only the read-back makes a write count as done; a field that held the profile already is the
+// same, whether or not its write-all went out.
+void tst_profile::verification() {
+    QFETCH(ApplyOptions, options);
+    QFETCH(QVector<WriteState>, states);
+    QFETCH(ModuleReading, readBack);
+    QFETCH(QString, outcomes);
+    const ModuleReading before = otherModule();
+    const QVector<PlannedWrite> plan = applyPlan(exampleProfile(), before, options);
+    const QVector<FieldResult> results =
+        verifyApply(exampleProfile(), before, plan, states, readBack);
+    QCOMPARE(results.size(), profileFields().size());
+    QCOMPARE(changedOutcomes(results), outcomes);
+}
+
+void tst_profile::diff() {
+    ModuleReading module = otherModule();
+    module.offsetTenths[7].reset();
+    const QVector<FieldDiff> diff = profileDiff(exampleProfile(), module);
+    QCOMPARE(diff.size(), profileFields().size());
+    QCOMPARE(diffLines(diff),
+             (QStringList{"站地址: 7 → 1", "波特率: 19200 → 9600", "CH3 传感器类型: K → J",
+                          "CH1 偏移值: 0.0 → 1.5", "CH8 偏移值: ? → 12.7"}));
+    QVERIFY(diffLines(profileDiff(exampleProfile(), readingOf(exampleProfile()))).isEmpty());
+}
+
+void tst_profile::commissioningRecord() {
+    CommissioningRecord record;
+    record.tool = QStringLiteral("qx40tool 1.1.0");
+    record.takenAt = QDateTime(QDate(2026, 12, 31), QTime(10, 15), Qt::OffsetFromUTC, 8 * 3600);
+    record.port = QStringLiteral("COM3");
+    record.portBaud = 9600;
+    record.configuration = readingOf(exampleProfile());
+    record.channelTenths = {235, -12, qint16(-2048), 0, 1000, 250, 251, std::nullopt};
+    record.moduleTenths = 312;
+    record.note = QStringLiteral("柜 <3> & 端子");
+    const ModuleReading before = otherModule();
+    const QVector<PlannedWrite> plan = applyPlan(exampleProfile(), before);
+    record.lastApply = verifyApply(exampleProfile(), before, plan,
+                                   {WriteState::Acknowledged, WriteState::Failed}, before);
+
+    const QString html = commissioningRecordHtml(record);
+    for (const char* text :
+         {"模块调试记录", "qx40tool 1.1.0", "2026-12-31T10:15:00.000+08:00", "COM3, 9600 bit/s",
+          "<td>23.5</td>", "<td>-1.2</td>", "<td>错误</td>", "<td>无应答</td>", "<td>31.2</td>",
+          "<td>N</td>", "<td>-0.3</td>", "<td>12.7</td>", "柜 &lt;3&gt; &amp; 端子",
+          "<td>CH3 传感器类型</td><td>J</td><td>K</td><td>失败</td>"})
+        QVERIFY2(html.contains(QString::fromUtf8(text)), text);
+    QCOMPARE(html.count(QStringLiteral("<td>CH")), kChannelCount + 2);
+
+    record.lastApply.clear();
+    record.configuration = ModuleReading();
+    const QString unread = commissioningRecordHtml(record);
+    QCOMPARE(unread.count(QStringLiteral("未读取")), 2 + 2 * kChannelCount);
+}
+
+QTEST_GUILESS_MAIN(tst_profile)
+#include "tst_profile.moc"

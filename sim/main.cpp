@@ -2,9 +2,10 @@
 #include "sim/modulemodel.h"
 #include "sim/ptyline.h"
 #include "sim/requestframer.h"
+#include "sim/simoptions.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -18,18 +19,6 @@
 
 namespace {
 
-struct FaultOptions {
-    int vanishAfter = 0;
-    int vanishForMs = 0;
-    int floodSeconds = 0;
-    int replyDelayMs = 0;
-    int splitPieces = 1;
-    int splitGapMs = 0;
-    bool badCrc = false;
-    bool doubleReply = false;
-    bool echo = false;
-};
-
 int signalPipe[2] = {-1, -1};
 
 void onStopSignal(int) {
@@ -40,10 +29,10 @@ void onStopSignal(int) {
 // Holds the module on the pty and applies the line faults asked for on the command line.
 class Simulator : public QObject {
 public:
-    Simulator(ModuleModel::Options moduleOptions, FaultOptions faults, QString linkPath,
-              QString logPath)
-        : model_(moduleOptions), faults_(faults), linkPath_(std::move(linkPath)) {
-        log_.setFileName(logPath);
+    explicit Simulator(const SimulatorOptions& options)
+        : model_(options.module), faults_(options.line), linkPath_(options.linkPath) {
+        clock_.start();
+        log_.setFileName(options.logPath);
         silence_.setSingleShot(true);
         silence_.setInterval(kSilenceMs);
         connect(&silence_, &QTimer::timeout, this, [this] { handleFrames(framer_.silence()); });
@@ -57,6 +46,16 @@ public:
             note("host closed the line");
         });
         connect(&line_, &PtyLine::floodFinished, this, [this] { note("flood over"); });
+        if (faults_.foreignEveryMs > 0) {
+            foreign_.setInterval(faults_.foreignEveryMs);
+            connect(&foreign_, &QTimer::timeout, this, [this] {
+                foreignDue_ = true;
+                sendForeignWhenClear();
+            });
+            foreign_.start();
+            foreignRetry_.setSingleShot(true);
+            connect(&foreignRetry_, &QTimer::timeout, this, &Simulator::sendForeignWhenClear);
+        }
     }
 
     ~Simulator() override { removeLink(); }
@@ -145,15 +144,21 @@ private:
                      .arg(model_.baudRate()));
             return;
         }
+        model_.advanceTo(clock_.elapsed());
         QByteArray reply = model_.handleRequest(request);
         if (reply.isEmpty() || vanishing_)
             return;
+        if (faults_.dropsReplyTo(model_.requestsHeard())) {
+            note(QStringLiteral("reply to request %1 dropped").arg(model_.requestsHeard()));
+            return;
+        }
         if (faults_.badCrc)
             reply[reply.size() - 1] = char(reply.at(reply.size() - 1) ^ 0xFF);
         if (faults_.doubleReply)
             reply += reply;
         if (faults_.echo)
             reply.prepend(request);
+        reply.prepend(faults_.prefix);
         ++answered_;
         sendPieces(reply);
     }
@@ -164,11 +169,14 @@ private:
         const int generation = generation_;
         const bool last = faults_.vanishAfter > 0 && answered_ == faults_.vanishAfter;
         const bool firstAnswer = answered_ == 1;
+        ++repliesUnderway_;
         for (int i = 0; i < pieces; ++i) {
             const QByteArray piece =
                 i + 1 < pieces ? reply.mid(i * size, size) : reply.mid(i * size);
             const bool final = i + 1 == pieces;
             const auto send = [this, piece, final, last, firstAnswer, generation] {
+                if (final)
+                    replyFinished();
                 if (generation != generation_)
                     return;
                 logLine("TX", piece);
@@ -183,12 +191,47 @@ private:
                 if (last)
                     scheduleVanish();
             };
-            const int at = faults_.replyDelayMs + i * faults_.splitGapMs;
+            const int at = replyStartMs() + i * faults_.splitGapMs;
             if (at == 0)
                 send();
             else
                 QTimer::singleShot(at, this, send);
         }
+    }
+
+    // Milliseconds from now to the first byte of a reply: the reply delay, or longer while a
+    // foreign frame has just gone out.
+    int replyStartMs() const {
+        if (lastForeignMs_ < 0)
+            return faults_.replyDelayMs;
+        const qint64 clearAt = lastForeignMs_ + LineFaults::kForeignClearanceMs;
+        return int(std::max<qint64>(faults_.replyDelayMs, clearAt - clock_.elapsed()));
+    }
+
+    void replyFinished() {
+        --repliesUnderway_;
+        lastReplyEndMs_ = clock_.elapsed();
+        if (foreignDue_)
+            foreignRetry_.start(LineFaults::kForeignClearanceMs);
+    }
+
+    // A foreign frame waits while a reply is due or on the line, and until the line has been
+    // quiet after it long enough for the host to see the two as separate frames.
+    void sendForeignWhenClear() {
+        if (!foreignDue_ || repliesUnderway_ > 0)
+            return;
+        const qint64 now = clock_.elapsed();
+        if (lastReplyEndMs_ >= 0 && now < lastReplyEndMs_ + LineFaults::kForeignClearanceMs) {
+            foreignRetry_.start(int(lastReplyEndMs_ + LineFaults::kForeignClearanceMs - now));
+            return;
+        }
+        foreignDue_ = false;
+        if (!line_.hostAttached() || line_.isFlooding() || vanishing_)
+            return;
+        const QByteArray frame = LineFaults::foreignFrame();
+        logLine("TX", frame);
+        line_.write(frame);
+        lastForeignMs_ = now;
     }
 
     void scheduleVanish() {
@@ -230,17 +273,24 @@ private:
     }
 
     ModuleModel model_;
-    FaultOptions faults_;
+    LineFaults faults_;
     QString linkPath_;
     PtyLine line_;
     RequestFramer framer_;
     QTimer silence_;
     QTimer drift_;
+    QTimer foreign_;
+    QTimer foreignRetry_;
+    QElapsedTimer clock_;
     QFile log_;
     bool logOpen_ = false;
     bool linked_ = false;
     bool vanishing_ = false;
     int answered_ = 0;
+    int repliesUnderway_ = 0;
+    bool foreignDue_ = false;
+    qint64 lastForeignMs_ = -1;
+    qint64 lastReplyEndMs_ = -1;
     int generation_ = 0;
     quint32 driftStep_ = 0;
 };
@@ -270,93 +320,23 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qx40sim"));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulates the QX40-K transmitter module at device address 0 on a pseudo-terminal. "
-        "The first line printed is the device path to open."));
-    parser.addHelpOption();
-    const QCommandLineOption baud(QStringLiteral("baud"),
-                                  QStringLiteral("Module line rate at start (default 9600)."),
-                                  QStringLiteral("RATE"), QStringLiteral("9600"));
-    const QCommandLineOption fault(QStringLiteral("fault"),
-                                   QStringLiteral("Channel 1..8 that reads -2048."),
-                                   QStringLiteral("CH"));
-    const QCommandLineOption log(QStringLiteral("log"),
-                                 QStringLiteral("Write every frame to FILE."),
-                                 QStringLiteral("FILE"));
-    const QCommandLineOption link(QStringLiteral("link"),
-                                  QStringLiteral("Keep a symlink PATH to the device."),
-                                  QStringLiteral("PATH"));
-    const QCommandLineOption vanishAfter(
-        QStringLiteral("vanish-after"),
-        QStringLiteral("Remove the device after answering N requests."), QStringLiteral("N"));
-    const QCommandLineOption vanishFor(
-        QStringLiteral("vanish-for"),
-        QStringLiteral("Bring a new device back after MS milliseconds (0: never)."),
-        QStringLiteral("MS"), QStringLiteral("0"));
-    const QCommandLineOption flood(
-        QStringLiteral("flood"),
-        QStringLiteral("After the first answer, send random bytes for SECONDS."),
-        QStringLiteral("SECONDS"));
-    const QCommandLineOption replyDelay(QStringLiteral("reply-delay"),
-                                        QStringLiteral("Wait MS before each reply."),
-                                        QStringLiteral("MS"));
-    const QCommandLineOption split(QStringLiteral("split"),
-                                   QStringLiteral("Write each reply in N pieces."),
-                                   QStringLiteral("N"));
-    const QCommandLineOption splitGap(QStringLiteral("split-gap"),
-                                      QStringLiteral("Milliseconds between reply pieces."),
-                                      QStringLiteral("MS"), QStringLiteral("0"));
-    const QCommandLineOption badCrc(QStringLiteral("bad-crc"),
-                                    QStringLiteral("Corrupt the last CRC byte of every reply."));
-    const QCommandLineOption exception(QStringLiteral("exception"),
-                                       QStringLiteral("Answer every request with exception 04."));
-    const QCommandLineOption doubleReply(QStringLiteral("double"),
-                                         QStringLiteral("Write every reply twice."));
-    const QCommandLineOption echo(QStringLiteral("echo"),
-                                  QStringLiteral("Echo each request before its reply."));
-    parser.addOptions({baud, fault, log, link, vanishAfter, vanishFor, flood, replyDelay, split,
-                       splitGap, badCrc, exception, doubleReply, echo});
-    parser.process(app);
-
-    const auto number = [&](const QCommandLineOption& option, int low, int high, int* out) {
-        if (!parser.isSet(option) && option.defaultValues().isEmpty())
-            return true;
-        bool ok = false;
-        const int value = parser.value(option).toInt(&ok);
-        if (!ok || value < low || value > high)
-            return false;
-        *out = value;
-        return true;
-    };
-
-    ModuleModel::Options moduleOptions;
-    int rate = 9600;
-    if (!number(baud, 1, 1000000, &rate) || ModuleModel::baudIndexForRate(rate) < 0)
-        return fail(QStringLiteral("--baud must be one of the module's rates except 43000"));
-    moduleOptions.baudIndex = ModuleModel::baudIndexForRate(rate);
-    if (!number(fault, 1, ModuleModel::kChannels, &moduleOptions.faultChannel))
-        return fail(QStringLiteral("--fault must be a channel 1..8"));
-    moduleOptions.exceptionReplies = parser.isSet(exception);
-
-    FaultOptions faults;
-    if (!number(vanishAfter, 1, 1000000000, &faults.vanishAfter) ||
-        !number(vanishFor, 0, 1000000000, &faults.vanishForMs) ||
-        !number(flood, 1, 1000000, &faults.floodSeconds) ||
-        !number(replyDelay, 0, 1000000, &faults.replyDelayMs) ||
-        !number(split, 1, 256, &faults.splitPieces) ||
-        !number(splitGap, 0, 1000000, &faults.splitGapMs))
-        return fail(QStringLiteral("bad number for a line-fault option"));
-    faults.badCrc = parser.isSet(badCrc);
-    faults.doubleReply = parser.isSet(doubleReply);
-    faults.echo = parser.isSet(echo);
+    SimulatorCommandLine commandLine;
+    if (!commandLine.parse(app.arguments())) {
+        std::fprintf(stderr, "qx40sim: %s\nUsage: qx40sim [options]; qx40sim --help lists them.\n",
+                     qPrintable(commandLine.errorText()));
+        return 2;
+    }
+    if (commandLine.helpAsked()) {
+        std::fputs(qPrintable(commandLine.helpText()), stdout);
+        return 0;
+    }
 
     if (!installStopSignals())
         return fail(QStringLiteral("cannot watch signals"));
     QSocketNotifier stopNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
-    Simulator simulator(moduleOptions, faults, parser.value(link), parser.value(log));
+    Simulator simulator(commandLine.options());
     QString error;
     if (!simulator.start(&error))
         return fail(error);

@@ -2,6 +2,8 @@
 
 #include "protocol/codec.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint8 kReadHolding = 0x03;
@@ -12,8 +14,9 @@ constexpr int kMaxWriteCount = 123;
 
 constexpr quint16 kBandLow = 228;
 constexpr quint16 kBandHigh = 262;
-constexpr quint16 kStartTemperatures[ModuleModel::kChannels] = {235, 241, 238, 246,
-                                                                232, 250, 244, 239};
+// A course is summed in millionths of a degree (milli-degrees per second times milliseconds),
+// so a ramp stays exact however long the module runs.
+constexpr qint64 kMicroDegreesPerTenth = 100000;
 
 quint16 word(const QByteArray& frame, int at) {
     return quint16((quint8(frame.at(at)) << 8) | quint8(frame.at(at + 1)));
@@ -48,8 +51,8 @@ ModuleModel::ModuleModel(Options options) : options_(options) {
     registers_[kModuleTemperature] = {265, false, 0xFFFF};
     for (int ch = 0; ch < kChannels; ++ch) {
         const bool faulted = options_.faultChannel == ch + 1;
-        registers_[kChannelTemperature + ch] = {faulted ? kFaultReading : kStartTemperatures[ch],
-                                                false, 0xFFFF};
+        registers_[kChannelTemperature + ch] = {
+            faulted ? kFaultReading : quint16(kStartTemperatures[ch]), false, 0xFFFF};
         registers_[kOffset + ch] = {0, true, 0xFFFF};
         registers_[kSensorType + ch] = {0, true, 7};
     }
@@ -60,9 +63,10 @@ QByteArray ModuleModel::handleRequest(const QByteArray& frame) {
         return {};
     if (quint8(frame.at(0)) != 0x00)
         return {};
+    ++requestsHeard_;
     const quint8 function = quint8(frame.at(1));
-    if (options_.exceptionReplies)
-        return exceptionReply(function, kDeviceFailure);
+    if (options_.exceptionReplies || options_.exceptionAt.contains(requestsHeard_))
+        return exceptionReply(function, options_.exceptionCode);
     switch (function) {
     case kReadHolding:
         return readHolding(frame);
@@ -164,10 +168,46 @@ void ModuleModel::setReg(int address, quint16 value) {
         it->second.value = value;
 }
 
+bool ModuleModel::hasCourse(int channel) const {
+    const auto onChannel = [channel](const auto& part) { return part.channel == channel; };
+    return std::any_of(options_.ramps.begin(), options_.ramps.end(), onChannel) ||
+           std::any_of(options_.steps.begin(), options_.steps.end(), onChannel) ||
+           std::any_of(options_.faultSpans.begin(), options_.faultSpans.end(), onChannel);
+}
+
+void ModuleModel::advanceTo(qint64 elapsedMs) {
+    for (int channel = 1; channel <= kChannels; ++channel) {
+        if (hasCourse(channel))
+            registers_[kChannelTemperature + channel - 1].value =
+                courseReading(options_, channel, elapsedMs);
+    }
+}
+
+quint16 ModuleModel::courseReading(const Options& options, int channel, qint64 elapsedMs) {
+    if (options.faultChannel == channel)
+        return kFaultReading;
+    for (const FaultSpan& span : options.faultSpans) {
+        if (span.channel == channel && elapsedMs >= span.fromMs && elapsedMs < span.toMs)
+            return kFaultReading;
+    }
+    qint64 microDegrees = kStartTemperatures[channel - 1] * kMicroDegreesPerTenth;
+    for (const Ramp& ramp : options.ramps) {
+        if (ramp.channel == channel)
+            microDegrees += ramp.milliDegreesPerSecond * elapsedMs;
+    }
+    for (const Step& step : options.steps) {
+        if (step.channel == channel && elapsedMs >= step.atMs)
+            microDegrees += step.milliDegrees * 1000;
+    }
+    const qint64 half = microDegrees < 0 ? -kMicroDegreesPerTenth / 2 : kMicroDegreesPerTenth / 2;
+    const qint64 tenths = (microDegrees + half) / kMicroDegreesPerTenth;
+    return quint16(qint16(std::clamp<qint64>(tenths, kLowestReading, kHighestReading)));
+}
+
 void ModuleModel::drift(quint32 step) {
     for (int ch = 0; ch < kChannels; ++ch) {
         Register& r = registers_[kChannelTemperature + ch];
-        if (r.value == kFaultReading)
+        if (r.value == kFaultReading || hasCourse(ch + 1))
             continue;
         // A small integer hash spreads consecutive steps and channels over the three moves.
         quint32 h = step * 2654435761u + quint32(ch) * 40503u;

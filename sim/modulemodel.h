@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 #include <map>
@@ -10,10 +11,40 @@
 // same module the simulator puts on a pty.
 class ModuleModel {
 public:
+    static constexpr quint8 kIllegalFunction = 0x01;
+    static constexpr quint8 kIllegalAddress = 0x02;
+    static constexpr quint8 kIllegalValue = 0x03;
+    static constexpr quint8 kDeviceFailure = 0x04;
+
+    // A channel temperature that moves by `milliDegreesPerSecond` from its start value.
+    struct Ramp {
+        int channel = 0; // 1..8
+        qint64 milliDegreesPerSecond = 0;
+    };
+    // A jump of `milliDegrees` that stays from `atMs` after start on.
+    struct Step {
+        int channel = 0;
+        qint64 atMs = 0;
+        qint64 milliDegrees = 0;
+    };
+    // The channel reads the fault word from `fromMs` up to, not including, `toMs` after start.
+    struct FaultSpan {
+        int channel = 0;
+        qint64 fromMs = 0;
+        qint64 toMs = 0;
+    };
+
     struct Options {
         int faultChannel = 0;          // 1..8: that channel reads -2048; 0 none
         int baudIndex = 5;             // index into kRates
-        bool exceptionReplies = false; // every addressed request gets exception 04
+        bool exceptionReplies = false; // every addressed request gets an exception reply
+        quint8 exceptionCode = kDeviceFailure;
+        QList<int> exceptionAt{}; // numbers of addressed requests (from 1) that get one
+        // A channel with any of these follows them in time (advanceTo) and is left out of the
+        // drift, so its reading can be told from the time alone.
+        QList<Ramp> ramps{};
+        QList<Step> steps{};
+        QList<FaultSpan> faultSpans{};
     };
 
     static constexpr int kRates[12] = {300,   600,   1200,  2400,  4800,  9600,
@@ -30,11 +61,12 @@ public:
     static constexpr int kSensorType = 0x0258;
     static constexpr int kChannels = 8;
     static constexpr quint16 kFaultReading = 0xF800; // -2048
-
-    static constexpr quint8 kIllegalFunction = 0x01;
-    static constexpr quint8 kIllegalAddress = 0x02;
-    static constexpr quint8 kIllegalValue = 0x03;
-    static constexpr quint8 kDeviceFailure = 0x04;
+    // Tenths of a degree: the channels at start, and the bounds a time course is held within
+    // (the lower one just above the fault word, so only a fault reads -2048).
+    static constexpr qint16 kStartTemperatures[kChannels] = {235, 241, 238, 246,
+                                                             232, 250, 244, 239};
+    static constexpr qint16 kLowestReading = -2047;
+    static constexpr qint16 kHighestReading = 32767;
 
     ModuleModel();
     explicit ModuleModel(Options options);
@@ -42,6 +74,16 @@ public:
     // One complete request frame (CRC included). Returns the reply frame (CRC included), or an
     // empty array when the module stays silent (bad CRC, address not 0, too short).
     QByteArray handleRequest(const QByteArray& frame);
+    // Requests the module has heard and answered so far (those handleRequest did not ignore).
+    int requestsHeard() const { return requestsHeard_; }
+
+    // Sets every channel that has a time course to its reading at `elapsedMs` after start.
+    void advanceTo(qint64 elapsedMs);
+    // The reading of `channel` (1..8) by its time course at `elapsedMs` after start, in tenths:
+    // the start value, plus the ramp and the steps reached, rounded to the nearest tenth (halves
+    // away from zero) and held within kLowestReading..kHighestReading; the fault word while a
+    // fault span or the static fault channel says so.
+    static quint16 courseReading(const Options& options, int channel, qint64 elapsedMs);
 
     // The module's own line rate in bits/s, from the baud-rate register.
     int baudRate() const;
@@ -52,8 +94,9 @@ public:
     quint16 reg(int address) const;
     void setReg(int address, quint16 value);
 
-    // Moves every healthy channel temperature by at most one tenth, staying within a narrow band
-    // around room temperature. The same step value always moves the same way.
+    // Moves every healthy channel temperature without a time course by at most one tenth,
+    // staying within a narrow band around room temperature. The same step value always moves
+    // the same way.
     void drift(quint32 step);
 
 private:
@@ -68,7 +111,9 @@ private:
     QByteArray writeMultiple(const QByteArray& frame);
     // 0 when `value` may be written to `address`, otherwise the exception code.
     quint8 checkWrite(int address, quint16 value) const;
+    bool hasCourse(int channel) const;
 
     std::map<int, Register> registers_;
     Options options_;
+    int requestsHeard_ = 0;
 };

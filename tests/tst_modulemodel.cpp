@@ -15,7 +15,60 @@ QByteArray withBadCrc(const char* hexText) {
     return bytes;
 }
 
+QByteArray request(quint8 function, int address, const QList<int>& words) {
+    QByteArray payload;
+    payload.append(char(0x00));
+    payload.append(char(function));
+    payload.append(char(address >> 8));
+    payload.append(char(address & 0xFF));
+    for (int value : words) {
+        payload.append(char((value >> 8) & 0xFF));
+        payload.append(char(value & 0xFF));
+    }
+    return Module1::WithCRC(payload);
+}
+
+QByteArray writeBlock(int address, const QList<int>& values) {
+    QByteArray payload;
+    payload.append(char(0x00));
+    payload.append(char(0x10));
+    payload.append(char(address >> 8));
+    payload.append(char(address & 0xFF));
+    payload.append(char(0x00));
+    payload.append(char(values.size()));
+    payload.append(char(2 * values.size()));
+    for (int value : values) {
+        payload.append(char((value >> 8) & 0xFF));
+        payload.append(char(value & 0xFF));
+    }
+    return Module1::WithCRC(payload);
+}
+
+// The register words of a read reply, signed.
+QList<int> replyWords(const QByteArray& reply) {
+    QList<int> words;
+    for (qsizetype at = 3; at + 1 < reply.size() - 2; at += 2)
+        words.append(qint16((quint8(reply.at(at)) << 8) | quint8(reply.at(at + 1))));
+    return words;
+}
+
+using Ramp = ModuleModel::Ramp;
+using Step = ModuleModel::Step;
+using FaultSpan = ModuleModel::FaultSpan;
+
+ModuleModel::Options course(QList<Ramp> ramps, QList<Step> steps = {}, QList<FaultSpan> spans = {},
+                            int faultChannel = 0) {
+    ModuleModel::Options options;
+    options.ramps = std::move(ramps);
+    options.steps = std::move(steps);
+    options.faultSpans = std::move(spans);
+    options.faultChannel = faultChannel;
+    return options;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ModuleModel::Options)
 
 class TestModuleModel : public QObject {
     Q_OBJECT
@@ -24,6 +77,12 @@ private slots:
     void answersRequests_data();
     void answersRequests();
     void driftStaysNearRoomTemperature();
+    void followsTimeCourse_data();
+    void followsTimeCourse();
+    void exceptionsByRequestNumber_data();
+    void exceptionsByRequestNumber();
+    void profileReadsBackAsWritten_data();
+    void profileReadsBackAsWritten();
     void survivesMalformedFrames();
 };
 
@@ -132,6 +191,146 @@ void TestModuleModel::driftStaysNearRoomTemperature() {
         QCOMPARE(model.reg(ModuleModel::kChannelTemperature + 7), ModuleModel::kFaultReading);
     }
     QVERIFY(moved);
+}
+
+void TestModuleModel::followsTimeCourse_data() {
+    QTest::addColumn<ModuleModel::Options>("options");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<int>("reading"); // signed tenths
+
+    // Rates and jumps in milli-degrees (per second), times in ms; channel 2 starts at 24.1,
+    // 3 at 23.8, 4 at 24.6, 5 at 23.2.
+    QTest::newRow("a ramp starts at the start value") << course({{2, 500}}) << 2 << 0ll << 241;
+    QTest::newRow("0.5 per second after 3 s") << course({{2, 500}}) << 2 << 3000ll << 256;
+    QTest::newRow("a slow ramp stays exact over ten hours")
+        << course({{2, 1}}) << 2 << 36000000ll << 601;
+    QTest::newRow("just below a half tenth rounds down") << course({{2, 3}}) << 2 << 49999ll << 242;
+    QTest::newRow("a half tenth rounds up") << course({{2, 3}}) << 2 << 50000ll << 243;
+    QTest::newRow("below zero a half tenth rounds away from zero")
+        << course({{5, -1000}}) << 5 << 25250ll << -21;
+    QTest::newRow("a ramp stops at the top of the register")
+        << course({{2, 1000000}}) << 2 << 100000ll << 32767;
+    QTest::newRow("a falling ramp stops above the fault word")
+        << course({{2, -1000000}}) << 2 << 100000ll << -2047;
+    QTest::newRow("a step waits for its time")
+        << course({}, {{3, 2000, 5000}}) << 3 << 1999ll << 238;
+    QTest::newRow("a step holds from its time")
+        << course({}, {{3, 2000, 5000}}) << 3 << 2000ll << 288;
+    QTest::newRow("steps add up and round once")
+        << course({}, {{3, 2000, 5000}, {3, 4000, -1250}}) << 3 << 5000ll << 276;
+    QTest::newRow("a ramp and a step together")
+        << course({{3, 200}}, {{3, 1000, -3000}}) << 3 << 2500ll << 213;
+    QTest::newRow("before a fault span") << course({}, {}, {{4, 1000, 2000}}) << 4 << 999ll << 246;
+    QTest::newRow("a fault span begins at its start")
+        << course({}, {}, {{4, 1000, 2000}}) << 4 << 1000ll << -2048;
+    QTest::newRow("a fault span is over at its end")
+        << course({}, {}, {{4, 1000, 2000}}) << 4 << 2000ll << 246;
+    QTest::newRow("a ramp goes on under a fault span")
+        << course({{4, 1000}}, {}, {{4, 1000, 2000}}) << 4 << 2500ll << 271;
+    QTest::newRow("the fault channel stays faulted under a ramp")
+        << course({{2, 500}}, {}, {}, 2) << 2 << 3000ll << -2048;
+}
+
+void TestModuleModel::followsTimeCourse() {
+    QFETCH(ModuleModel::Options, options);
+    QFETCH(int, channel);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(int, reading);
+
+    ModuleModel model(options);
+    model.advanceTo(elapsedMs);
+    QList<int> expected(std::begin(ModuleModel::kStartTemperatures),
+                        std::end(ModuleModel::kStartTemperatures));
+    expected[channel - 1] = reading;
+    QCOMPARE(replyWords(model.handleRequest(frame("00 03 00 28 00 08"))), expected);
+
+    // A channel on a course is never moved by the drift.
+    for (quint32 step = 0; step < 200; ++step)
+        model.drift(step);
+    QCOMPARE(int(qint16(model.reg(ModuleModel::kChannelTemperature + channel - 1))), reading);
+}
+
+void TestModuleModel::exceptionsByRequestNumber_data() {
+    QTest::addColumn<bool>("exceptionReplies");
+    QTest::addColumn<QList<int>>("exceptionAt");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArrayList>("replies");
+    QTest::addColumn<int>("offset");
+
+    // The requests: write offset 5, a request to another device, write offset 7, read the
+    // offset. Only those to address 0 are numbered.
+    const QByteArray wrote5 = frame("00 06 01 F4 00 05");
+    const QByteArray wrote7 = frame("00 06 01 F4 00 07");
+    QTest::newRow("none") << false << QList<int>{} << 4
+                          << QByteArrayList{wrote5, {}, wrote7, frame("00 03 02 00 07")} << 7;
+    QTest::newRow("the second heard request is refused and changes nothing")
+        << false << QList<int>{2} << 4
+        << QByteArrayList{wrote5, {}, frame("00 86 04"), frame("00 03 02 00 05")} << 5;
+    QTest::newRow("listed numbers with their own code")
+        << false << QList<int>{1, 3} << 0x0B
+        << QByteArrayList{frame("00 86 0B"), {}, wrote7, frame("00 83 0B")} << 7;
+    QTest::newRow("every request with the chosen code")
+        << true << QList<int>{} << 0x06
+        << QByteArrayList{frame("00 86 06"), {}, frame("00 86 06"), frame("00 83 06")} << 0;
+}
+
+void TestModuleModel::exceptionsByRequestNumber() {
+    QFETCH(bool, exceptionReplies);
+    QFETCH(QList<int>, exceptionAt);
+    QFETCH(int, code);
+    QFETCH(QByteArrayList, replies);
+    QFETCH(int, offset);
+
+    ModuleModel::Options options;
+    options.exceptionReplies = exceptionReplies;
+    options.exceptionAt = exceptionAt;
+    options.exceptionCode = quint8(code);
+    ModuleModel model(options);
+    const QByteArrayList requests{frame("00 06 01 F4 00 05"), frame("01 06 01 F4 00 06"),
+                                  frame("00 06 01 F4 00 07"), frame("00 03 01 F4 00 01")};
+    for (qsizetype i = 0; i < requests.size(); ++i)
+        QCOMPARE(Module1::GetHEXString(model.handleRequest(requests[i])),
+                 Module1::GetHEXString(replies[i]));
+    QCOMPARE(model.requestsHeard(), 3);
+    QCOMPARE(int(model.reg(ModuleModel::kOffset)), offset);
+}
+
+void TestModuleModel::profileReadsBackAsWritten_data() {
+    QTest::addColumn<bool>("blockWrites");
+    QTest::newRow("one register at a time (06)") << false;
+    QTest::newRow("offsets and types in blocks (10)") << true;
+}
+
+void TestModuleModel::profileReadsBackAsWritten() {
+    QFETCH(bool, blockWrites);
+    const int stationAddress = 300;
+    const int baudIndex = 10;
+    const QList<int> offsets{-128, 127, 0, -1, 5, -50, 99, 12};
+    const QList<int> types{1, 2, 3, 4, 5, 6, 7, 0};
+
+    ModuleModel model;
+    QByteArrayList writes{request(0x06, ModuleModel::kStationAddress, {stationAddress}),
+                          request(0x06, ModuleModel::kBaudIndex, {baudIndex})};
+    if (blockWrites) {
+        writes << writeBlock(ModuleModel::kOffset, offsets)
+               << writeBlock(ModuleModel::kSensorType, types);
+    } else {
+        for (int ch = 0; ch < ModuleModel::kChannels; ++ch)
+            writes << request(0x06, ModuleModel::kOffset + ch, {offsets[ch]})
+                   << request(0x06, ModuleModel::kSensorType + ch, {types[ch]});
+    }
+    for (const QByteArray& write : writes) {
+        const QByteArray reply = model.handleRequest(write);
+        QVERIFY2(reply.size() == 8 && reply.at(1) == write.at(1),
+                 qPrintable(Module1::GetHEXString(reply)));
+    }
+
+    QCOMPARE(replyWords(model.handleRequest(request(0x03, ModuleModel::kStationAddress, {3}))),
+             (QList<int>{stationAddress, 0, baudIndex}));
+    QCOMPARE(replyWords(model.handleRequest(request(0x03, ModuleModel::kOffset, {8}))), offsets);
+    QCOMPARE(replyWords(model.handleRequest(request(0x03, ModuleModel::kSensorType, {8}))), types);
+    QCOMPARE(model.baudRate(), 57600);
 }
 
 void TestModuleModel::survivesMalformedFrames() {

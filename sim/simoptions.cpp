@@ -1,0 +1,346 @@
+#include "sim/simoptions.h"
+
+#include "protocol/codec.h"
+
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace {
+
+constexpr int kMostRequests = 1000000000;
+constexpr int kMostMs = 1000000000;
+constexpr qint64 kMostCourseSeconds = 1000000;
+constexpr qint64 kFastestRamp = 1000;    // degrees per second
+constexpr qint64 kLargestStep = 3276700; // milli-degrees: the whole register span
+constexpr int kLongestPrefix = 64;
+
+struct OptionSpec {
+    const char* name;
+    const char* valueName; // nullptr: a switch
+    const char* description;
+    const char* defaultValue = nullptr;
+};
+
+// Every option, in the order --help lists them.
+const OptionSpec kOptions[] = {
+    {"baud", "RATE", "Module line rate at start (default 9600).", "9600"},
+    {"fault", "CH", "Channel 1..8 that reads -2048."},
+    {"ramp", "CH:RATE",
+     "Channel CH's temperature moves by RATE degrees Celsius per second from its start value "
+     "(negative: falls), e.g. 2:0.5. Once per channel; repeat for other channels."},
+    {"step", "CH:SECONDS:DEGREES",
+     "Channel CH's temperature jumps by DEGREES at SECONDS after start and stays there, "
+     "e.g. 3:10:5. Repeatable; the jumps add up."},
+    {"fault-for", "CH:FROM:TO",
+     "Channel CH reads -2048 from FROM up to TO seconds after start, e.g. 4:5:8. Repeatable."},
+    {"exception", nullptr, "Answer every request with an exception reply."},
+    {"exception-at", "LIST",
+     "Answer the requests numbered in LIST (e.g. 3 or 2,5) with an exception reply; they "
+     "change nothing."},
+    {"exception-code", "HEX", "Code of the exception replies, two hex digits (default 04).", "04"},
+    {"log", "FILE", "Write every frame to FILE."},
+    {"link", "PATH", "Keep a symlink PATH to the device."},
+    {"vanish-after", "N", "Remove the device after answering N requests."},
+    {"vanish-for", "MS", "Bring a new device back after MS milliseconds (0: never).", "0"},
+    {"flood", "SECONDS", "After the first answer, send random bytes for SECONDS."},
+    {"reply-delay", "MS", "Wait MS before each reply."},
+    {"split", "N", "Write each reply in N pieces."},
+    {"split-gap", "MS", "Milliseconds between reply pieces.", "0"},
+    {"bad-crc", nullptr, "Corrupt the last CRC byte of every reply."},
+    {"double", nullptr, "Write every reply twice."},
+    {"echo", nullptr, "Echo each request before its reply."},
+    {"drop-every", "N", "The reply to every Nth request goes missing: nothing is sent."},
+    {"drop-at", "LIST", "The replies to the requests numbered in LIST (e.g. 3 or 2,5) go missing."},
+    {"prefix", "HEX",
+     "Write these bytes, two hex digits each (e.g. \"00\" or \"00 FF\"), just before "
+     "each reply."},
+    {"foreign-every", "MS",
+     "Every MS milliseconds send another device's frame (see above), kept clear of the "
+     "module's replies."},
+};
+
+QString degrees(int tenths) {
+    return QString::number(tenths / 10.0, 'f', 1);
+}
+
+QString description() {
+    QStringList starts;
+    for (int tenths : ModuleModel::kStartTemperatures)
+        starts << degrees(tenths);
+    return QStringLiteral(
+               "Simulates the QX40-K transmitter module at device address 0 on a "
+               "pseudo-terminal. The first line printed is the device path to open.\n"
+               "Requests are numbered from 1 in the order the module hears them (at its own "
+               "rate, at address 0, with a good CRC). Times count from the start of the "
+               "simulator. The channels start at %1 degrees and drift by a tenth now and then; "
+               "a channel given a --ramp, --step or --fault-for does not drift: its reading is "
+               "its course at the time of the request, rounded to the nearest tenth and held "
+               "within %2 to %3. Decimal values take up to three places.\n"
+               "The foreign frame is %4; it is sent at least %5 ms away from the module's own "
+               "replies (a reply due sooner after it waits), so the host sees it on its own.")
+        .arg(starts.join(u' '), degrees(ModuleModel::kLowestReading),
+             degrees(ModuleModel::kHighestReading),
+             Module1::GetHEXString(LineFaults::foreignFrame()))
+        .arg(LineFaults::kForeignClearanceMs);
+}
+
+// A decimal number with at most three places, exactly, in thousandths.
+std::optional<qint64> thousandths(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^([+-]?)([0-9]{1,9})(?:\\.([0-9]{1,3}))?$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const qint64 fraction = match.captured(3).leftJustified(3, u'0').toLongLong();
+    const qint64 value = match.captured(2).toLongLong() * 1000 + fraction;
+    return match.captured(1) == u'-' ? -value : value;
+}
+
+// Bytes as two hex digits each, separated by single spaces: "04", "00 FF".
+std::optional<QByteArray> hexBytes(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9A-Fa-f]{2}( [0-9A-Fa-f]{2})*$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    return Module1::GetByteArrForHexString(text, QStringLiteral(" "));
+}
+
+std::optional<int> wholeNumber(const QString& text, int low, int high) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+// "3" or "2,5,9": request numbers from 1.
+std::optional<QList<int>> requestList(const QString& text) {
+    QList<int> numbers;
+    for (const QString& piece : text.split(u',')) {
+        const std::optional<int> number = wholeNumber(piece, 1, kMostRequests);
+        if (!number)
+            return std::nullopt;
+        numbers.append(*number);
+    }
+    return numbers;
+}
+
+std::optional<int> channel(const QString& text) {
+    return wholeNumber(text, 1, ModuleModel::kChannels);
+}
+
+// Seconds after start, as milliseconds.
+std::optional<qint64> courseTime(const QString& text) {
+    const std::optional<qint64> ms = thousandths(text);
+    if (!ms || *ms < 0 || *ms > kMostCourseSeconds * 1000)
+        return std::nullopt;
+    return ms;
+}
+
+// CH:RATE
+std::optional<ModuleModel::Ramp> rampOf(const QString& text) {
+    const QStringList parts = text.split(u':');
+    if (parts.size() != 2)
+        return std::nullopt;
+    const std::optional<int> ch = channel(parts[0]);
+    const std::optional<qint64> rate = thousandths(parts[1]);
+    if (!ch || !rate || qAbs(*rate) > kFastestRamp * 1000)
+        return std::nullopt;
+    return ModuleModel::Ramp{*ch, *rate};
+}
+
+// CH:SECONDS:DEGREES
+std::optional<ModuleModel::Step> stepOf(const QString& text) {
+    const QStringList parts = text.split(u':');
+    if (parts.size() != 3)
+        return std::nullopt;
+    const std::optional<int> ch = channel(parts[0]);
+    const std::optional<qint64> at = courseTime(parts[1]);
+    const std::optional<qint64> jump = thousandths(parts[2]);
+    if (!ch || !at || !jump || qAbs(*jump) > kLargestStep)
+        return std::nullopt;
+    return ModuleModel::Step{*ch, *at, *jump};
+}
+
+// CH:FROM:TO
+std::optional<ModuleModel::FaultSpan> faultSpanOf(const QString& text) {
+    const QStringList parts = text.split(u':');
+    if (parts.size() != 3)
+        return std::nullopt;
+    const std::optional<int> ch = channel(parts[0]);
+    const std::optional<qint64> from = courseTime(parts[1]);
+    const std::optional<qint64> to = courseTime(parts[2]);
+    if (!ch || !from || !to || *to <= *from)
+        return std::nullopt;
+    return ModuleModel::FaultSpan{*ch, *from, *to};
+}
+
+} // namespace
+
+bool LineFaults::dropsReplyTo(int number) const {
+    return (dropEvery > 0 && number % dropEvery == 0) || dropAt.contains(number);
+}
+
+QByteArray LineFaults::foreignFrame() {
+    // A read reply of the device at address 0x11: one register holding 50.
+    return Module1::WithCRC(QByteArray::fromHex("1103020032"));
+}
+
+SimulatorCommandLine::SimulatorCommandLine() {
+    m_parser.setApplicationDescription(description());
+    m_parser.addHelpOption();
+    for (const OptionSpec& spec : kOptions) {
+        QCommandLineOption option(QString::fromLatin1(spec.name),
+                                  QString::fromLatin1(spec.description));
+        if (spec.valueName)
+            option.setValueName(QString::fromLatin1(spec.valueName));
+        if (spec.defaultValue)
+            option.setDefaultValue(QString::fromLatin1(spec.defaultValue));
+        m_parser.addOption(option);
+    }
+}
+
+bool SimulatorCommandLine::helpAsked() const {
+    // The simulator has no options of Qt's own, so --help-all says the same.
+    return m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("help-all"));
+}
+
+bool SimulatorCommandLine::parse(const QStringList& arguments) {
+    m_options = {};
+    m_error.clear();
+    if (!m_parser.parse(arguments))
+        return refuse(m_parser.errorText());
+    if (helpAsked())
+        return true;
+    const QStringList positional = m_parser.positionalArguments();
+    if (!positional.isEmpty())
+        return refuse(QStringLiteral("unexpected argument '%1': every setting is an option, "
+                                     "e.g. --baud 57600")
+                          .arg(positional.first()));
+    if (!readModule() || !readCourses() || !readLine())
+        return false;
+    m_options.linkPath = m_parser.value(QStringLiteral("link"));
+    m_options.logPath = m_parser.value(QStringLiteral("log"));
+    return true;
+}
+
+bool SimulatorCommandLine::refuse(const QString& message) {
+    m_error = message;
+    return false;
+}
+
+bool SimulatorCommandLine::readModule() {
+    ModuleModel::Options& module = m_options.module;
+    const std::optional<int> rate = wholeNumber(m_parser.value(QStringLiteral("baud")), 1, 1000000);
+    if (!rate || ModuleModel::baudIndexForRate(*rate) < 0)
+        return refuse(QStringLiteral("--baud must be one of the module's rates except 43000"));
+    module.baudIndex = ModuleModel::baudIndexForRate(*rate);
+    if (m_parser.isSet(QStringLiteral("fault"))) {
+        const std::optional<int> faulted = channel(m_parser.value(QStringLiteral("fault")));
+        if (!faulted)
+            return refuse(QStringLiteral("--fault must be a channel 1..8"));
+        module.faultChannel = *faulted;
+    }
+    module.exceptionReplies = m_parser.isSet(QStringLiteral("exception"));
+    const std::optional<QByteArray> code =
+        hexBytes(m_parser.value(QStringLiteral("exception-code")));
+    if (!code || code->size() != 1 || code->at(0) == 0)
+        return refuse(
+            QStringLiteral("--exception-code must be one byte, two hex digits 01..FF, e.g. 04"));
+    module.exceptionCode = quint8(code->at(0));
+    if (m_parser.isSet(QStringLiteral("exception-at"))) {
+        const std::optional<QList<int>> numbers =
+            requestList(m_parser.value(QStringLiteral("exception-at")));
+        if (!numbers)
+            return refuse(QStringLiteral("--exception-at must list request numbers from 1, "
+                                         "e.g. 3 or 2,5"));
+        module.exceptionAt = *numbers;
+    }
+    return true;
+}
+
+bool SimulatorCommandLine::readCourses() {
+    ModuleModel::Options& module = m_options.module;
+    for (const QString& text : m_parser.values(QStringLiteral("ramp"))) {
+        const std::optional<ModuleModel::Ramp> ramp = rampOf(text);
+        if (!ramp)
+            return refuse(QStringLiteral("--ramp %1: expected CH:RATE, a channel 1..8 and "
+                                         "degrees per second within +-1000, e.g. 2:0.5")
+                              .arg(text));
+        for (const ModuleModel::Ramp& earlier : module.ramps) {
+            if (earlier.channel == ramp->channel)
+                return refuse(
+                    QStringLiteral("--ramp given twice for channel %1").arg(ramp->channel));
+        }
+        module.ramps.append(*ramp);
+    }
+    for (const QString& text : m_parser.values(QStringLiteral("step"))) {
+        const std::optional<ModuleModel::Step> step = stepOf(text);
+        if (!step)
+            return refuse(QStringLiteral("--step %1: expected CH:SECONDS:DEGREES, a channel "
+                                         "1..8, seconds from 0 and degrees within +-3276.7, "
+                                         "e.g. 3:10:5")
+                              .arg(text));
+        module.steps.append(*step);
+    }
+    for (const QString& text : m_parser.values(QStringLiteral("fault-for"))) {
+        const std::optional<ModuleModel::FaultSpan> span = faultSpanOf(text);
+        if (!span)
+            return refuse(QStringLiteral("--fault-for %1: expected CH:FROM:TO, a channel 1..8 "
+                                         "and seconds from 0 with FROM before TO, e.g. 4:5:8")
+                              .arg(text));
+        module.faultSpans.append(*span);
+    }
+    return true;
+}
+
+bool SimulatorCommandLine::readLine() {
+    LineFaults& line = m_options.line;
+    const struct {
+        const char* name;
+        int low;
+        int high;
+        int* out;
+    } numbers[] = {
+        {"vanish-after", 1, kMostRequests, &line.vanishAfter},
+        {"vanish-for", 0, kMostMs, &line.vanishForMs},
+        {"flood", 1, 1000000, &line.floodSeconds},
+        {"reply-delay", 0, 1000000, &line.replyDelayMs},
+        {"split", 1, 256, &line.splitPieces},
+        {"split-gap", 0, 1000000, &line.splitGapMs},
+        {"drop-every", 1, kMostRequests, &line.dropEvery},
+        {"foreign-every", 1, kMostMs, &line.foreignEveryMs},
+    };
+    for (const auto& number : numbers) {
+        const QString name = QString::fromLatin1(number.name);
+        if (!m_parser.isSet(name) && m_parser.value(name).isEmpty())
+            continue;
+        const std::optional<int> value = wholeNumber(m_parser.value(name), number.low, number.high);
+        if (!value)
+            return refuse(QStringLiteral("--%1 must be a whole number from %2 to %3")
+                              .arg(name)
+                              .arg(number.low)
+                              .arg(number.high));
+        *number.out = *value;
+    }
+    if (m_parser.isSet(QStringLiteral("drop-at"))) {
+        const std::optional<QList<int>> dropAt =
+            requestList(m_parser.value(QStringLiteral("drop-at")));
+        if (!dropAt)
+            return refuse(
+                QStringLiteral("--drop-at must list request numbers from 1, e.g. 3 or 2,5"));
+        line.dropAt = *dropAt;
+    }
+    if (m_parser.isSet(QStringLiteral("prefix"))) {
+        const std::optional<QByteArray> prefix = hexBytes(m_parser.value(QStringLiteral("prefix")));
+        if (!prefix || prefix->size() > kLongestPrefix)
+            return refuse(QStringLiteral("--prefix must be 1 to %1 bytes of two hex digits "
+                                         "separated by spaces, e.g. \"00\" or \"00 FF\"")
+                              .arg(kLongestPrefix));
+        line.prefix = *prefix;
+    }
+    line.badCrc = m_parser.isSet(QStringLiteral("bad-crc"));
+    line.doubleReply = m_parser.isSet(QStringLiteral("double"));
+    line.echo = m_parser.isSet(QStringLiteral("echo"));
+    return true;
+}

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs what the build needs on Debian 12 and builds the tool, the simulator and the tests.
-# Usage: scripts/setup.sh [build-directory] [extra cmake arguments...]
+# Installs what the build needs on Debian 12, configures and builds: everything (the tool, the
+# simulator and the tests), or only the targets named with --target.
+# Usage: scripts/setup.sh [--target NAME]... [build-directory] [extra cmake arguments...]
+# The build runs as many jobs as ninja picks for this machine; CMAKE_BUILD_PARALLEL_LEVEL=N caps it.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+targets=()
+while [[ "${1:-}" == --target ]]; do
+    targets+=(--target "$2")
+    shift 2
+done
 build="${1:-$root/build}"
 shift || true
 
@@ -14,4 +21,4 @@ packages=(build-essential cmake ninja-build pkg-config
 "$root/scripts/install-packages.sh" "${packages[@]}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$build" --parallel
+cmake --build "$build" "${targets[@]}"

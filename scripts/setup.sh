@@ -14,9 +14,10 @@ done
 build="${1:-$root/build}"
 shift || true
 
+# qt6-charts-dev: the trend window of the continuous acquisition.
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev libxkbcommon-dev
-          fonts-arphic-uming)
+          qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
+          libgl-dev libxkbcommon-dev fonts-arphic-uming)
 
 "$root/scripts/install-packages.sh" "${packages[@]}"
 

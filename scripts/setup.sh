@@ -8,6 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 targets=()
 while [[ "${1:-}" == --target ]]; do
+    [[ $# -ge 2 ]] || { echo "setup.sh: --target needs a target name" >&2; exit 2; }
     targets+=(--target "$2")
     shift 2
 done

@@ -33,12 +33,17 @@ x_socket() { local d="${1#*:}"; echo "/tmp/.X11-unix/X${d%%.*}"; }
 if [[ -n "${DISPLAY:-}" && -S "$(x_socket "$DISPLAY")" ]]; then
     platform="X server $DISPLAY"
 elif command -v Xvfb >/dev/null; then
-    display=":$((90 + RANDOM % 9))"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    background_pids+=($!)
-    export DISPLAY="$display"
-    for _ in $(seq 50); do [[ -S "$(x_socket "$display")" ]] && break; sleep 0.1; done
-    platform="Xvfb $display (started for this run)"
+    # Xvfb picks a free display itself and writes its number once it accepts clients.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb=$!
+    background_pids+=("$xvfb")
+    for _ in $(seq 100); do
+        [[ -s "$work/display" ]] || ! kill -0 "$xvfb" 2>/dev/null && break
+        sleep 0.1
+    done
+    [[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(<"$work/display")"
+    platform="Xvfb $DISPLAY (started for this run)"
 else
     export QT_QPA_PLATFORM=offscreen
     platform="Qt offscreen platform"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Set-up and build, then the tool against the built-in module simulator: the simulator's
-# pseudo-terminal is port COM1 at 9600 bits/s in a throw-away settings store (the user's own
-# settings are untouched). The simulator stops when the tool exits.
+# Set-up and a build of the two programs it starts (the tests are left to scripts/test.sh), then
+# the tool against the built-in module simulator: the simulator's pseudo-terminal is port COM1 at
+# 9600 bits/s in a throw-away settings store (the user's own settings are untouched). The
+# simulator stops when the tool exits.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 
-"$root/scripts/setup.sh" "$build"
+"$root/scripts/setup.sh" --target qx40tool --target qx40sim "$build"
 
 source "$root/scripts/simulator.sh"
 

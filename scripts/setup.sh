@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Installs what the build needs on Debian 12 and builds the tool, the simulator and the tests.
-# Usage: scripts/setup.sh [build-directory] [extra cmake arguments...]
+# Installs what the build needs on Debian 12, configures and builds: everything (the tool, the
+# simulator and the tests), or only the targets named with --target.
+# Usage: scripts/setup.sh [--target NAME]... [build-directory] [extra cmake arguments...]
+# The build runs as many jobs as ninja picks for this machine; CMAKE_BUILD_PARALLEL_LEVEL=N caps it.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+targets=()
+while [[ "${1:-}" == --target ]]; do
+    [[ $# -ge 2 ]] || { echo "setup.sh: --target needs a target name" >&2; exit 2; }
+    targets+=(--target "$2")
+    shift 2
+done
 build="${1:-$root/build}"
 shift || true
 
+# qt6-charts-dev: the trend window of the continuous acquisition.
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev libxkbcommon-dev
-          fonts-arphic-uming)
+          qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
+          libgl-dev libxkbcommon-dev fonts-arphic-uming)
 
 "$root/scripts/install-packages.sh" "${packages[@]}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$build" --parallel
+cmake --build "$build" "${targets[@]}"

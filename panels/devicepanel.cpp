@@ -3,6 +3,5 @@
 #include "protocol/replycycle.h"
 
 void DevicePanel::send(int curCmd, const QString& hexCommandText) {
-    m_cycle.setCurCmd(curCmd);
-    m_cycle.SendCmd(hexCommandText);
+    m_cycle.submit(curCmd, hexCommandText);
 }

@@ -17,7 +17,7 @@ public:
     virtual bool decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) = 0;
 
 protected:
-    // The road of every request: set the pending code, then frame and send the text.
+    // The road of every request: queued with its pending code, sent when the line is free.
     void send(int curCmd, const QString& hexCommandText);
 
     ReplyCycle& m_cycle;

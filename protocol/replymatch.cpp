@@ -12,7 +12,6 @@ constexpr quint8 kReadHolding = 0x03;
 constexpr quint8 kWriteSingle = 0x06;
 constexpr quint8 kWriteMultiple = 0x10;
 constexpr quint8 kExceptionBit = 0x80;
-constexpr int kExceptionLength = 5;
 // Address, function, register address, count or value: the part of a request every answer of
 // 03, 06 and 10 is judged by.
 constexpr int kRequestHeadLength = 6;

@@ -16,6 +16,8 @@
 // its own. Pure functions, no state.
 namespace ReplyMatch {
 
+inline constexpr int kExceptionLength = 5;
+
 struct Match {
     enum Kind { Invalid, Answer, Exception };
     Kind kind = Invalid;

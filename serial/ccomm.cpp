@@ -25,7 +25,7 @@ void cComm::InitObject(Timer* oFrmTimer) {
     if (oTimer)
         disconnect(oTimer, nullptr, this, nullptr);
     oFrmTimer->setEnabled(false);
-    oFrmTimer->setInterval(50);
+    oFrmTimer->setInterval(kPollIntervalMs);
     oTimer = oFrmTimer;
     connect(oFrmTimer, &Timer::tick, this, &cComm::pollTick);
 }

@@ -19,6 +19,9 @@ public:
     static constexpr int kReadBufSize = 1024;
     static constexpr int kAccBufSize = 20480;
     static constexpr int kMaxPorts = 100;
+    static constexpr int kPollIntervalMs = 50;
+    // The silence after data that ends a burst.
+    static constexpr int kFrameGapMs = 100;
 
     cComm(SerialLibrary& library, const TickCounter& ticks, QObject* parent = nullptr);
     ~cComm() override;
@@ -40,6 +43,8 @@ public:
     QByteArray GetData();
 
     int DataLen() const { return m_dataLen; }
+    // The rate the port was last asked to open at; 0 before the first open.
+    int Baudrate() const { return m_requestedBaud; }
     bool PortOpen() const { return m_portOpen; }
 
 signals:
@@ -59,7 +64,7 @@ private:
     QByteArray ReadBuf;
     qint32 LastRecvTick = 0;
     bool IsIdle = true;
-    qint32 FrameGap = 100;
+    qint32 FrameGap = kFrameGapMs;
     QByteArray AccBuf;
     qint32 m_dataLen = 0;
     bool m_portOpen = false;

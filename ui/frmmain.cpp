@@ -73,7 +73,8 @@ frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSett
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_platform(platform), m_messenger(messenger), m_settings(std::move(settings)),
-      m_timerPCComm(platform.createTimer()), m_timer1(platform.createTimer()) {
+      m_timerPCComm(platform.createTimer()), m_timer1(platform.createTimer()),
+      m_replyDeadline(platform.createTimer()) {
     setObjectName(QStringLiteral("frmMain"));
     m_timerPCComm->setObjectName(QStringLiteral("timerPCComm"));
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -82,7 +83,7 @@ frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSett
     m_timerPCComm->setEnabled(true);
     m_timer1->setInterval(300);
     m_timer1->setEnabled(false);
-    m_cycle = new ReplyCycle(*m_timer1, *this, this);
+    m_cycle = new ReplyCycle(*m_timer1, *m_replyDeadline, *this, this);
     buildWindow();
 }
 
@@ -220,6 +221,7 @@ void frmMain::Form_Unload() {
     m_unloaded = true;
     if (m_comm)
         m_comm->CloseComm();
+    m_cycle->clear();
     releaseScanner();
     if (m_comm) {
         m_timerPCComm->setEnabled(false);
@@ -261,6 +263,7 @@ void frmMain::cmdOpenPort_Click() {
 void frmMain::cmdClosePort_Click() {
     if (m_comm)
         m_comm->CloseComm();
+    m_cycle->clear();
     SetButtonState();
     Command1->setEnabled(true);
 }
@@ -296,7 +299,7 @@ void frmMain::Command1_Click() {
     const QByteArray probe = Module1::BuildFrame(QStringLiteral("00 03 00 00 00 05")).value();
     Command1->setEnabled(false);
     lockForSearch();
-    m_cycle->setCurCmd(ReplyCycle::kIgnoreReplies);
+    m_cycle->lendLineToSearch();
     releaseScanner();
     m_oAC = newScanner();
     m_oAC->InitComm(m_comm, m_timer1.get(), probe);
@@ -358,6 +361,7 @@ void frmMain::oAC_RecvData(QByteArray& outData, bool& isContinue) {
 void frmMain::oAC_AllOK() {
     AddMonitor(QStringLiteral("检测完成!"));
     releaseScanner();
+    m_cycle->takeLineBack();
     Command1->setEnabled(true);
     unlockAfterSearch();
 }

@@ -28,7 +28,16 @@ struct FaultOptions {
     bool badCrc = false;
     bool doubleReply = false;
     bool echo = false;
+    // Replies counted from 1: every Nth, and those listed, are never sent.
+    int dropEvery = 0;
+    QList<int> dropAt;
+    QByteArray prefix;
+    int foreignEveryMs = 0;
+    bool steady = false;
 };
+
+// Another device's answer on the same line: two registers from device 5, the first 500.
+const QByteArray kForeignFrame = Module1::WithCRC(QByteArray::fromHex("05030401F40000"));
 
 int signalPipe[2] = {-1, -1};
 
@@ -49,7 +58,17 @@ public:
         connect(&silence_, &QTimer::timeout, this, [this] { handleFrames(framer_.silence()); });
         drift_.setInterval(kDriftMs);
         connect(&drift_, &QTimer::timeout, this, [this] { model_.drift(++driftStep_); });
-        drift_.start();
+        if (!faults_.steady)
+            drift_.start();
+        foreign_.setInterval(faults_.foreignEveryMs);
+        connect(&foreign_, &QTimer::timeout, this, [this] {
+            if (vanishing_ || line_.isFlooding() || !line_.hostAttached())
+                return;
+            logLine("FX", kForeignFrame);
+            line_.write(kForeignFrame);
+        });
+        if (faults_.foreignEveryMs > 0)
+            foreign_.start();
         connect(&line_, &PtyLine::bytesReceived, this, &Simulator::onBytes);
         connect(&line_, &PtyLine::hostOpened, this, [this] { note("host opened the line"); });
         connect(&line_, &PtyLine::hostClosed, this, [this] {
@@ -148,6 +167,13 @@ private:
         QByteArray reply = model_.handleRequest(request);
         if (reply.isEmpty() || vanishing_)
             return;
+        ++replies_;
+        if ((faults_.dropEvery > 0 && replies_ % faults_.dropEvery == 0) ||
+            faults_.dropAt.contains(replies_)) {
+            note(QStringLiteral("reply %1 dropped").arg(replies_));
+            return;
+        }
+        reply.prepend(faults_.prefix);
         if (faults_.badCrc)
             reply[reply.size() - 1] = char(reply.at(reply.size() - 1) ^ 0xFF);
         if (faults_.doubleReply)
@@ -236,11 +262,13 @@ private:
     RequestFramer framer_;
     QTimer silence_;
     QTimer drift_;
+    QTimer foreign_;
     QFile log_;
     bool logOpen_ = false;
     bool linked_ = false;
     bool vanishing_ = false;
     int answered_ = 0;
+    int replies_ = 0;
     int generation_ = 0;
     quint32 driftStep_ = 0;
 };
@@ -315,8 +343,26 @@ int main(int argc, char* argv[]) {
                                          QStringLiteral("Write every reply twice."));
     const QCommandLineOption echo(QStringLiteral("echo"),
                                   QStringLiteral("Echo each request before its reply."));
+    const QCommandLineOption dropEvery(
+        QStringLiteral("drop-every"),
+        QStringLiteral("Never send every Nth reply (replies counted from 1)."),
+        QStringLiteral("N"));
+    const QCommandLineOption dropAt(
+        QStringLiteral("drop-at"),
+        QStringLiteral("Never send the replies of these numbers (from 1, comma-separated)."),
+        QStringLiteral("LIST"));
+    const QCommandLineOption prefix(QStringLiteral("prefix"),
+                                    QStringLiteral("Send the bytes HEX before each reply."),
+                                    QStringLiteral("HEX"));
+    const QCommandLineOption foreignEvery(
+        QStringLiteral("foreign-every"),
+        QStringLiteral("Send another device's frame every MS milliseconds."), QStringLiteral("MS"));
+    const QCommandLineOption steady(
+        QStringLiteral("steady"),
+        QStringLiteral("Hold the channel temperatures still (no drift)."));
     parser.addOptions({baud, fault, log, link, vanishAfter, vanishFor, flood, replyDelay, split,
-                       splitGap, badCrc, exception, doubleReply, echo});
+                       splitGap, badCrc, exception, doubleReply, echo, dropEvery, dropAt, prefix,
+                       foreignEvery, steady});
     parser.process(app);
 
     const auto number = [&](const QCommandLineOption& option, int low, int high, int* out) {
@@ -345,8 +391,28 @@ int main(int argc, char* argv[]) {
         !number(flood, 1, 1000000, &faults.floodSeconds) ||
         !number(replyDelay, 0, 1000000, &faults.replyDelayMs) ||
         !number(split, 1, 256, &faults.splitPieces) ||
-        !number(splitGap, 0, 1000000, &faults.splitGapMs))
+        !number(splitGap, 0, 1000000, &faults.splitGapMs) ||
+        !number(dropEvery, 1, 1000000, &faults.dropEvery) ||
+        !number(foreignEvery, 1, 1000000, &faults.foreignEveryMs))
         return fail(QStringLiteral("bad number for a line-fault option"));
+    if (parser.isSet(dropAt)) {
+        for (const QString& piece : parser.value(dropAt).split(u',')) {
+            bool ok = false;
+            const int at = piece.trimmed().toInt(&ok);
+            if (!ok || at < 1)
+                return fail(QStringLiteral("--drop-at takes reply numbers from 1, e.g. 2,5"));
+            faults.dropAt.append(at);
+        }
+    }
+    if (parser.isSet(prefix)) {
+        const std::optional<QByteArray> bytes =
+            Module1::GetByteArrForHexString(parser.value(prefix), QStringLiteral(" "));
+        if (!bytes)
+            return fail(
+                QStringLiteral("--prefix takes hex bytes separated by spaces, e.g. \"00\""));
+        faults.prefix = *bytes;
+    }
+    faults.steady = parser.isSet(steady);
     faults.badCrc = parser.isSet(badCrc);
     faults.doubleReply = parser.isSet(doubleReply);
     faults.echo = parser.isSet(echo);

@@ -53,7 +53,8 @@ frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSett
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_platform(platform), m_messenger(messenger), m_settings(std::move(settings)),
-      m_timerPCComm(platform.createTimer()), m_timer1(platform.createTimer()) {
+      m_timerPCComm(platform.createTimer()), m_timer1(platform.createTimer()),
+      m_replyDeadline(platform.createTimer()) {
     setObjectName(QStringLiteral("frmMain"));
     m_timerPCComm->setObjectName(QStringLiteral("timerPCComm"));
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -62,7 +63,7 @@ frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSett
     m_timerPCComm->setEnabled(true);
     m_timer1->setInterval(ReplyCycle::kReplyDelayMs);
     m_timer1->setEnabled(false);
-    m_cycle = new ReplyCycle(*m_timer1, *this, this);
+    m_cycle = new ReplyCycle(*m_timer1, *m_replyDeadline, *this, this);
     buildWindow();
 }
 
@@ -189,6 +190,7 @@ void frmMain::Form_Unload() {
     m_unloaded = true;
     if (m_comm)
         m_comm->CloseComm();
+    m_cycle->clear();
     releaseScanner();
     if (m_comm) {
         m_timerPCComm->setEnabled(false);
@@ -230,6 +232,7 @@ void frmMain::cmdOpenPort_Click() {
 void frmMain::cmdClosePort_Click() {
     if (m_comm)
         m_comm->CloseComm();
+    m_cycle->clear();
     SetButtonState();
     Command1->setEnabled(true);
 }
@@ -258,7 +261,7 @@ void frmMain::Command1_Click() {
     const QByteArray probe = Module1::BuildFrame(QStringLiteral("00 03 00 00 00 05")).value();
     Command1->setEnabled(false);
     lockForSearch();
-    m_cycle->setCurCmd(ReplyCycle::kIgnoreReplies);
+    m_cycle->lendLineToSearch();
     releaseScanner();
     m_oAC = newScanner();
     m_oAC->InitComm(m_comm, m_timer1.get(), probe);
@@ -308,6 +311,7 @@ void frmMain::oAC_RecvData(QByteArray& outData, bool& isContinue) {
 void frmMain::oAC_AllOK() {
     AddMonitor(QStringLiteral("检测完成!"));
     releaseScanner();
+    m_cycle->takeLineBack();
     Command1->setEnabled(true);
     unlockAfterSearch();
 }

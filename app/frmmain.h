@@ -75,6 +75,7 @@ private:
 
     std::unique_ptr<Timer> m_timerPCComm;
     std::unique_ptr<Timer> m_timer1;
+    std::unique_ptr<Timer> m_replyDeadline;
     QPointer<cComm> m_comm;
     // Not a child of the window: a scanner can be inside its own tick when the window goes, so
     // it is only ever released with deleteLater.

@@ -142,22 +142,25 @@ public:
 };
 
 // One reply: the tick that reads it, the tick after the frame gap that announces it, the reply
-// timer's tick that takes, checks, decodes and logs it.
-void replyCycle(benchmark::State& state, int CurCmd, const QByteArray& reply) {
+// timer's tick that takes, matches to its request, decodes and logs it. The request is sent
+// once; every later reply is judged against it as the request last sent.
+void replyCycle(benchmark::State& state, int CurCmd, const QString& request,
+                const QByteArray& reply) {
     ReplyLine line;
     ManualTicks ticks;
     ManualTimer poll;
     ManualTimer Timer1;
+    ManualTimer deadline;
     TextHost host;
     cComm comm(line, ticks);
     comm.InitObject(&poll);
     // The window's reply delay; the cycle enables the timer when a burst is announced.
     Timer1.setInterval(ReplyCycle::kReplyDelayMs);
-    ReplyCycle cycle(Timer1, host);
+    ReplyCycle cycle(Timer1, deadline, host);
     cycle.attach(&comm);
     if (comm.OpenComm(1, 9600) != 0)
         state.SkipWithError("open failed");
-    cycle.setCurCmd(CurCmd);
+    cycle.submit(CurCmd, request);
     for (auto _ : state) {
         line.pending = reply;
         poll.fire();
@@ -170,11 +173,13 @@ void replyCycle(benchmark::State& state, int CurCmd, const QByteArray& reply) {
 }
 
 void BM_ReplyCycleChannel(benchmark::State& state) {
-    replyCycle(state, ChannelTemperatures::readCode(1), kChannelReply);
+    replyCycle(state, ChannelTemperatures::readCode(1), ChannelTemperatures::readRequest(1),
+               kChannelReply);
 }
 
 void BM_ReplyCycleReadAll(benchmark::State& state) {
-    replyCycle(state, ChannelTemperatures::kReadAllCode, kReadAllReply);
+    replyCycle(state, ChannelTemperatures::kReadAllCode, ChannelTemperatures::readAllRequest(),
+               kReadAllReply);
 }
 
 void BM_ReadAllDecode(benchmark::State& state) {
@@ -192,7 +197,7 @@ void BM_ReplyCycleWindow(benchmark::State& state) {
     WindowFixture f({1});
     f.show();
     f.openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
-    f.window->cycle()->setCurCmd(ChannelTemperatures::kReadAllCode);
+    f.click("Command12");
     for (auto _ : state) {
         f.serial.deliver(1, kReadAllReply);
         f.clock.advance(500);

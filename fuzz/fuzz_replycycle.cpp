@@ -1,13 +1,15 @@
-// Arbitrary reply bytes through the real port object and reply cycle, decoded under every pending
-// code by the panels' decodes. A reply may be dropped, but whatever is shown comes from register
-// bytes that lie before the CRC, stays within its control's range, and nothing is ever written
-// to the line.
+// Arbitrary reply bytes through the real port object and reply cycle, judged against a request
+// of every kind and decoded by the panels' decodes. A burst may answer nothing, but whatever is
+// decoded is exactly an answer of the request's shape and passes the CRC, what is shown comes from
+// register bytes that lie before the CRC and stays within its control's range, and nothing but the
+// request is ever written to the line.
 #include "fuzzline.h"
 #include "protocol/baudsetting.h"
 #include "protocol/codec.h"
 #include "protocol/offsets.h"
 #include "protocol/pendingcodes.h"
 #include "protocol/replycycle.h"
+#include "protocol/replymatch.h"
 #include "protocol/sensortypes.h"
 #include "protocol/stationaddress.h"
 #include "protocol/temperatures.h"
@@ -16,7 +18,6 @@
 
 #include <QCoreApplication>
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -26,15 +27,35 @@ namespace {
 
 using PendingCodes::Panel;
 
-// Every pending code of the table, its neighbours (codes no button sets) and the extremes.
-std::vector<int> codesToTry() {
-    std::set<int> codes = {INT_MAX, INT_MIN};
-    for (const PendingCodes::Entry& entry : PendingCodes::kTable) {
-        codes.insert(entry.code);
-        codes.insert(entry.code - 1);
-        codes.insert(entry.code + 1);
-    }
-    return {codes.begin(), codes.end()};
+struct Request {
+    int code;
+    QString text;
+};
+
+// A request of every kind a panel sends, and one the module does not know.
+const std::vector<Request>& requests() {
+    static const std::vector<Request> list = [] {
+        std::vector<Request> all;
+        for (int ch = 1; ch <= kChannelCount; ++ch) {
+            all.push_back(
+                {ChannelTemperatures::readCode(ch), ChannelTemperatures::readRequest(ch)});
+            all.push_back({Offsets::readCode(ch), Offsets::readRequest(ch)});
+            all.push_back({SensorTypes::readCode(ch), SensorTypes::readRequest(ch)});
+        }
+        all.push_back({ChannelTemperatures::kReadAllCode, ChannelTemperatures::readAllRequest()});
+        all.push_back({Offsets::kReadAllCode, Offsets::readAllRequest()});
+        all.push_back({SensorTypes::kReadAllCode, SensorTypes::readAllRequest()});
+        all.push_back({ModuleTemperature::kReadCode, ModuleTemperature::readRequest()});
+        all.push_back({StationAddress::kReadCode, StationAddress::readRequest()});
+        all.push_back({BaudSetting::kReadCode, BaudSetting::readRequest()});
+        all.push_back({0, StationAddress::writeRequest(7)});
+        all.push_back(
+            {0, Offsets::writeRequest(1, QStringLiteral("1.5"), QStringLiteral(".")).value()});
+        all.push_back({0, SensorTypes::writeAllRequest(QVector<int>(kChannelCount, 2)).value()});
+        all.push_back({0, QStringLiteral("00 04 00 28 00 01")});
+        return all;
+    }();
+    return list;
 }
 
 // Register k of a reply is shown only when both its bytes come before the CRC.
@@ -62,14 +83,21 @@ class Host final : public ReplyCycleHost {
 public:
     bool AllowMonitor() const override { return true; }
     void AddMonitor(const QString& text) override {
-        FUZZ_REQUIRE(text.startsWith(QStringLiteral("接收: \r\n")));
-        ++logged;
+        if (text.startsWith(QStringLiteral("接收: \r\n")))
+            ++logged;
+        else if (text.startsWith(QStringLiteral("接收数据无效: ")))
+            ++invalid;
+        else
+            FUZZ_REQUIRE(text.startsWith(QStringLiteral("发送: \r\n")) ||
+                         text.startsWith(QStringLiteral("异常应答: ")));
     }
     void showInformation(const QString&) override { std::abort(); }
 
     void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override {
-        FUZZ_REQUIRE(CurCmd != ReplyCycle::kIgnoreReplies);
+        FUZZ_REQUIRE(CurCmd == pending.code);
         FUZZ_REQUIRE(Module1::CheckCRC(RecvBuf, int(RecvBuf.size())));
+        FUZZ_REQUIRE(RecvBuf.size() == ReplyMatch::answerLength(pendingFrame).value_or(-1));
+        FUZZ_REQUIRE(RecvBuf.at(1) == pendingFrame.at(1));
         ++decoded;
         // The code's panel decodes the reply; every other decode declines the code.
         const PendingCodes::Entry* pending = PendingCodes::find(CurCmd);
@@ -120,8 +148,11 @@ public:
         }
     }
 
+    Request pending;
+    QByteArray pendingFrame;
     int decoded = 0;
     int logged = 0;
+    int invalid = 0;
 };
 
 struct Rig {
@@ -135,9 +166,10 @@ struct Rig {
     ManualTicks clock;
     ManualTimer poll;
     ManualTimer Timer1;
+    ManualTimer deadline;
     Host host;
     cComm comm{line, clock};
-    ReplyCycle cycle{Timer1, host};
+    ReplyCycle cycle{Timer1, deadline, host};
 };
 
 } // namespace
@@ -149,25 +181,30 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Rig rig;
-    static const std::vector<int> codes = codesToTry();
     if (size < 2)
         return 0;
-    const int code = codes[data[0] % codes.size()];
+    const Request& request = requests()[data[0] % requests().size()];
     const uint8_t flags = data[1];
     QByteArray reply(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));
     // Most random replies fail the CRC; half the inputs carry a valid one so the decodes run.
-    if (flags & 1) {
-        quint8 crcL = 0;
-        quint8 crcH = 0;
-        Module1::GetCRC(reply, int(reply.size()), crcL, crcH);
-        reply.append(char(crcL));
-        reply.append(char(crcH));
-    }
-    const int chunk = 1 + (flags >> 1) * 4;
+    if (flags & 1)
+        reply = Module1::WithCRC(reply);
+    // A search owns the line for some inputs: the bytes wait in the port object, untouched.
+    const bool searching = flags & 2;
+    const int chunk = 1 + (flags >> 2) * 4;
 
-    rig.cycle.setCurCmd(code);
+    rig.cycle.clear();
+    rig.host.pending = request;
+    rig.host.pendingFrame = Module1::BuildFrame(request.text).value();
+    const qint64 writtenBefore = rig.line.written;
+    if (searching)
+        rig.cycle.lendLineToSearch();
+    rig.cycle.submit(request.code, request.text);
+    FUZZ_REQUIRE(rig.line.written - writtenBefore ==
+                 (searching ? 0 : rig.host.pendingFrame.size()));
     const int decodedBefore = rig.host.decoded;
     const int loggedBefore = rig.host.logged;
+    const int invalidBefore = rig.host.invalid;
     // The reply arrives in pieces closer together than the silence: one burst.
     for (qsizetype at = 0; at < reply.size(); at += chunk) {
         rig.line.inbound.append(reply.mid(at, chunk));
@@ -179,17 +216,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rig.Timer1.fire();
 
     const QByteArray kept = reply.left(cComm::kAccBufSize);
-    const bool passes = kept.size() >= 3 && Module1::CheckCRC(kept, int(kept.size()));
-    const int expected = code != ReplyCycle::kIgnoreReplies && passes ? 1 : 0;
-    FUZZ_REQUIRE(rig.host.decoded - decodedBefore == expected);
-    FUZZ_REQUIRE(rig.host.logged - loggedBefore == expected);
-    FUZZ_REQUIRE(rig.line.written == 0);
+    const ReplyMatch::Match match = ReplyMatch::match(rig.host.pendingFrame, kept);
+    const bool judged = !searching && !kept.isEmpty();
+    FUZZ_REQUIRE(rig.host.decoded - decodedBefore ==
+                 (judged && match.kind == ReplyMatch::Match::Answer ? 1 : 0));
+    FUZZ_REQUIRE(rig.host.logged - loggedBefore ==
+                 (judged && match.kind != ReplyMatch::Match::Invalid ? 1 : 0));
+    FUZZ_REQUIRE(rig.host.invalid - invalidBefore ==
+                 (judged && match.kind == ReplyMatch::Match::Invalid ? 1 : 0));
+    const bool ended = searching || (judged && match.kind != ReplyMatch::Match::Invalid);
+    FUZZ_REQUIRE(rig.cycle.pendingCount() == (ended ? 0 : 1));
+    FUZZ_REQUIRE(rig.line.written - writtenBefore ==
+                 (searching ? 0 : rig.host.pendingFrame.size()));
     FUZZ_REQUIRE(!rig.Timer1.isEnabled());
-    if (code == ReplyCycle::kIgnoreReplies) {
-        // A search owns the line: the bytes wait in the port object, untouched.
-        FUZZ_REQUIRE(rig.comm.DataLen() ==
-                     int(std::min<qsizetype>(reply.size(), cComm::kAccBufSize)));
+    if (searching) {
+        FUZZ_REQUIRE(rig.comm.DataLen() == int(kept.size()));
         rig.comm.GetData();
+        rig.cycle.takeLineBack();
     }
     FUZZ_REQUIRE(rig.comm.DataLen() == 0);
     return 0;

@@ -31,6 +31,5 @@ void DevicePanel::unlockAfterSearch() {
 }
 
 void DevicePanel::send(int curCmd, const QString& hexCommandText) {
-    m_cycle.setCurCmd(curCmd);
-    m_cycle.SendCmd(hexCommandText);
+    m_cycle.submit(curCmd, hexCommandText);
 }

@@ -50,7 +50,7 @@ public:
     void unlockAfterSearch();
 
 protected:
-    // The road of every request: set the pending code, then frame and send the text.
+    // The road of every request: queued with its pending code, sent when the line is free.
     void send(int curCmd, const QString& hexCommandText);
 
     QGroupBox* const m_frame;

@@ -2,11 +2,30 @@
 
 #include "platform/timer.h"
 #include "protocol/codec.h"
+#include "protocol/replymatch.h"
 #include "serial/ccomm.h"
 
-ReplyCycle::ReplyCycle(Timer& Timer1, ReplyCycleHost& host, QObject* parent)
-    : QObject(parent), m_timer1(&Timer1), m_host(host) {
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr int kSlowestRate = 300;
+constexpr int kBitsPerByte = 10;
+
+RequestOutcome ended(RequestOutcome::Kind kind) {
+    RequestOutcome outcome;
+    outcome.kind = kind;
+    return outcome;
+}
+
+} // namespace
+
+ReplyCycle::ReplyCycle(Timer& Timer1, Timer& deadline, ReplyCycleHost& host, QObject* parent)
+    : QObject(parent), m_timer1(&Timer1), m_deadline(&deadline), m_host(host) {
     connect(&Timer1, &Timer::tick, this, &ReplyCycle::onTimer1Tick);
+    deadline.setEnabled(false);
+    connect(&deadline, &Timer::tick, this, &ReplyCycle::onDeadline);
 }
 
 void ReplyCycle::attach(cComm* oComm) {
@@ -17,17 +36,112 @@ void ReplyCycle::attach(cComm* oComm) {
         connect(oComm, &cComm::OnComm, this, &ReplyCycle::oComm_OnComm);
 }
 
-void ReplyCycle::SendCmd(const QString& text) {
+int ReplyCycle::replyDeadlineMs(const QByteArray& request, int rate, int replyDelayMs) {
+    const int answerBytes =
+        ReplyMatch::answerLength(request).value_or(ReplyMatch::kExceptionLength);
+    const double bits = double(request.size() + answerBytes) * kBitsPerByte;
+    const int lineMs = int(std::ceil(bits * 1000 / (rate > 0 ? rate : kSlowestRate)));
+    return replyDelayMs + lineMs + cComm::FrameGap + 2 * cComm::kPollIntervalMs +
+           kAnswerMarginMs;
+}
+
+void ReplyCycle::submit(int code, const QString& hexCommandText) {
+    submit(code, hexCommandText, nullptr, {});
+}
+
+void ReplyCycle::submit(int code, const QString& hexCommandText, QObject* context,
+                        Completion done) {
+    Request request{code, hexCommandText, context, std::move(done)};
+    if (m_lineLent) {
+        finish(std::move(request), ended(RequestOutcome::Cancelled));
+        return;
+    }
+    m_queue.push_back(std::move(request));
+    sendNext();
+}
+
+bool ReplyCycle::isPending(int code) const {
+    if (m_outstanding && m_outstanding->code == code)
+        return true;
+    for (const Request& request : m_queue) {
+        if (request.code == code)
+            return true;
+    }
+    return false;
+}
+
+int ReplyCycle::pendingCount() const {
+    return int(m_queue.size()) + (m_outstanding ? 1 : 0);
+}
+
+void ReplyCycle::clear() {
+    if (m_deadline)
+        m_deadline->setEnabled(false);
+    m_lastSent.reset();
+    // Completions may submit again: the queue is emptied before any of them runs.
+    std::optional<Request> outstanding = std::exchange(m_outstanding, std::nullopt);
+    std::deque<Request> queued = std::exchange(m_queue, {});
+    if (outstanding)
+        finish(std::move(*outstanding), ended(RequestOutcome::Cancelled));
+    for (Request& request : queued)
+        finish(std::move(request), ended(RequestOutcome::Cancelled));
+}
+
+void ReplyCycle::lendLineToSearch() {
+    m_lineLent = true;
+    m_curCmd = kIgnoreReplies;
+    clear();
+}
+
+void ReplyCycle::takeLineBack() {
+    m_lineLent = false;
+}
+
+void ReplyCycle::sendNext() {
+    while (!m_outstanding && !m_lineLent && !m_queue.empty()) {
+        Request next = std::move(m_queue.front());
+        m_queue.pop_front();
+        takeEarlierBytes();
+        m_curCmd = next.code;
+        m_lastSent.reset();
+        // The message box of a closed port lets window events run: a request submitted meanwhile
+        // may already be on its way when this one ends.
+        const std::optional<QByteArray> frame = SendCmd(next.text);
+        if (!frame) {
+            finish(std::move(next), ended(RequestOutcome::Cancelled));
+            continue;
+        }
+        m_lastSent = Sent{next.code, *frame};
+        m_outstanding = std::move(next);
+        if (m_deadline && m_comm && m_timer1) {
+            m_deadline->setEnabled(false);
+            m_deadline->setInterval(
+                replyDeadlineMs(*frame, m_comm->Baudrate(), m_timer1->interval()));
+            m_deadline->setEnabled(true);
+        }
+    }
+}
+
+std::optional<QByteArray> ReplyCycle::SendCmd(const QString& text) {
     const std::optional<QByteArray> frame = Module1::BuildFrame(text);
     if (!frame || !m_comm)
-        return;
-    if (m_comm->PortOpen()) {
-        m_comm->SendData(*frame);
-        if (m_host.AllowMonitor())
-            m_host.AddMonitor(QStringLiteral("发送: \r\n") + Module1::GetHEXString(*frame));
-    } else {
+        return std::nullopt;
+    if (!m_comm->PortOpen()) {
         m_host.showInformation(QStringLiteral("串口未打开!"));
+        return std::nullopt;
     }
+    m_comm->SendData(*frame);
+    log(QStringLiteral("发送: \r\n") + Module1::GetHEXString(*frame));
+    return frame;
+}
+
+void ReplyCycle::takeEarlierBytes() {
+    if (!m_comm || m_comm->DataLen() == 0)
+        return;
+    // Their burst is judged now, not at the reply delay's tick.
+    if (m_timer1)
+        m_timer1->setEnabled(false);
+    judge(m_comm->GetData());
 }
 
 void ReplyCycle::oComm_OnComm() {
@@ -47,12 +161,55 @@ void ReplyCycle::onTimer1Tick() {
 void ReplyCycle::ParseReply() {
     if (m_curCmd == kIgnoreReplies || !m_comm)
         return;
-    m_recvBuf = m_comm->GetData();
-    if (m_recvBuf.size() < 2)
+    // Bytes taken before a request went out leave nothing for this tick.
+    if (m_comm->DataLen() == 0)
         return;
-    if (!Module1::CheckCRC(m_recvBuf, int(m_recvBuf.size())))
+    judge(m_comm->GetData());
+    sendNext();
+}
+
+void ReplyCycle::judge(const QByteArray& burst) {
+    m_recvBuf = burst;
+    const ReplyMatch::Match match =
+        m_lastSent ? ReplyMatch::match(m_lastSent->frame, burst) : ReplyMatch::Match{};
+    if (match.kind == ReplyMatch::Match::Invalid) {
+        log(QStringLiteral("接收数据无效: ") + Module1::GetHEXString(burst));
         return;
-    m_host.decodeReply(m_curCmd, m_recvBuf, m_tempValue);
+    }
+    RequestOutcome outcome{RequestOutcome::Answered, match.frame, match.exceptionCode};
+    if (match.kind == ReplyMatch::Match::Answer) {
+        m_host.decodeReply(m_lastSent->code, match.frame, m_tempValue);
+        log(QStringLiteral("接收: \r\n") + Module1::GetHEXString(burst));
+    } else {
+        outcome.kind = RequestOutcome::Exception;
+        log(QStringLiteral("接收: \r\n") + Module1::GetHEXString(burst));
+        log(QStringLiteral("异常应答: ") + ReplyMatch::exceptionText(match.exceptionCode));
+    }
+    // A late answer to a request whose deadline has passed is shown, but that request has
+    // already ended.
+    if (!m_outstanding)
+        return;
+    if (m_deadline)
+        m_deadline->setEnabled(false);
+    finish(*std::exchange(m_outstanding, std::nullopt), outcome);
+}
+
+void ReplyCycle::onDeadline() {
+    if (m_deadline)
+        m_deadline->setEnabled(false);
+    if (!m_outstanding)
+        return;
+    log(QStringLiteral("无应答"));
+    finish(*std::exchange(m_outstanding, std::nullopt), ended(RequestOutcome::NoReply));
+    sendNext();
+}
+
+void ReplyCycle::finish(Request request, const RequestOutcome& outcome) {
+    if (request.done && request.context)
+        request.done(outcome);
+}
+
+void ReplyCycle::log(const QString& text) {
     if (m_host.AllowMonitor())
-        m_host.AddMonitor(QStringLiteral("接收: \r\n") + Module1::GetHEXString(m_recvBuf));
+        m_host.AddMonitor(text);
 }

@@ -7,10 +7,14 @@
 #include <QPointer>
 #include <QString>
 
+#include <deque>
+#include <functional>
+#include <optional>
+
 class cComm;
 class Timer;
 
-// What the command-and-reply cycle needs of the window it belongs to.
+// What the command-and-reply cycle needs of the window (or other program) it belongs to.
 class ReplyCycleHost {
 public:
     virtual ~ReplyCycleHost() = default;
@@ -18,14 +22,33 @@ public:
     virtual void AddMonitor(const QString& text) = 0;
     // A modal information box with the application's title.
     virtual void showInformation(const QString& text) = 0;
-    // Decodes a reply that passed the length and CRC gates under the pending code.
+    // Decodes the frame that answers the request of code `CurCmd` (echo and stray bytes already
+    // set aside, CRC checked).
     virtual void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) = 0;
 };
 
-// One request out, its reply in. A request is framed, written and logged; the end of each
-// received burst restarts the reply delay on `Timer1`, whose tick takes the bytes, drops them
-// when they are too short or fail the CRC, decodes them under the pending code and logs them.
-// There is no queue and no matching other than the pending code `CurCmd`.
+// How one request ended.
+struct RequestOutcome {
+    enum Kind { Answered, Exception, NoReply, Cancelled };
+    Kind kind = Cancelled;
+    // The answering frame, CRC included: the answer, or the exception reply.
+    QByteArray reply;
+    // The Modbus exception code, for an exception.
+    quint8 exceptionCode = 0;
+};
+
+// One request on the line at a time, each reply credited to the request it answers.
+//
+// Requests are queued and sent in order, each when the line is free: from its send it is
+// outstanding until a burst that answers it (ReplyMatch) has been decoded or its deadline has
+// passed. The end of each received burst restarts the reply delay on `Timer1`, whose tick takes
+// the bytes and judges them against the request last sent: an answer is decoded under its code
+// and logged, an exception is logged with its meaning, anything else is logged as invalid and
+// the request stays outstanding. Bytes still in the port object when the next request is due
+// are taken and judged the same way before it goes out, so they are never credited to it; the
+// request last sent stays the one they are judged against until another is sent, so a late
+// answer still reaches its own controls. Closing the port, a search and closing the window
+// empty the queue.
 class ReplyCycle : public QObject {
     Q_OBJECT
 public:
@@ -34,31 +57,90 @@ public:
     // The interval of `Timer1` when the window loads: the wait after a burst before its bytes
     // are taken, in ms.
     static constexpr int kReplyDelayMs = 300;
+    // How long the module may take to begin its answer, on top of the line times.
+    static constexpr int kAnswerMarginMs = 2000;
 
-    ReplyCycle(Timer& Timer1, ReplyCycleHost& host, QObject* parent = nullptr);
+    // Runs once per request with its outcome, unless its context object is gone by then.
+    using Completion = std::function<void(const RequestOutcome&)>;
+
+    // `deadline` is the timer that ends the wait for each outstanding request.
+    ReplyCycle(Timer& Timer1, Timer& deadline, ReplyCycleHost& host, QObject* parent = nullptr);
 
     // The port object the requests go through and the replies come from; it subscribes to its
     // bursts. The window attaches it when it loads.
     void attach(cComm* oComm);
 
+    // Queues a request: `code` is its pending reply code (the decode of its answer, 0 when an
+    // answer is only logged), `hexCommandText` its payload as hex command text. It is sent when
+    // every request queued before it has ended. With no port open it ends at its turn with
+    // "串口未打开!" and Cancelled; while a search owns the line it is cancelled at once.
+    void submit(int code, const QString& hexCommandText);
+    void submit(int code, const QString& hexCommandText, QObject* context, Completion done);
+
+    // True while a request of this code is queued or outstanding: a periodic poll skips its
+    // turn rather than pile up behind a slow line.
+    bool isPending(int code) const;
+    // Requests queued or outstanding.
+    int pendingCount() const;
+
+    // Cancels the outstanding request and every queued one, in that order, and forgets the
+    // request last sent: later bytes answer nothing. For the port's close and the window's.
+    void clear();
+    // A search takes the line: the queue is emptied, received frames are ignored, and requests
+    // submitted meanwhile are cancelled until `takeLineBack`. Frames stay ignored after it until
+    // the next request goes out.
+    void lendLineToSearch();
+    void takeLineBack();
+
+    // How long a request waits for its answer from its send, in ms: the reply delay, the
+    // request's and its answer's line time at `rate` (10 bits a byte, rounded up), the silence
+    // that ends the answer's burst with the polling ticks around it (FrameGap + 2 polls), and
+    // `kAnswerMarginMs` for the module. An unknown rate counts as the slowest, 300 bit/s.
+    static int replyDeadlineMs(const QByteArray& request, int rate, int replyDelayMs);
+
+    // The code of the request last sent; kIgnoreReplies while a search owns the line.
     int CurCmd() const { return m_curCmd; }
-    void setCurCmd(int code) { m_curCmd = code; }
+    // The bytes of the burst judged last.
     const QByteArray& RecvBuf() const { return m_recvBuf; }
     float TempValue() const { return m_tempValue; }
-
-    // Frames, writes and logs one request; shows "串口未打开!" and sends nothing when no port is
-    // open. A malformed text sends nothing (the panels only build well-formed ones).
-    void SendCmd(const QString& text);
 
     void oComm_OnComm();
     void onTimer1Tick();
     void ParseReply();
 
 private:
+    struct Request {
+        int code = 0;
+        QString text;
+        QPointer<QObject> context;
+        Completion done;
+    };
+    struct Sent {
+        int code = 0;
+        QByteArray frame;
+    };
+
+    // Frames, writes and logs one request; shows "串口未打开!" when no port is open. The frame
+    // written, or none when nothing was sent.
+    std::optional<QByteArray> SendCmd(const QString& text);
+    void sendNext();
+    void takeEarlierBytes();
+    // Judges one burst against the request last sent and ends that request when it answers.
+    void judge(const QByteArray& burst);
+    void onDeadline();
+    void finish(Request request, const RequestOutcome& outcome);
+    void log(const QString& text);
+
     QPointer<cComm> m_comm;
     QPointer<Timer> m_timer1;
+    QPointer<Timer> m_deadline;
     ReplyCycleHost& m_host;
     int m_curCmd = 0;
     QByteArray m_recvBuf;
     float m_tempValue = 0;
+
+    std::deque<Request> m_queue;
+    std::optional<Request> m_outstanding;
+    std::optional<Sent> m_lastSent;
+    bool m_lineLent = false;
 };

@@ -46,6 +46,8 @@ public:
     QByteArray GetData();
 
     int DataLen() const { return m_dataLen; }
+    // The rate the port was last asked to open at; 0 before the first open.
+    int Baudrate() const { return m_requestedBaud; }
     bool PortOpen() const { return m_portOpen; }
 
 signals:

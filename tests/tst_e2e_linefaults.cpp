@@ -176,15 +176,15 @@ void tst_e2e_linefaults::floodThenNormalReply() {
     QCOMPARE(peakStored, cComm::kAccBufSize);
     QCOMPARE(line.CH1(), QStringLiteral(" "));
 
-    // When the flood is over and its tail has drained, the whole burst is dropped as one bad
-    // frame; the next request gets its reply decoded.
+    // When the flood is over and its tail has drained, the answer is found at the start of the
+    // burst (its deadline long past, it still belongs to the request last sent); the next
+    // request gets its own reply decoded.
     QTRY_COMPARE_WITH_TIMEOUT(line.live->window->oComm()->DataLen(), 0, 30000);
-    QTest::qWait(600);
-    QCOMPARE(line.repliesLogged(), 0);
-    QCOMPARE(line.CH1(), QStringLiteral(" "));
+    QTRY_COMPARE_WITH_TIMEOUT(line.repliesLogged(), 1, kReplyWaitMs);
+    QVERIFY2(line.CH1().startsWith(u'2'), qPrintable(line.CH1()));
     line.click("Command8");
-    QTRY_VERIFY_WITH_TIMEOUT(line.CH1() != QStringLiteral(" "), kReplyWaitMs);
-    QCOMPARE(line.repliesLogged(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(line.CH1().startsWith(u'2'), kReplyWaitMs);
+    QCOMPARE(line.repliesLogged(), 2);
     QVERIFY(line.live->messenger.shown.isEmpty());
 }
 
@@ -211,8 +211,12 @@ void tst_e2e_linefaults::replyShapes_data() {
     QTest::newRow("wrong CRC") << QStringList{"--bad-crc"} << false << false << 1;
     // A valid frame with no whole register before its CRC: logged, nothing shown.
     QTest::newRow("exception") << QStringList{"--exception"} << false << true << 1;
-    QTest::newRow("two replies back to back") << QStringList{"--double"} << false << false << 1;
-    QTest::newRow("echo of the request") << QStringList{"--echo"} << false << false << 1;
+    // Of two answers in one burst the newer counts; an echoing adapter's copy of the request is
+    // set aside.
+    QTest::newRow("two replies back to back") << QStringList{"--double"} << true << true << 1;
+    QTest::newRow("echo of the request") << QStringList{"--echo"} << true << true << 1;
+    QTest::newRow("a 00 byte before the reply")
+        << QStringList{"--prefix", "00"} << true << true << 1;
 }
 
 void tst_e2e_linefaults::replyShapes() {

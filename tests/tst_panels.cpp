@@ -43,7 +43,21 @@ struct OpenWindow : WindowFixture {
         }
         return nullptr;
     }
-    QVector<ScriptedSerialLibrary::Write> writes() const { return serial.writes(1); }
+
+    // The writes since the last `settle`.
+    QVector<ScriptedSerialLibrary::Write> writes() const {
+        return serial.writes(1).mid(m_writesSettled);
+    }
+
+    // Leaves `code` pending from a request that has been answered, so a test sees whether a click
+    // sets another; the line is free again.
+    void settle(int code) {
+        window->cycle()->submit(code, QStringLiteral("00 03 00 00 00 01"));
+        answer(reply("0003020000"));
+        QCOMPARE(curCmd(), code);
+        QCOMPARE(window->cycle()->pendingCount(), 0);
+        m_writesSettled = serial.writes(1).size();
+    }
 
     // "name=text" sets a box's text or a list's edit text, "name=#index" a list's selection.
     void apply(const QStringList& settings) {
@@ -82,6 +96,9 @@ struct OpenWindow : WindowFixture {
         serial.deliver(1, bytes);
         clock.advance(1000);
     }
+
+private:
+    qsizetype m_writesSettled = 0;
 };
 
 QString withSeparator(QString text) {
@@ -106,6 +123,8 @@ private slots:
     void baudGuardByDecode();
     void decodes_data();
     void decodes();
+    void replyOfAnotherCountShowsNothing_data();
+    void replyOfAnotherCountShowsNothing();
     void moduleTemperatureKeepsTextUntilDecoded();
     void offsetReset();
     void typeReset();
@@ -331,7 +350,7 @@ void tst_panels::buttons() {
         marked << name + QStringLiteral("=x");
     f.apply(marked);
     f.apply(setup);
-    f.window->cycle()->setCurCmd(kUnrelatedCode);
+    f.settle(kUnrelatedCode);
     QStringList expected = f.panelState();
     for (QString& entry : expected) {
         if (cleared.contains(entry.section(u'=', 0, 0)))
@@ -396,7 +415,7 @@ void tst_panels::refusedWrites() {
     QFETCH(Messenger::Icon, icon);
     OpenWindow f;
     f.apply(setup);
-    f.window->cycle()->setCurCmd(kUnrelatedCode);
+    f.settle(kUnrelatedCode);
     const QStringList before = f.panelState();
     const QStringList log = f.monitorLines();
     f.click(qPrintable(button));
@@ -487,14 +506,9 @@ void tst_panels::decodes_data() {
     const QByteArray exception = reply("008302");
     const QByteArray eight = reply("000310"
                                    "00EB00F1F80000F600E800FAFFF10000");
-    const QByteArray one = reply("00030200EB");
     QTest::newRow("all temperatures")
         << "Command12" << eight << QStringList{"CH1=23.5", "CH2=24.1", "CH3=错误", "CH4=24.6",
                                                "CH5=23.2", "CH6=25",   "CH7=-1.5", "CH8=0"};
-    QStringList firstOnly{"CH1=23.5"};
-    for (int ch = 2; ch <= 8; ++ch)
-        firstOnly << QStringLiteral("CH%1= ").arg(ch);
-    QTest::newRow("all temperatures from one register") << "Command12" << one << firstOnly;
     QStringList blanks;
     for (const QString& name : channelNames("CH"))
         blanks << name + QStringLiteral("= ");
@@ -510,10 +524,6 @@ void tst_panels::decodes_data() {
                                  << QStringList{"just1=23.5", "just2=24.1", "just3=-204.8",
                                                 "just4=24.6", "just5=23.2", "just6=25",
                                                 "just7=-1.5", "just8=0"};
-    QStringList firstOffsetOnly{"just1=23.5"};
-    for (int ch = 2; ch <= 8; ++ch)
-        firstOffsetOnly << QStringLiteral("just%1= ").arg(ch);
-    QTest::newRow("all offsets from one register") << "Command22" << one << firstOffsetOnly;
     QTest::newRow("offset CH7") << "Command34" << reply("000302000F") << QStringList{"just7=1.5"};
     QTest::newRow("offset CH1, exception") << "Command2" << exception << QStringList{"just1= "};
     QTest::newRow("all types") << "Command54"
@@ -523,9 +533,6 @@ void tst_panels::decodes_data() {
                                               "Array_type_CH3=#2", "Array_type_CH4=#3",
                                               "Array_type_CH6=#5", "Array_type_CH7=#6",
                                               "Array_type_CH8=#7"};
-    QTest::newRow("all types from two registers")
-        << "Command54" << reply("00030400070001")
-        << QStringList{"Array_type_CH1=#7", "Array_type_CH2=#1"};
     QTest::newRow("all types, exception") << "Command54" << exception << QStringList();
     QTest::newRow("type CH3 R") << "Command42" << reply("0003020002")
                                 << QStringList{"Array_type_CH3=#2"};
@@ -550,6 +557,33 @@ void tst_panels::decodes() {
     f.answer(answer);
     QCOMPARE(f.panelState(), expected);
     QCOMPARE(f.monitorLines().mid(6, 2), (QStringList{"接收: ", Module1::GetHEXString(answer)}));
+}
+
+void tst_panels::replyOfAnotherCountShowsNothing_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("answer");
+    const QByteArray one = reply("00030200EB");
+    const QByteArray eight = reply("000310"
+                                   "00EB00F1F80000F600E800FAFFF10000");
+    QTest::newRow("all temperatures from one register") << "Command12" << one;
+    QTest::newRow("CH1 from eight registers") << "Command8" << eight;
+    QTest::newRow("all offsets from one register") << "Command22" << one;
+    QTest::newRow("all types from two registers") << "Command54" << reply("00030400070001");
+    QTest::newRow("address from two registers") << "Command20" << reply("00030400070001");
+}
+
+// A reply for another count answers another request: the boxes the press cleared stay blank
+// and the monitor box names the bytes.
+void tst_panels::replyOfAnotherCountShowsNothing() {
+    QFETCH(QString, button);
+    QFETCH(QByteArray, answer);
+    OpenWindow f;
+    f.click(qPrintable(button));
+    const QStringList pressed = f.panelState();
+    f.answer(answer);
+    QCOMPARE(f.panelState(), pressed);
+    QCOMPARE(f.monitorLines().mid(6, 1),
+             QStringList{"接收数据无效: " + Module1::GetHEXString(answer)});
 }
 
 void tst_panels::moduleTemperatureKeepsTextUntilDecoded() {
@@ -579,7 +613,7 @@ void tst_panels::offsetReset() {
 
 void tst_panels::typeReset() {
     OpenWindow f;
-    f.window->cycle()->setCurCmd(kUnrelatedCode);
+    f.settle(kUnrelatedCode);
     f.find<QComboBox>("Array_type_CH2")->setCurrentIndex(5);
     f.click("Command56");
     for (const QString& name : channelNames("Array_type_CH")) {

@@ -1,3 +1,4 @@
+#include "protocol/codec.h"
 #include "protocol/replycycle.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
@@ -5,19 +6,62 @@
 
 #include <QLineEdit>
 
+Q_DECLARE_METATYPE(RequestOutcome::Kind)
+
 namespace {
+
+QByteArray frame(const char* payloadHex) {
+    return Module1::WithCRC(QByteArray::fromHex(payloadHex));
+}
 
 const QByteArray kReadCh1 = QByteArray::fromHex("00030028000105D3");
 const QByteArray kReplyCh1 = QByteArray::fromHex("00030200EBC5CB");
+const QByteArray kReplyCh3 = frame("00030200EE");
+const QByteArray kReplyAll = frame("000310"
+                                   "00EB00F100EE00F600E800FA00F400EF");
+const QString kReadCh1Text = QStringLiteral("00 03 00 28 00 01");
+const QString kReadCh3Text = QStringLiteral("00 03 00 2A 00 01");
+// The deadline of a one-register read at 9600 bit/s with the 300 ms reply delay.
+constexpr int kDeadline9600 = 2516;
 
-// The window with COM1 open at 9600 on a scripted line.
+QString tenths(const char* text) {
+    return QString::fromLatin1(text).replace(u'.', userDecimalSeparator());
+}
+
+// The window with a port open on a scripted line (COM1 at 9600 unless told otherwise).
 struct OpenWindow : WindowFixture {
-    OpenWindow() {
+    explicit OpenWindow(const QString& rate = QStringLiteral("9600")) {
         show();
-        openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
+        openPort(QStringLiteral("COM1"), rate);
     }
-    QString ch1() { return find<QLineEdit>("CH1")->text(); }
+    QString box(const char* name) { return find<QLineEdit>(name)->text(); }
     QStringList log() { return monitorLines().mid(4); }
+    ReplyCycle& cycle() { return *window->cycle(); }
+    int written() const { return int(serial.writes(1).size()); }
+    // Answers the n-th write (from 1) after `delayMs` with `reply`; other writes go unanswered.
+    void answerWrite(int n, qint64 delayMs, const QByteArray& reply) {
+        answers[n] = {delayMs, reply};
+        serial.setPeer(1, [this](int, int, const QByteArray&) {
+            const auto it = answers.find(written());
+            if (it != answers.end())
+                serial.deliverAfter(1, it->second.first, it->second.second);
+        });
+    }
+    std::map<int, std::pair<qint64, QByteArray>> answers;
+};
+
+// Records the outcomes of requests submitted through it.
+struct Outcomes : QObject {
+    ReplyCycle::Completion record() {
+        return [this](const RequestOutcome& outcome) { seen.append(outcome); };
+    }
+    QVector<RequestOutcome::Kind> kinds() const {
+        QVector<RequestOutcome::Kind> list;
+        for (const RequestOutcome& outcome : seen)
+            list << outcome.kind;
+        return list;
+    }
+    QVector<RequestOutcome> seen;
 };
 
 } // namespace
@@ -27,33 +71,51 @@ class tst_replycycle : public QObject {
 private slots:
     void roadOfOneRequest();
     void portClosed();
-    void repliesThatLeaveNoTrace_data();
-    void repliesThatLeaveNoTrace();
-    void exceptionReplyIsOnlyLogged();
-    void validFrameUnderCodeZeroIsOnlyLogged();
+    void burstsThatAnswerNothing_data();
+    void burstsThatAnswerNothing();
+    void exceptionReplyIsLoggedWithItsMeaning();
+    void writeAnswerIsOnlyLogged();
+    void frameWithNoRequestAnswersNothing();
     void framesIgnoredWhileSearching();
     void secondBurstPushesTheTickBack();
-    void lateReplyDecodedUnderPendingCode();
+    void lateReplyDecodedUnderItsOwnRequest();
+
+    void secondPressWaitsThenGoes();
+    void deadline_data();
+    void deadline();
+    void closeEmptiesTheQueue();
+    void searchEmptiesTheQueue();
+    void lineBackAfterTheSearch();
+    void closingTheWindowCancels();
+    void lateBytesTakenBeforeTheNextSend();
+    void replyAfterTheDeadlineNotCreditedToTheNext();
+    void outcomes_data();
+    void outcomes();
+    void completionSubmitsTheNextRequest();
 };
 
 void tst_replycycle::roadOfOneRequest() {
     OpenWindow f;
-    f.serial.setPeer(1,
-                     [&](int, int, const QByteArray&) { f.serial.deliverAfter(1, 20, kReplyCh1); });
+    f.answerWrite(1, 20, kReplyCh1);
     f.click("Command8");
-    QCOMPARE(f.window->cycle()->CurCmd(), ChannelTemperatures::readCode(1));
-    QCOMPARE(f.ch1(), QStringLiteral(" "));
-    QCOMPARE(f.serial.writes(1).size(), 1);
+    QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(1));
+    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
+    QCOMPARE(f.written(), 1);
     QCOMPARE(f.serial.writes(1).first().bytes, kReadCh1);
     QCOMPARE(f.log(), (QStringList{"发送: ", "00 03 00 28 00 01 05 D3", ""}));
     // Read at 50 ms, silence past 100 ms at the 200 ms tick, decoded 300 ms later.
     f.clock.advance(499);
-    QCOMPARE(f.ch1(), QStringLiteral(" "));
+    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
+    QCOMPARE(f.cycle().pendingCount(), 1);
     f.clock.advance(1);
-    QCOMPARE(f.ch1(), QString("23") + userDecimalSeparator() + "5");
+    QCOMPARE(f.box("CH1"), tenths("23.5"));
     QCOMPARE(f.log().mid(2), (QStringList{"接收: ", "00 03 02 00 EB C5 CB", ""}));
     QVERIFY(!f.window->Timer1()->isEnabled());
-    QCOMPARE(f.window->cycle()->CurCmd(), ChannelTemperatures::readCode(1));
+    QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(1));
+    QCOMPARE(f.cycle().pendingCount(), 0);
+    // The request has ended: its deadline passes without a word.
+    f.clock.advance(10000);
+    QCOMPARE(f.log().size(), 5);
 }
 
 void tst_replycycle::portClosed() {
@@ -65,85 +127,343 @@ void tst_replycycle::portClosed() {
     QCOMPARE(f.messenger.shown[0].title, QStringLiteral("温度测试仪数据读"));
     QCOMPARE(f.messenger.shown[0].icon, Messenger::Icon::Information);
     QCOMPARE(f.window->cycle()->CurCmd(), ChannelTemperatures::readCode(1));
+    QCOMPARE(f.window->cycle()->pendingCount(), 0);
     QCOMPARE(f.find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
     QCOMPARE(f.monitorLines().size(), 5);
+    // Nothing waits: the next press gets its own box.
+    f.click("Command9");
+    QCOMPARE(f.messenger.shown.size(), 2);
+    QCOMPARE(f.window->cycle()->CurCmd(), ChannelTemperatures::readCode(2));
 }
 
-void tst_replycycle::repliesThatLeaveNoTrace_data() {
-    QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("one byte") << QByteArray::fromHex("00");
-    QTest::newRow("two bytes") << QByteArray::fromHex("FFFF");
-    QTest::newRow("bad crc") << QByteArray::fromHex("00030200EBC5CC");
-    QTest::newRow("two replies together") << kReplyCh1 + kReplyCh1;
+void tst_replycycle::burstsThatAnswerNothing_data() {
+    QTest::addColumn<QByteArray>("burst");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("one byte") << QByteArray::fromHex("00") << "00";
+    QTest::newRow("two bytes") << QByteArray::fromHex("FFFF") << "FF FF";
+    QTest::newRow("bad crc") << QByteArray::fromHex("00030200EBC5CC") << "00 03 02 00 EB C5 CC";
+    QTest::newRow("echo alone") << kReadCh1 << "00 03 00 28 00 01 05 D3";
+    QTest::newRow("another device's frame") << frame("050301F40002") << "05 03 01 F4 00 02 85 81";
+    QTest::newRow("eight registers for one") << kReplyAll << Module1::GetHEXString(kReplyAll);
 }
 
-void tst_replycycle::repliesThatLeaveNoTrace() {
-    QFETCH(QByteArray, reply);
+void tst_replycycle::burstsThatAnswerNothing() {
+    QFETCH(QByteArray, burst);
+    QFETCH(QString, logged);
     OpenWindow f;
-    f.find<QLineEdit>("CH1")->setText(QStringLiteral("7"));
-    f.window->cycle()->setCurCmd(ChannelTemperatures::readCode(1));
-    f.serial.deliver(1, reply);
-    f.clock.advance(1000);
-    QCOMPARE(f.ch1(), QStringLiteral("7"));
-    QCOMPARE(f.log(), QStringList{""});
-    QCOMPARE(f.window->cycle()->RecvBuf(), reply);
-}
-
-void tst_replycycle::exceptionReplyIsOnlyLogged() {
-    OpenWindow f;
-    f.serial.setPeer(1, [&](int, int, const QByteArray&) {
-        f.serial.deliverAfter(1, 5, QByteArray::fromHex("0083029131"));
-    });
+    f.answerWrite(1, 20, burst);
     f.click("Command8");
     f.clock.advance(1000);
-    QCOMPARE(f.ch1(), QStringLiteral(" "));
-    QCOMPARE(f.log().mid(2), (QStringList{"接收: ", "00 83 02 91 31", ""}));
+    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
+    QCOMPARE(f.log().mid(2), (QStringList{"接收数据无效: " + logged, ""}));
+    QCOMPARE(f.cycle().RecvBuf(), burst);
+    // The request still waits for its answer until its deadline.
+    QCOMPARE(f.cycle().pendingCount(), 1);
+    f.clock.advance(kDeadline9600 - 1000);
+    QCOMPARE(f.log().mid(3), (QStringList{"无应答", ""}));
+    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
 }
 
-void tst_replycycle::validFrameUnderCodeZeroIsOnlyLogged() {
+void tst_replycycle::exceptionReplyIsLoggedWithItsMeaning() {
+    OpenWindow f;
+    f.answerWrite(1, 5, QByteArray::fromHex("0083029131"));
+    f.click("Command8");
+    f.clock.advance(1000);
+    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
+    QCOMPARE(f.log().mid(2),
+             (QStringList{"接收: ", "00 83 02 91 31", "异常应答: 02 非法数据地址", ""}));
+    QCOMPARE(f.cycle().pendingCount(), 0);
+}
+
+void tst_replycycle::writeAnswerIsOnlyLogged() {
+    OpenWindow f;
+    f.find<QLineEdit>("just1")->setText(tenths("1.5"));
+    f.find<QLineEdit>("CH1")->setText(QStringLiteral("7"));
+    const QByteArray write = frame("000601F4000F");
+    f.answerWrite(1, 20, write);
+    f.click("Command3");
+    QCOMPARE(f.serial.writes(1).first().bytes, write);
+    f.clock.advance(1000);
+    QCOMPARE(f.log().mid(2), (QStringList{"接收: ", Module1::GetHEXString(write), ""}));
+    QCOMPARE(f.box("just1"), tenths("1.5"));
+    QCOMPARE(f.box("CH1"), QStringLiteral("7"));
+    QCOMPARE(f.cycle().pendingCount(), 0);
+}
+
+void tst_replycycle::frameWithNoRequestAnswersNothing() {
     OpenWindow f;
     f.find<QLineEdit>("CH1")->setText(QStringLiteral("7"));
     f.serial.deliver(1, kReplyCh1);
     f.clock.advance(1000);
-    QCOMPARE(f.ch1(), QStringLiteral("7"));
-    QCOMPARE(f.log(), (QStringList{"接收: ", "00 03 02 00 EB C5 CB", ""}));
+    QCOMPARE(f.box("CH1"), QStringLiteral("7"));
+    QCOMPARE(f.log(), (QStringList{"接收数据无效: 00 03 02 00 EB C5 CB", ""}));
 }
 
 void tst_replycycle::framesIgnoredWhileSearching() {
     OpenWindow f;
-    f.window->cycle()->setCurCmd(ReplyCycle::kIgnoreReplies);
+    f.cycle().lendLineToSearch();
+    QCOMPARE(f.cycle().CurCmd(), ReplyCycle::kIgnoreReplies);
     f.serial.deliver(1, kReplyCh1);
     f.clock.advance(1000);
     QVERIFY(!f.window->Timer1()->isEnabled());
     QCOMPARE(f.window->oComm()->DataLen(), 7);
     QCOMPARE(f.log(), QStringList{""});
-    // Its bytes wait and are tested together with the next reply: two frames never pass.
-    f.window->cycle()->setCurCmd(ChannelTemperatures::readCode(1));
+    // Still ignored once the line is back; the next request takes them first, and they answer
+    // nothing sent since.
+    f.cycle().takeLineBack();
     f.serial.deliver(1, kReplyCh1);
     f.clock.advance(1000);
     QCOMPARE(f.log(), QStringList{""});
+    f.answerWrite(1, 20, kReplyCh1);
+    f.click("Command8");
+    QCOMPARE(f.log(), (QStringList{"接收数据无效: 00 03 02 00 EB C5 CB 00 03 02 00 EB C5 CB",
+                                   "发送: ", "00 03 00 28 00 01 05 D3", ""}));
+    f.clock.advance(1000);
+    QCOMPARE(f.box("CH1"), tenths("23.5"));
 }
 
 void tst_replycycle::secondBurstPushesTheTickBack() {
     OpenWindow f;
-    f.window->cycle()->setCurCmd(ChannelTemperatures::readCode(1));
-    f.serial.deliver(1, kReplyCh1.left(3));
+    f.answerWrite(1, 0, kReplyCh1.left(3));
+    f.click("Command8");
     f.clock.advance(200); // announced at 200
     QVERIFY(f.window->Timer1()->isEnabled());
     f.serial.deliverAfter(1, 250, kReplyCh1.mid(3)); // before the tick at 500
     f.clock.advance(1000);
     // Both bursts were taken together: one complete reply.
-    QCOMPARE(f.ch1(), QString("23") + userDecimalSeparator() + "5");
+    QCOMPARE(f.box("CH1"), tenths("23.5"));
 }
 
-void tst_replycycle::lateReplyDecodedUnderPendingCode() {
+// The request last sent is what late bytes are judged against, so a reply long after its
+// deadline still reaches its own box, and only that one.
+void tst_replycycle::lateReplyDecodedUnderItsOwnRequest() {
     OpenWindow f;
     f.click("Command8");
     f.clock.advance(60000);
-    QCOMPARE(f.ch1(), QStringLiteral(" "));
+    QCOMPARE(f.log().mid(2), (QStringList{"无应答", ""}));
+    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
     f.serial.deliver(1, QByteArray::fromHex("000302F800C644"));
     f.clock.advance(1000);
-    QCOMPARE(f.ch1(), QStringLiteral("错误"));
+    QCOMPARE(f.box("CH1"), QStringLiteral("错误"));
+}
+
+void tst_replycycle::secondPressWaitsThenGoes() {
+    OpenWindow f;
+    f.answerWrite(1, 20, kReplyCh1);
+    f.answerWrite(2, 20, kReplyCh3);
+    f.find<QLineEdit>("CH3")->setText(QStringLiteral("7"));
+    f.click("Command8");
+    f.clock.advance(100);
+    f.click("Command10");
+    // Cleared when pressed, sent when the line is free.
+    QCOMPARE(f.box("CH3"), QStringLiteral(" "));
+    QCOMPARE(f.written(), 1);
+    QCOMPARE(f.cycle().pendingCount(), 2);
+    QVERIFY(f.cycle().isPending(4));
+    QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(1));
+    f.clock.advance(399);
+    QCOMPARE(f.written(), 1);
+    f.clock.advance(1);
+    QCOMPARE(f.box("CH1"), tenths("23.5"));
+    QCOMPARE(f.written(), 2);
+    QCOMPARE(f.serial.writes(1).last().bytes, Module1::BuildFrame(kReadCh3Text).value());
+    QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(3));
+    QVERIFY(!f.cycle().isPending(ChannelTemperatures::readCode(1)));
+    QCOMPARE(f.box("CH3"), QStringLiteral(" "));
+    f.clock.advance(500);
+    QCOMPARE(f.box("CH3"), tenths("23.8"));
+    QCOMPARE(f.box("CH1"), tenths("23.5"));
+    QCOMPARE(f.cycle().pendingCount(), 0);
+}
+
+void tst_replycycle::deadline_data() {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("deadlineMs");
+    // Reply delay 300 + line time + FrameGap 100 + two polls + 2000 for the module.
+    QTest::newRow("one channel at 9600") << "9600"
+                                         << "Command8" << kDeadline9600;
+    QTest::newRow("one channel at 300") << "300"
+                                        << "Command8" << 300 + 500 + 200 + 2000;
+    QTest::newRow("all channels at 1200") << "1200"
+                                          << "Command12" << 300 + 242 + 200 + 2000;
+}
+
+void tst_replycycle::deadline() {
+    QFETCH(QString, rate);
+    QFETCH(QString, button);
+    QFETCH(int, deadlineMs);
+    OpenWindow f(rate);
+    f.click(qPrintable(button));
+    f.click("Command9");
+    f.clock.advance(deadlineMs - 1);
+    QCOMPARE(f.written(), 1);
+    QCOMPARE(f.log().size(), 3);
+    f.clock.advance(1);
+    QCOMPARE(f.log().mid(2, 1), QStringList{"无应答"});
+    // The next request goes out at once.
+    QCOMPARE(f.written(), 2);
+    QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(2));
+    QCOMPARE(ReplyCycle::replyDeadlineMs(f.serial.writes(1).first().bytes, rate.toInt(), 300),
+             deadlineMs);
+}
+
+void tst_replycycle::closeEmptiesTheQueue() {
+    OpenWindow f;
+    Outcomes ends;
+    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
+    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    f.click("Command31");
+    QCOMPARE(f.cycle().pendingCount(), 3);
+    f.click("cmdClosePort");
+    QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Cancelled, RequestOutcome::Cancelled}));
+    QCOMPARE(f.cycle().pendingCount(), 0);
+    f.clock.advance(10000);
+    QCOMPARE(f.written(), 1);
+    QCOMPARE(f.log().size(), 3);
+    f.click("cmdOpenPort");
+    f.click("Command8");
+    QCOMPARE(f.written(), 2);
+}
+
+void tst_replycycle::searchEmptiesTheQueue() {
+    OpenWindow f;
+    Outcomes ends;
+    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
+    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    f.cycle().lendLineToSearch();
+    QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Cancelled, RequestOutcome::Cancelled}));
+    QCOMPARE(f.cycle().pendingCount(), 0);
+    // The search owns the line: what is submitted meanwhile never goes out.
+    ends.seen.clear();
+    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    QCOMPARE(ends.kinds(), QVector{RequestOutcome::Cancelled});
+    QCOMPARE(f.written(), 1);
+    f.cycle().takeLineBack();
+    f.click("Command10");
+    QCOMPARE(f.written(), 2);
+}
+
+// The window lends the line for a search and takes it back when the search ends.
+void tst_replycycle::lineBackAfterTheSearch() {
+    OpenWindow f;
+    f.click("cmdClosePort");
+    f.click("Command1");
+    QCOMPARE(f.cycle().CurCmd(), ReplyCycle::kIgnoreReplies);
+    f.clock.advance(60000);
+    QVERIFY(f.log().contains(QStringLiteral("检测完成!")));
+    f.click("cmdOpenPort");
+    const int before = f.written();
+    f.click("Command8");
+    QCOMPARE(f.written(), before + 1);
+    QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(1));
+}
+
+void tst_replycycle::closingTheWindowCancels() {
+    OpenWindow f;
+    Outcomes ends;
+    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
+    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    f.window->close();
+    QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Cancelled, RequestOutcome::Cancelled}));
+}
+
+// A module slower than the deadline: its answer lands in the port object just before the
+// deadline, after the queued request is due. It is judged under its own request before the
+// next one goes out.
+void tst_replycycle::lateBytesTakenBeforeTheNextSend() {
+    OpenWindow f;
+    f.answerWrite(1, kDeadline9600 - 90, kReplyCh3);
+    f.click("Command10");
+    f.clock.advance(100);
+    f.click("Command31");
+    f.clock.advance(kDeadline9600 - 100);
+    QCOMPARE(f.box("CH3"), tenths("23.8"));
+    QCOMPARE(f.box("CH5"), QStringLiteral(" "));
+    QCOMPARE(f.log().mid(2), (QStringList{"无应答", "接收: ", Module1::GetHEXString(kReplyCh3),
+                                          "发送: ", "00 03 00 2C 00 01 44 12", ""}));
+    f.clock.advance(kDeadline9600);
+    QCOMPARE(f.box("CH5"), QStringLiteral(" "));
+    QCOMPARE(f.log().mid(7), (QStringList{"无应答", ""}));
+}
+
+// The answer to the first request comes after the second one went out: it does not answer the
+// second (another count), so nothing of it is shown there.
+void tst_replycycle::replyAfterTheDeadlineNotCreditedToTheNext() {
+    OpenWindow f;
+    f.answerWrite(1, 3000, kReplyCh3);
+    f.answerWrite(2, 1100, kReplyAll);
+    f.click("Command10");
+    f.click("Command12");
+    f.clock.advance(3500);
+    for (const char* name : {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"})
+        QCOMPARE(f.box(name), QStringLiteral(" "));
+    QVERIFY(f.log().contains("接收数据无效: " + Module1::GetHEXString(kReplyCh3)));
+    QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::kReadAllCode);
+    QCOMPARE(f.cycle().pendingCount(), 1);
+    f.clock.advance(1000);
+    QCOMPARE(f.box("CH1"), tenths("23.5"));
+    QCOMPARE(f.box("CH8"), tenths("23.9"));
+}
+
+void tst_replycycle::outcomes_data() {
+    QTest::addColumn<QByteArray>("burst");
+    QTest::addColumn<RequestOutcome::Kind>("kind");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("exceptionCode");
+    QTest::newRow("answered") << kReplyCh1 << RequestOutcome::Answered << kReplyCh1 << 0;
+    QTest::newRow("answered after an echo")
+        << kReadCh1 + kReplyCh1 << RequestOutcome::Answered << kReplyCh1 << 0;
+    QTest::newRow("exception") << frame("008304") << RequestOutcome::Exception << frame("008304")
+                               << 4;
+    QTest::newRow("noise only") << QByteArray::fromHex("FF00") << RequestOutcome::NoReply
+                                << QByteArray() << 0;
+    QTest::newRow("nothing") << QByteArray() << RequestOutcome::NoReply << QByteArray() << 0;
+}
+
+void tst_replycycle::outcomes() {
+    QFETCH(QByteArray, burst);
+    QFETCH(RequestOutcome::Kind, kind);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, exceptionCode);
+    OpenWindow f;
+    if (!burst.isEmpty())
+        f.answerWrite(1, 20, burst);
+    Outcomes ends;
+    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
+    f.clock.advance(kDeadline9600 + 1);
+    QCOMPARE(ends.seen.size(), 1);
+    QCOMPARE(ends.seen[0].kind, kind);
+    QCOMPARE(ends.seen[0].reply, reply);
+    QCOMPARE(int(ends.seen[0].exceptionCode), exceptionCode);
+
+    // A completion whose context has gone does not run.
+    auto gone = std::make_unique<Outcomes>();
+    Outcomes* watched = gone.get();
+    int calls = 0;
+    f.cycle().submit(2, kReadCh1Text, watched, [&calls](const RequestOutcome&) { ++calls; });
+    gone.reset();
+    f.clock.advance(kDeadline9600 + 1);
+    QCOMPARE(calls, 0);
+    QCOMPARE(f.cycle().pendingCount(), 0);
+}
+
+// A sequence of requests, each waiting for the answer of the one before.
+void tst_replycycle::completionSubmitsTheNextRequest() {
+    OpenWindow f;
+    f.answerWrite(1, 20, kReplyCh1);
+    f.answerWrite(2, 20, kReplyCh3);
+    Outcomes ends;
+    f.cycle().submit(2, kReadCh1Text, &ends, [&](const RequestOutcome& outcome) {
+        ends.seen << outcome;
+        f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    });
+    f.clock.advance(500);
+    QCOMPARE(ends.kinds(), QVector{RequestOutcome::Answered});
+    QCOMPARE(f.written(), 2);
+    f.clock.advance(500);
+    QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Answered, RequestOutcome::Answered}));
+    QCOMPARE(f.box("CH3"), tenths("23.8"));
 }
 
 QTEST_MAIN(tst_replycycle)

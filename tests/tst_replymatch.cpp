@@ -1,0 +1,170 @@
+#include "protocol/codec.h"
+#include "protocol/replymatch.h"
+
+#include <QTest>
+
+#include <optional>
+
+using ReplyMatch::Match;
+
+Q_DECLARE_METATYPE(Match::Kind)
+
+namespace {
+
+QByteArray frame(const char* payloadHex) {
+    return Module1::WithCRC(QByteArray::fromHex(payloadHex));
+}
+
+const QByteArray kReadCh1 = frame("000300280001");
+const QByteArray kReadAll = frame("000300280008");
+const QByteArray kWriteOffset1 = frame("000601F4000F");
+const QByteArray kWriteTypes = frame("00100258000810"
+                                     "00070000000000000000000000000001");
+const QByteArray kReplyCh1 = frame("00030200EB");
+const QByteArray kReplyAll = frame("000310"
+                                   "00EB00F100EE00F600E800FA00F400EF");
+const QByteArray kWriteTypesReply = frame("001002580008");
+// Another master on the line asking another device for two registers.
+const QByteArray kForeign = frame("050301F40002");
+
+} // namespace
+
+class tst_replymatch : public QObject {
+    Q_OBJECT
+private slots:
+    void match_data();
+    void match();
+    void completeOnlyWithTheLastByte_data();
+    void completeOnlyWithTheLastByte();
+    void answerLength_data();
+    void answerLength();
+    void exceptionText_data();
+    void exceptionText();
+};
+
+void tst_replymatch::match_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<Match::Kind>("kind");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("exceptionCode");
+    const auto invalid = [](const char* name, const QByteArray& request, const QByteArray& bytes) {
+        QTest::newRow(name) << request << bytes << Match::Invalid << QByteArray() << 0;
+    };
+    const auto answer = [](const char* name, const QByteArray& request, const QByteArray& bytes,
+                           const QByteArray& reply) {
+        QTest::newRow(name) << request << bytes << Match::Answer << reply << 0;
+    };
+    const QByteArray otherAddress = frame("01030200EB");
+    const QByteArray exception = frame("008302");
+
+    answer("right reply", kReadCh1, kReplyCh1, kReplyCh1);
+    answer("right reply, the module's own address", kReadCh1, otherAddress, otherAddress);
+    answer("read-all reply", kReadAll, kReplyAll, kReplyAll);
+    invalid("other function", kReadCh1, frame("00040200EB"));
+    invalid("read-all answered with one register", kReadAll, kReplyCh1);
+    invalid("one register answered with eight", kReadCh1, kReplyAll);
+    invalid("byte count not twice the count", kReadCh1, frame("00030400EB"));
+    answer("write echoed", kWriteOffset1, kWriteOffset1, kWriteOffset1);
+    invalid("write echo of another register", kWriteOffset1, frame("000601F5000F"));
+    invalid("write echo of another value", kWriteOffset1, frame("000601F40010"));
+    answer("write-multiple echoed", kWriteTypes, kWriteTypesReply, kWriteTypesReply);
+    invalid("write-multiple echo of another count", kWriteTypes, frame("001002580007"));
+    invalid("write answered like a read", kWriteOffset1, kReplyCh1);
+    QTest::newRow("exception") << kReadCh1 << exception << Match::Exception << exception << 2;
+    invalid("exception of another function", kReadCh1, frame("008602"));
+    answer("echo, then reply", kReadCh1, kReadCh1 + kReplyCh1, kReplyCh1);
+    QTest::newRow("echo, then exception")
+        << kReadCh1 << kReadCh1 + exception << Match::Exception << exception << 2;
+    invalid("echo alone", kReadCh1, kReadCh1);
+    // The answer to a single write is a copy of the request: an echo alone cannot be told
+    // from it.
+    answer("write: echo, then its answer", kWriteOffset1, kWriteOffset1 + kWriteOffset1,
+           kWriteOffset1);
+    answer("leading 00, then reply", kReadCh1, QByteArray(1, '\0') + kReplyCh1, kReplyCh1);
+    answer("leading noise, then reply", kReadAll, QByteArray::fromHex("FFFE00") + kReplyAll,
+           kReplyAll);
+    answer("reply, then trailing noise", kReadCh1, kReplyCh1 + QByteArray::fromHex("FF"),
+           kReplyCh1);
+    const QByteArray newer = frame("00030200F1");
+    answer("two replies: the newer counts", kReadCh1, kReplyCh1 + newer, newer);
+    invalid("foreign frame", kReadCh1, kForeign);
+    answer("foreign frame, then reply", kReadCh1, kForeign + kReplyCh1, kReplyCh1);
+    answer("reply, then foreign frame", kReadCh1, kReplyCh1 + kForeign, kReplyCh1);
+    invalid("truncated", kReadCh1, kReplyCh1.left(6));
+    invalid("truncated read-all", kReadAll, kReplyAll.left(20));
+    invalid("wrong CRC", kReadCh1, frame("00030200EB").left(5) + QByteArray::fromHex("0000"));
+    invalid("nothing", kReadCh1, QByteArray());
+    invalid("one byte", kReadCh1, QByteArray(1, '\0'));
+    invalid("part of an echo, then noise", kReadCh1, kReadCh1.left(4) + QByteArray(3, '\0'));
+}
+
+void tst_replymatch::match() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, received);
+    QFETCH(Match::Kind, kind);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, exceptionCode);
+    const Match found = ReplyMatch::match(request, received);
+    QCOMPARE(found.kind, kind);
+    QCOMPARE(found.frame, answer);
+    QCOMPARE(int(found.exceptionCode), exceptionCode);
+    QCOMPARE(ReplyMatch::holdsCompleteReply(request, received), kind != Match::Invalid);
+}
+
+void tst_replymatch::completeOnlyWithTheLastByte_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("burst");
+    QTest::newRow("one register") << kReadCh1 << kReplyCh1;
+    QTest::newRow("read-all after its echo") << kReadAll << kReadAll + kReplyAll;
+    QTest::newRow("read-all after a 00") << kReadAll << QByteArray(1, '\0') + kReplyAll;
+    QTest::newRow("write-multiple") << kWriteTypes << kWriteTypesReply;
+}
+
+void tst_replymatch::completeOnlyWithTheLastByte() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, burst);
+    for (qsizetype n = 0; n < burst.size(); ++n)
+        QVERIFY2(!ReplyMatch::holdsCompleteReply(request, burst.left(n)),
+                 qPrintable(QString::number(n)));
+    QVERIFY(ReplyMatch::holdsCompleteReply(request, burst));
+}
+
+void tst_replymatch::answerLength_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("length");
+    QTest::newRow("read one register") << kReadCh1 << 7;
+    QTest::newRow("read eight") << kReadAll << 21;
+    QTest::newRow("read 127, the most a byte count holds") << frame("00030000007F") << 259;
+    QTest::newRow("read 128") << frame("000300000080") << -1;
+    QTest::newRow("read none") << frame("000300000000") << -1;
+    QTest::newRow("write one") << kWriteOffset1 << 8;
+    QTest::newRow("write several") << kWriteTypes << 8;
+    QTest::newRow("another function") << frame("000400280001") << -1;
+    QTest::newRow("too short to tell") << frame("0003") << -1;
+}
+
+void tst_replymatch::answerLength() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, length);
+    QCOMPARE(ReplyMatch::answerLength(request).value_or(-1), length);
+}
+
+void tst_replymatch::exceptionText_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("01") << 1 << QStringLiteral("01 非法功能");
+    QTest::newRow("02") << 2 << QStringLiteral("02 非法数据地址");
+    QTest::newRow("03") << 3 << QStringLiteral("03 非法数据值");
+    QTest::newRow("04") << 4 << QStringLiteral("04 从站设备故障");
+    QTest::newRow("0B") << 11 << QStringLiteral("0B 未知异常");
+}
+
+void tst_replymatch::exceptionText() {
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QCOMPARE(ReplyMatch::exceptionText(quint8(code)), text);
+}
+
+QTEST_APPLESS_MAIN(tst_replymatch)
+#include "tst_replymatch.moc"

@@ -284,7 +284,10 @@ void tst_e2e_crediting::randomOperator() {
         line.click(buttons[random.bounded(int(buttons.size()))]);
         QTest::qWait(300 + random.bounded(701));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kDrainMs);
+    // Presses come faster than a line that loses replies serves them: a backlog is left, each
+    // request in it at most its deadline away.
+    const int backlog = line.cycle().pendingCount();
+    QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kReplyWaitMs * (backlog + 1));
     int offsetWrites = 0;
     for (const QString& request : line.requestsReceived()) {
         if (request.startsWith(QStringLiteral("00 06 01 F4 "))) {
@@ -292,11 +295,11 @@ void tst_e2e_crediting::randomOperator() {
             QCOMPARE(request, QStringLiteral("00 06 01 F4 00 00 C8 15"));
         }
     }
-    qInfo("random operator: %d presses, %d requests received, %d replies logged, %d with no "
-          "reply, %d offset writes, %lld wrong values",
-          presses, int(line.requestsReceived().size()), line.monitorCount(QStringLiteral("接收: ")),
-          line.monitorCount(QStringLiteral("无应答")), offsetWrites,
-          qint64(line.wrongValues.size()));
+    qInfo("random operator: %d presses, backlog %d, %d requests received, %d replies logged, %d "
+          "with no reply, %d offset writes, %lld wrong values",
+          presses, backlog, int(line.requestsReceived().size()),
+          line.monitorCount(QStringLiteral("接收: ")), line.monitorCount(QStringLiteral("无应答")),
+          offsetWrites, qint64(line.wrongValues.size()));
     QVERIFY2(line.wrongValues.isEmpty(), qPrintable(line.wrongValues.join(", ")));
     QVERIFY(line.everyControlShowsModuleValue());
 }

@@ -92,6 +92,11 @@ QStringList PortMap::orderDevices(QStringList paths) {
     return paths;
 }
 
+QString PortMap::canonicalDevice(const QString& path) {
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return device.isEmpty() ? path : device;
+}
+
 QString PortMap::devicePath(int port) {
     if (port < 1 || port > kMaxPort)
         return {};

@@ -27,6 +27,9 @@ public:
     static PortMap fromSettings(QSettings& settings);
     // The stable order in which unpinned devices receive numbers.
     static QStringList orderDevices(QStringList paths);
+    // The device a path names once its links are followed (a pin under /dev/serial/by-id/ names
+    // a /dev/ttyUSB device); the path itself while it names nothing.
+    static QString canonicalDevice(const QString& path);
 
     // The device path of a port number, or empty when the number names no device.
     QString devicePath(int port);

@@ -2,6 +2,7 @@
 #include "serial/timer.h"
 #include "support/virtualtime.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,14 +11,22 @@
 
 class tst_platform : public QObject {
     Q_OBJECT
+public:
+    tst_platform() { QFile::link("/dev/ptmx", m_links.filePath("usb-Example-if00-port0")); }
+
 private slots:
     void deviceOrder();
     void numbersGoToDevicesInOrder();
     void pinnedNumbersKeepTheirDevice();
     void laterDeviceGetsNextFreeNumber();
     void pinnedFromSettings();
+    void onlySerialLinesGetNumbers_data();
+    void onlySerialLinesGetNumbers();
     void windowTimerWithoutIntervalNeverRuns();
     void virtualTimerRestartsAndOrdersSubscribers();
+
+private:
+    QTemporaryDir m_links;
 };
 
 void tst_platform::deviceOrder() {
@@ -70,6 +79,36 @@ void tst_platform::pinnedFromSettings() {
     PortMap map = PortMap::fromSettings(settings);
     QCOMPARE(map.devicePath(7), QStringLiteral("/tmp/seven"));
     QVERIFY(map.devicePath(0).isEmpty());
+}
+
+void tst_platform::onlySerialLinesGetNumbers_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("serialLine");
+    QTest::newRow("USB adapter") << "/dev/ttyUSB0" << true;
+    QTest::newRow("on-board port") << "/dev/ttyS0" << true;
+    QTest::newRow("pseudo-terminal") << "/dev/pts/7" << true;
+    QTest::newRow("named like a virtual console") << "/dev/ttyS1a" << true;
+    QTest::newRow("pseudo-terminal multiplexer") << "/dev/ptmx" << false;
+    QTest::newRow("multiplexer, other name") << "/dev/pts/ptmx" << false;
+    QTest::newRow("controlling terminal") << "/dev/tty" << false;
+    QTest::newRow("console") << "/dev/console" << false;
+    QTest::newRow("virtual console 0") << "/dev/tty0" << false;
+    QTest::newRow("virtual console 12") << "/dev/tty12" << false;
+    QTest::newRow("kernel log terminal") << "/dev/ttyprintk" << false;
+    QTest::newRow("link to the multiplexer") << m_links.filePath("usb-Example-if00-port0") << false;
+}
+
+// Whether found among the machine's devices or pinned, a terminal that is no serial line takes
+// no number, so the port list never offers it.
+void tst_platform::onlySerialLinesGetNumbers() {
+    QFETCH(QString, device);
+    QFETCH(bool, serialLine);
+    const QString listed = serialLine ? device : QString();
+    PortMap found({}, [&] { return QStringList{device}; });
+    QCOMPARE(found.devicePath(1), listed);
+    QCOMPARE(found.devicePath(2), QString());
+    PortMap pinned({{5, device}}, [] { return QStringList{}; });
+    QCOMPARE(pinned.devicePath(5), listed);
 }
 
 void tst_platform::windowTimerWithoutIntervalNeverRuns() {

@@ -1,5 +1,6 @@
 #include "serial/qtplatform.h"
 
+#include "serial/settingsfile.h"
 #include "serial/timer.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,7 @@
 
 std::unique_ptr<QSettings> openUserSettings() {
     const QString name = QCoreApplication::applicationName();
-    return std::make_unique<QSettings>(name, name);
+    return std::make_unique<QSettings>(settingsFileFormat(), QSettings::UserScope, name, name);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "serial/portmap.h"
+#include "serial/settingsfile.h"
 #include "serial/timer.h"
 #include "support/virtualtime.h"
 
@@ -20,6 +21,8 @@ private slots:
     void pinnedNumbersKeepTheirDevice();
     void laterDeviceGetsNextFreeNumber();
     void pinnedFromSettings();
+    void pinIsTheExactTextOfItsLine_data();
+    void pinIsTheExactTextOfItsLine();
     void onlySerialLinesGetNumbers_data();
     void onlySerialLinesGetNumbers();
     void windowTimerWithoutIntervalNeverRuns();
@@ -72,13 +75,46 @@ void tst_platform::laterDeviceGetsNextFreeNumber() {
 
 void tst_platform::pinnedFromSettings() {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath("s.conf"), QSettings::IniFormat);
-    settings.setValue("Ports/COM7", "/tmp/seven");
-    settings.setValue("Ports/COM0", "/tmp/zero");
-    settings.setValue("Ports/COMx", "/tmp/x");
-    PortMap map = PortMap::fromSettings(settings);
+    const auto settings = openSettingsFile(dir.filePath("s.conf"));
+    settings->setValue("Ports/COM7", "/tmp/seven");
+    settings->setValue("Ports/COM0", "/tmp/zero");
+    settings->setValue("Ports/COMx", "/tmp/x");
+    PortMap map = PortMap::fromSettings(*settings);
     QCOMPARE(map.devicePath(7), QStringLiteral("/tmp/seven"));
     QVERIFY(map.devicePath(0).isEmpty());
+}
+
+void tst_platform::pinIsTheExactTextOfItsLine_data() {
+    QTest::addColumn<QString>("pin");
+    QTest::newRow("comma") << "/dev/serial/by-id/usb-Maker_RS485,Rev2-if00-port0";
+    QTest::newRow("semicolon") << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1;2-port0";
+    QTest::newRow("comma, semicolon and blanks") << "/tmp/bench a, b ; c/tty";
+    QTest::newRow("quotes and backslash") << R"(/tmp/"quoted"\dir/tty)";
+    QTest::newRow("non-ASCII") << "/dev/serial/by-id/usb-Größe_Ü-if00-port0";
+}
+
+// A pin written by hand reads back as the exact text after "=", also after the tool has saved
+// its selections and so written the file anew.
+void tst_platform::pinIsTheExactTextOfItsLine() {
+    QFETCH(QString, pin);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("qx40tool.conf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("; pins of the bench\r\n[Ports]\r\nCOM3 = " + pin + "  \r\n").toUtf8());
+    file.close();
+    {
+        const auto settings = openSettingsFile(path);
+        QCOMPARE(PortMap::fromSettings(*settings).devicePath(3), pin);
+        settings->setValue("Config/ComPort", "0");
+        settings->sync();
+        QCOMPARE(settings->status(), QSettings::NoError);
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).split(u'\n').contains("COM3=" + pin));
+    const auto reread = openSettingsFile(path);
+    QCOMPARE(PortMap::fromSettings(*reread).devicePath(3), pin);
+    QCOMPARE(reread->value("Config/ComPort").toString(), QStringLiteral("0"));
 }
 
 void tst_platform::onlySerialLinesGetNumbers_data() {

@@ -2,6 +2,7 @@
 
 #include "recordingmessenger.h"
 #include "scriptedserial.h"
+#include "serial/settingsfile.h"
 #include "ui/frmmain.h"
 #include "virtualtime.h"
 
@@ -22,16 +23,14 @@ struct WindowFixture {
 
     QSettings& settings() {
         if (!m_settings)
-            m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("qx40.conf")),
-                                                     QSettings::IniFormat);
+            m_settings = openSettingsFile(m_dir.filePath(QStringLiteral("qx40.conf")));
         return *m_settings;
     }
 
     frmMain& show() {
         settings().sync();
-        window = std::make_unique<frmMain>(
-            platform, messenger,
-            std::make_unique<QSettings>(settings().fileName(), QSettings::IniFormat));
+        window =
+            std::make_unique<frmMain>(platform, messenger, openSettingsFile(settings().fileName()));
         window->show();
         return *window;
     }

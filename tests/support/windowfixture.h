@@ -21,6 +21,8 @@ struct WindowFixture {
     }
     ~WindowFixture() { window.reset(); }
 
+    // The settings store is a file of the test's own, at `path` when it is given first.
+    void useSettingsFile(const QString& path) { m_settings = openSettingsFile(path); }
     QSettings& settings() {
         if (!m_settings)
             m_settings = openSettingsFile(m_dir.filePath(QStringLiteral("qx40.conf")));

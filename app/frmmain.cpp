@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -182,6 +183,7 @@ void frmMain::Form_Load() {
     // A rate position with no entry cannot have been saved by this program: it reads as missing.
     const int rate = savedPosition(*m_settings, QStringLiteral("Config/Baudrate")).value_or(0);
     Combt->setCurrentIndex(rate >= 0 && rate < Combt->count() ? rate : 0);
+    reportSettingsStatus(QStringLiteral("无法读取设置文件 %1: 端口固定与上次的选择未能恢复"));
 }
 
 void frmMain::Form_Unload() {
@@ -226,6 +228,7 @@ void frmMain::cmdOpenPort_Click() {
                          QString::number(ComboPort->currentIndex()));
     m_settings->setValue(QStringLiteral("Config/Baudrate"), QString::number(Combt->currentIndex()));
     m_settings->sync();
+    reportSettingsStatus(QStringLiteral("无法保存设置文件 %1: 本次的选择下次启动时不会恢复"));
     Command1->setEnabled(false);
 }
 
@@ -318,6 +321,15 @@ void frmMain::oAC_AllOK() {
 
 void frmMain::Command23_Click() {
     txtMonitor->setPlainText(QStringLiteral(" "));
+}
+
+void frmMain::reportSettingsStatus(const QString& failure) {
+    // The store keeps its first error for good: the load or the save that meets it says so, and
+    // no later save repeats it.
+    if (m_settingsFailureSaid || m_settings->status() == QSettings::NoError)
+        return;
+    m_settingsFailureSaid = true;
+    AddMonitor(failure.arg(QDir::toNativeSeparators(m_settings->fileName())));
 }
 
 void frmMain::AddMonitor(const QString& text) {

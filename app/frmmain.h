@@ -64,6 +64,9 @@ private:
     void cmdOpenPort_Click();
     void cmdClosePort_Click();
     void Command23_Click();
+    // Says in the monitor box, once, that the settings store failed; `failure` names the step,
+    // with "%1" for the file.
+    void reportSettingsStatus(const QString& failure);
 
     bool AllowMonitor() const override { return m_allowMonitor; }
     void showInformation(const QString& text) override;
@@ -85,6 +88,7 @@ private:
     bool m_allowMonitor = false;
     bool m_loaded = false;
     bool m_unloaded = false;
+    bool m_settingsFailureSaid = false;
 
     QLabel* Label5 = nullptr;
     QGroupBox* Frame1 = nullptr;

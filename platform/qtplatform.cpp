@@ -1,13 +1,14 @@
 #include "platform/qtplatform.h"
 
 #include "platform/timer.h"
+#include "serial/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 
 std::unique_ptr<QSettings> openUserSettings() {
     const QString name = QCoreApplication::applicationName();
-    return std::make_unique<QSettings>(name, name);
+    return std::make_unique<QSettings>(settingsFileFormat(), QSettings::UserScope, name, name);
 }
 
 namespace {

@@ -6,7 +6,8 @@
 
 class QSettings;
 
-// The settings store: per user, under the executable's name as organisation and application.
+// The settings store: per user, under the executable's name as organisation and application, a
+// file in the settings file format (on Linux ~/.config/<name>/<name>.conf).
 std::unique_ptr<QSettings> openUserSettings();
 
 // The real world: Qt SerialPort behind the port map, a monotonic tick counter, window timers.

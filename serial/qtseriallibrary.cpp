@@ -4,7 +4,6 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 
@@ -20,8 +19,7 @@ namespace {
 // memory bounded when a line floods us.
 constexpr qint64 kDriverReadBuffer = 16384;
 
-bool isPseudoTerminal(const QString& path) {
-    const QString device = QFileInfo(path).canonicalFilePath();
+bool isPseudoTerminal(const QString& device) {
     return device.startsWith(QLatin1String("/dev/pts/")) ||
            device.startsWith(QLatin1String("/dev/ttys"));
 }
@@ -86,11 +84,14 @@ QtSerialLibrary::Port* QtSerialLibrary::openPort(int port) {
 int QtSerialLibrary::sio_open(int port) {
     if (m_ports.count(port))
         return Busy;
-    const QString path = m_portMap.devicePath(port);
-    if (path.isEmpty())
+    const QString named = m_portMap.devicePath(port);
+    if (named.isEmpty())
         return NoDevice;
+    // Lock files go by the device's name: another program's lock keeps us out only when we open
+    // the device under its own name, not through a link to it.
+    const QString device = PortMap::canonicalDevice(named);
     auto entry = std::make_unique<Port>();
-    entry->serial.setPortName(path);
+    entry->serial.setPortName(device);
     entry->serial.setReadBufferSize(kDriverReadBuffer);
     if (!entry->serial.open(QIODevice::ReadWrite)) {
         const Result result = resultOf(entry->serial.error());
@@ -100,13 +101,13 @@ int QtSerialLibrary::sio_open(int port) {
         // Qt reports a lock file that another program holds (lock files go by the device's file
         // name alone) as a permission error too; only a device that is there and that this user
         // may not read and write is one that a group membership would open.
-        if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0)
+        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0)
             return Busy;
         if (errno != EACCES)
             return NoDevice;
 #endif
-        if (!m_denied.contains(path))
-            m_denied << path;
+        if (!m_denied.contains(device))
+            m_denied << device;
         return result;
     }
 #ifdef Q_OS_UNIX
@@ -117,7 +118,7 @@ int QtSerialLibrary::sio_open(int port) {
     if (::flock(int(entry->serial.handle()), LOCK_EX | LOCK_NB) != 0)
         return Busy;
 #endif
-    entry->pseudoTerminal = isPseudoTerminal(path);
+    entry->pseudoTerminal = isPseudoTerminal(device);
     connect(&entry->serial, &QSerialPort::errorOccurred, this,
             [this, port](QSerialPort::SerialPortError error) { onError(port, error); });
     m_ports.emplace(port, std::move(entry));

@@ -2,6 +2,8 @@
 
 #include "ui/layout.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,6 +42,8 @@ private slots:
     void portTwelveOpensPortTwelve();
     void monitor();
     void unloadClosesPort();
+    void settingsFailureSaidOnce_data();
+    void settingsFailureSaidOnce();
 };
 
 void tst_frmmain::frame() {
@@ -263,6 +267,42 @@ void tst_frmmain::unloadClosesPort() {
     f.window->close();
     QVERIFY(!f.serial.isOpen(1));
     QVERIFY(!f.window->oComm());
+}
+
+void tst_frmmain::settingsFailureSaidOnce_data() {
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("unreadable: a folder in the file's place") << true;
+    QTest::newRow("not saved: a file in its folder's place") << false;
+}
+
+// Failures that keep out root as well as an ordinary user: the store could not be read, or the
+// selections could not be saved. One line says it, whatever the number of saves.
+void tst_frmmain::settingsFailureSaidOnce() {
+    QFETCH(bool, unreadable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(unreadable ? "qx40.conf" : "folder/qx40.conf");
+    if (unreadable) {
+        QVERIFY(QDir(dir.path()).mkdir("qx40.conf"));
+    } else {
+        QFile blocker(dir.filePath("folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    WindowFixture f({1});
+    f.useSettingsFile(path);
+    f.show();
+    const auto said = [&] {
+        return f.monitorLines().filter(QStringLiteral("设置文件")).join(u'|');
+    };
+    const QString readLine = "无法读取设置文件 " + path + ": 端口固定与上次的选择未能恢复";
+    const QString saveLine = "无法保存设置文件 " + path + ": 本次的选择下次启动时不会恢复";
+    QCOMPARE(said(), unreadable ? readLine : QString());
+    for (int press = 0; press < 3; ++press) {
+        f.openPort("COM1", "9600");
+        QVERIFY(f.serial.isOpen(1));
+        f.click("cmdClosePort");
+    }
+    QCOMPARE(said(), unreadable ? readLine : saveLine);
+    QVERIFY(f.messenger.shown.isEmpty());
 }
 
 QTEST_MAIN(tst_frmmain)

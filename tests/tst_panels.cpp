@@ -2,9 +2,11 @@
 #include "protocol/codec.h"
 #include "protocol/textrules.h"
 #include "support/windowfixture.h"
+#include "ui/controls.h"
 #include "ui/layout.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -118,6 +120,8 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void typedTypeTextLeavesNoSelection();
+    void longPasteIsCut_data();
+    void longPasteIsCut();
     void baudGuardByOperator();
     void baudGuardByDecode_data();
     void baudGuardByDecode();
@@ -448,6 +452,50 @@ void tst_panels::typedTypeTextLeavesNoSelection() {
     f.click("Command45");
     QCOMPARE(f.writes().size(), 1);
     QCOMPARE(f.writes().first().bytes, Module1::BuildFrame("00 06 02 5b 00 04").value());
+}
+
+void tst_panels::longPasteIsCut_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("address") << "fhGPRSaddr"
+                             << "Command21" << QStringLiteral("站地址无效!");
+    QTest::newRow("offset CH1") << "just1"
+                                << "Command3" << QStringLiteral("偏移值无效!");
+    QTest::newRow("offset CH8") << "just8"
+                                << "Command33" << QStringLiteral("偏移值无效!");
+    QTest::newRow("type CH1") << "Array_type_CH1"
+                              << "Command26" << QStringLiteral("请先选择\r\n");
+    QTest::newRow("temperature CH1") << "CH1" << QString() << QString();
+    QTest::newRow("module temperature") << "NtcTemp" << QString() << QString();
+}
+
+// A megabyte of digits pasted over a box's text leaves its first 32 characters, which is no
+// valid entry either.
+void tst_panels::longPasteIsCut() {
+    QFETCH(QString, box);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    OpenWindow f;
+    QString digits;
+    while (digits.size() < (1 << 20))
+        digits += QStringLiteral("1234567890");
+    QGuiApplication::clipboard()->setText(digits);
+    QWidget* control = f.window->findChild<QWidget*>(box);
+    auto* list = qobject_cast<QComboBox*>(control);
+    QLineEdit* edit = list ? list->lineEdit() : qobject_cast<QLineEdit*>(control);
+    QVERIFY(edit);
+    for (int paste = 0; paste < 3; ++paste) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(edit->text(), digits.left(kTextBoxMaxLength));
+    if (button.isEmpty())
+        return;
+    f.click(qPrintable(button));
+    QCOMPARE(f.messenger.shown.size(), 1);
+    QCOMPARE(f.messenger.shown[0].text, message);
+    QVERIFY(f.writes().isEmpty());
 }
 
 void tst_panels::baudGuardByOperator() {

@@ -1,13 +1,17 @@
 #include "app/frmsplash.h"
 #include "app/modopenfile.h"
 #include "app/module1.h"
+#include "support/recordingmessenger.h"
 #include "support/scriptedserial.h"
 #include "support/virtualtime.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -78,6 +82,8 @@ private slots:
     void mainWindowLoadHoldsTheCount();
     void link();
     void linkColour();
+    void entryReleasesTheSplash_data();
+    void entryReleasesTheSplash();
 };
 
 void tst_splash::window() {
@@ -221,6 +227,59 @@ void tst_splash::linkColour() {
     QCOMPARE(f.linkColour(), QColor(0, 0, 255));
     f.move(frame, QPoint(700, 50));
     QCOMPARE(f.linkColour(), QColor(0, 0, 0));
+}
+
+void tst_splash::entryReleasesTheSplash_data() {
+    QTest::addColumn<int>("clickAtMs");
+    QTest::addColumn<bool>("mainShown");
+    QTest::newRow("closed at its 20th tick") << -1 << true;
+    QTest::newRow("clicked before the main window") << 700 << false;
+}
+
+// The program's own entry and event loop, in virtual time: the closed splash is released while
+// the program runs on, and a splash closed before the main window ends the program by itself,
+// even at the very start of the loop.
+void tst_splash::entryReleasesTheSplash() {
+    QFETCH(int, clickAtMs);
+    QFETCH(bool, mainShown);
+    VirtualClock clock;
+    ScriptedSerialLibrary serial(clock);
+    VirtualPlatform platform(clock, serial);
+    RecordingMessenger messenger;
+    const auto topLevel = [](const QString& name) -> QWidget* {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == name)
+                return widget;
+        }
+        return nullptr;
+    };
+    QPointer<QWidget> splash;
+    QPointer<QWidget> mainWindow;
+    bool mainCreated = false;
+    bool splashGoneWhileMainShows = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        splash = topLevel(QStringLiteral("frmSplash"));
+        if (clickAtMs >= 0) {
+            clock.advance(clickAtMs);
+            QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(400, 300));
+        }
+        clock.advance(5000);
+        mainWindow = topLevel(QStringLiteral("frmMain"));
+        mainCreated = mainWindow;
+        // A released window goes once the loop runs again.
+        QTimer::singleShot(0, &context, [&] {
+            splashGoneWhileMainShows = splash.isNull() && mainWindow && mainWindow->isVisible();
+            if (mainWindow)
+                mainWindow->close();
+        });
+    });
+    // A program that does not end by itself is stopped with another exit code.
+    QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(1); });
+    QCOMPARE(Module1::Main(platform, messenger), 0);
+    QVERIFY(splash.isNull());
+    QCOMPARE(mainCreated, mainShown);
+    QCOMPARE(splashGoneWhileMainShows, mainShown);
 }
 
 QTEST_MAIN(tst_splash)

@@ -3,6 +3,7 @@
 #include "app/frmmain.h"
 #include "recordingmessenger.h"
 #include "scriptedserial.h"
+#include "serial/settingsfile.h"
 #include "virtualtime.h"
 
 #include <QComboBox>
@@ -20,18 +21,18 @@ struct WindowFixture {
     }
     ~WindowFixture() { window.reset(); }
 
+    // The settings store is a file of the test's own, at `path` when it is given first.
+    void useSettingsFile(const QString& path) { m_settings = openSettingsFile(path); }
     QSettings& settings() {
         if (!m_settings)
-            m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("qx40.conf")),
-                                                     QSettings::IniFormat);
+            m_settings = openSettingsFile(m_dir.filePath(QStringLiteral("qx40.conf")));
         return *m_settings;
     }
 
     frmMain& show() {
         settings().sync();
-        window = std::make_unique<frmMain>(
-            platform, messenger,
-            std::make_unique<QSettings>(settings().fileName(), QSettings::IniFormat));
+        window =
+            std::make_unique<frmMain>(platform, messenger, openSettingsFile(settings().fileName()));
         window->show();
         return *window;
     }

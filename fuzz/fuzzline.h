@@ -34,7 +34,7 @@ public:
     int sio_getbaud(int) override { return m_open ? 9600 : 0; }
     int sio_read(int port, char* buffer, int size) override {
         if (port != 1 || !m_open)
-            return -1;
+            return NotOpen;
         const int n = std::min(size, int(inbound.size()));
         std::copy_n(inbound.constData(), n, buffer);
         inbound.remove(0, n);

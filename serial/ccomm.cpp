@@ -41,47 +41,70 @@ int cComm::GetComPortList(QVector<qint32>& outComPortList) {
     return count;
 }
 
+namespace {
+
+// A library result as one of the kinds the callers tell apart.
+SerialLibrary::Result failureOf(int result) {
+    switch (result) {
+    case SerialLibrary::NoDevice:
+    case SerialLibrary::NotOpen:
+    case SerialLibrary::Busy:
+    case SerialLibrary::NoPermission:
+    case SerialLibrary::RateRefused:
+        return SerialLibrary::Result(result);
+    default:
+        return SerialLibrary::Failed;
+    }
+}
+
+} // namespace
+
 int cComm::OpenComm(int ComPort, int Baudrate) {
     if (m_portOpen)
         return 2;
     PortNo = ComPort;
     const int code = Global::BaudToCode(Baudrate);
-    if (code == -1)
+    if (code == -1) {
+        m_openFailure = SerialLibrary::RateRefused;
         return 3;
+    }
     BaudCode = qint16(code);
     m_requestedBaud = Baudrate;
     if (oTimer)
         oTimer->setEnabled(false);
-    if (m_library.sio_open(PortNo) != 0) {
+    int result = m_library.sio_open(PortNo);
+    if (result == 0)
+        result = SetPortParam();
+    if (result != 0) {
         m_library.sio_close(PortNo);
+        m_openFailure = failureOf(result);
         return 1;
     }
-    if (!SetPortParam()) {
-        m_library.sio_close(PortNo);
-        return 1;
-    }
+    m_openFailure = SerialLibrary::Ok;
     m_portOpen = true;
     if (oTimer)
         oTimer->setEnabled(true);
     return 0;
 }
 
-bool cComm::SetPortParam() {
+int cComm::SetPortParam() {
     const int lineMode = ParityCode | DataBitsCode | StopBitsCode;
     const int flowMode = (HwFlow == 1 ? 3 : 0) | (SwFlow == 1 ? 12 : 0);
-    if (m_library.sio_ioctl(PortNo, BaudCode, lineMode) != 0)
-        return false;
-    if (m_library.sio_flowctrl(PortNo, flowMode) != 0)
-        return false;
-    if (m_library.sio_DTR(PortNo, DtrState) != 0)
-        return false;
-    if (HwFlow == 0 && m_library.sio_RTS(PortNo, RtsState) != 0)
-        return false;
+    if (const int result = m_library.sio_ioctl(PortNo, BaudCode, lineMode); result != 0)
+        return result;
+    if (const int result = m_library.sio_flowctrl(PortNo, flowMode); result != 0)
+        return result;
+    if (const int result = m_library.sio_DTR(PortNo, DtrState); result != 0)
+        return result;
+    if (HwFlow == 0) {
+        if (const int result = m_library.sio_RTS(PortNo, RtsState); result != 0)
+            return result;
+    }
     qint32 timeout = qint32(roundHalfEven(1000.0 / effectiveBaud()));
     timeout = std::max(timeout, 1) * 3;
     timeout = std::max(timeout, 100);
     m_library.sio_SetWriteTimeouts(PortNo, timeout);
-    return true;
+    return 0;
 }
 
 int cComm::effectiveBaud() {
@@ -114,6 +137,11 @@ QByteArray cComm::GetData() {
 
 void cComm::pollTick() {
     const int n = m_library.sio_read(PortNo, ReadBuf.data(), kReadBufSize);
+    if (n == SerialLibrary::NoDevice && m_portOpen) {
+        // Polling goes on as after any close, so a burst that ended just before still ends.
+        CloseComm();
+        emit OnPortLost(PortNo);
+    }
     if (n > 0) {
         // The store has no room beyond its fixed size: later bytes of an overlong burst are
         // dropped, the burst is still announced and its reply then fails the CRC test.

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "serial/seriallibrary.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QVector>
 
-class SerialLibrary;
 class TickCounter;
 class Timer;
 
 // The one gateway to a serial port. Lists the ports that can be opened, opens one 8-N-1 with DTR
 // and RTS on, writes frames, and gathers received bytes by polling on a timer its owner lends it.
 // `OnComm` announces that the line has been silent for more than `FrameGap` ms after data: the
-// silence is the only frame delimiter, the bytes are never looked into.
+// silence is the only frame delimiter, the bytes are never looked into. `OnPortLost` announces
+// that the open port's device went away; the port is closed by then, as by `CloseComm`.
 class cComm : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +33,9 @@ public:
     // 0 opened, 1 the library failed to open or configure, 2 a port is already open,
     // 3 the rate has no baud code (no library call made).
     int OpenComm(int ComPort, int Baudrate);
+    // Why the last OpenComm that returned 1 or 3 failed: the failing library call's result, or
+    // RateRefused for a rate without a baud code.
+    SerialLibrary::Result OpenFailure() const { return m_openFailure; }
     // Closes the port; keeps polling and keeps the received bytes.
     void CloseComm();
     // Writes the whole frame under a write time-out sized for 512 bytes at the port's rate,
@@ -45,9 +50,11 @@ public:
 signals:
     void OnComm();
     void OnSend(QByteArray& SendBytes);
+    void OnPortLost(int ComPort);
 
 private:
-    bool SetPortParam();
+    // 0, or the result of the first library call that failed.
+    int SetPortParam();
     void pollTick();
     // The rate the write time-outs are sized for: the port's own, or the one asked for when
     // the library reports none.
@@ -75,4 +82,5 @@ private:
     QPointer<Timer> oTimer;
 
     int m_requestedBaud = 0;
+    SerialLibrary::Result m_openFailure = SerialLibrary::Ok;
 };

@@ -61,14 +61,23 @@ QtSerialLibrary::QtSerialLibrary(PortMap portMap, QObject* parent)
 
 QtSerialLibrary::~QtSerialLibrary() = default;
 
-QtSerialLibrary::Result QtSerialLibrary::resultOf(QSerialPort::SerialPortError error) {
+SerialLibrary::Result QtSerialLibrary::resultOf(QSerialPort::SerialPortError error) {
     switch (error) {
     case QSerialPort::NoError:
         return Ok;
     case QSerialPort::DeviceNotFoundError:
+    // On an open port: the device went away (an unplugged adapter, a closed pseudo-terminal).
+    // Depending on how the read that noticed it ended, Qt reports one or the other.
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
         return NoDevice;
     case QSerialPort::PermissionError:
+#ifdef Q_OS_WIN
+        // Windows refuses the access to a port that another program has open.
+        return Busy;
+#else
         return NoPermission;
+#endif
     case QSerialPort::OpenError:
         return Busy;
     case QSerialPort::NotOpenError:
@@ -136,9 +145,10 @@ int QtSerialLibrary::sio_ioctl(int port, int baud, int mode) {
         return NotOpen;
     if (rate <= 0)
         return Failed;
+    if (!p->serial.setBaudRate(rate))
+        return RateRefused;
     const bool ok =
-        p->serial.setBaudRate(rate) && p->serial.setDataBits(dataBitsOf(mode)) &&
-        p->serial.setParity(parityOf(mode)) &&
+        p->serial.setDataBits(dataBitsOf(mode)) && p->serial.setParity(parityOf(mode)) &&
         p->serial.setStopBits((mode & 0x04) ? QSerialPort::TwoStop : QSerialPort::OneStop);
     return ok ? Ok : Failed;
 }
@@ -187,6 +197,8 @@ int QtSerialLibrary::sio_getbaud(int port) {
 
 int QtSerialLibrary::sio_read(int port, char* buffer, int size) {
     Port* p = openPort(port);
+    if (p && p->vanished)
+        return NoDevice;
     if (!p || !p->serial.isOpen())
         return NotOpen;
     return int(p->serial.read(buffer, size));
@@ -228,13 +240,14 @@ QString QtSerialLibrary::deviceName(int port) {
 }
 
 void QtSerialLibrary::onError(int port, QSerialPort::SerialPortError error) {
-    // The device went away (an unplugged adapter, a closed pseudo-terminal). Depending on how
-    // the read that noticed it ended, Qt reports a resource error, or a read error that it then
-    // raises again on every wake-up of its read notifier, a busy loop. Closing the Qt port stops
-    // both; the port number stays open for the caller, whose reads now give nothing until it
-    // closes and opens again.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+    // Qt raises a read error of a device that went away again on every wake-up of its read
+    // notifier, a busy loop. Closing the Qt port stops it; the port number stays open for the
+    // caller, whose next read reports the device gone. The Qt port is only closed here, inside
+    // its own signal: it goes when the caller closes the number.
+    if (resultOf(error) != NoDevice)
         return;
-    if (Port* p = openPort(port))
+    if (Port* p = openPort(port)) {
+        p->vanished = true;
         p->serial.close();
+    }
 }

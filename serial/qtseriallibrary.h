@@ -30,9 +30,7 @@ public:
     QString deviceName(int port) override;
     QStringList deniedDevices() const override { return m_denied; }
 
-    // Library results: 0 success, below 0 a failure of that kind.
-    enum Result { Ok = 0, NoDevice = -1, NotOpen = -2, Busy = -3, NoPermission = -4, Failed = -5 };
-    // What an open failure of a Qt port means to the library's callers.
+    // What a failure of a Qt port means to the library's callers.
     static Result resultOf(QSerialPort::SerialPortError error);
 
 private:
@@ -40,10 +38,12 @@ private:
         QSerialPort serial;
         qint32 writeTimeoutMs = 100;
         bool pseudoTerminal = false;
+        // The device went away under the open port.
+        bool vanished = false;
     };
 
-    // The open port of a number, or none. A port whose device went away stays listed (reads give
-    // nothing) until the caller closes it.
+    // The open port of a number, or none. A port whose device went away stays listed (reads
+    // report it) until the caller closes it.
     Port* openPort(int port);
     int setModemLine(int port, int mode, bool (QSerialPort::*setter)(bool));
     void onError(int port, QSerialPort::SerialPortError error);

@@ -1,5 +1,6 @@
 #include "support/windowfixture.h"
 
+#include "serial/portreport.h"
 #include "ui/layout.h"
 
 #include <QLabel>
@@ -35,6 +36,9 @@ private slots:
     void openAndClose();
     void failedOpen_data();
     void failedOpen();
+    void openFailureReasons_data();
+    void openFailureReasons();
+    void deviceGoneWhileOpen();
     void openWithoutPortSelection();
     void openWithoutRateSelection();
     void portTwelveOpensPortTwelve();
@@ -186,29 +190,86 @@ void tst_frmmain::openAndClose() {
 
 void tst_frmmain::failedOpen_data() {
     QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("failingResult");
     QTest::addColumn<bool>("portGone");
-    QTest::newRow("43000") << "43000" << false;
-    QTest::newRow("56000") << "56000" << false;
-    QTest::newRow("port gone") << "9600" << true;
+    QTest::addColumn<QString>("line");
+    QTest::newRow("43000") << "43000"
+                           << "" << 0 << false << "打开 COM1 失败: 不支持波特率 43000";
+    QTest::newRow("56000") << "56000"
+                           << "" << 0 << false << "打开 COM1 失败: 不支持波特率 56000";
+    QTest::newRow("device refuses the rate") << "115200"
+                                             << "ioctl" << int(SerialLibrary::RateRefused) << false
+                                             << "打开 COM1 失败: 不支持波特率 115200";
+    QTest::newRow("port gone") << "9600"
+                               << "" << 0 << true << "打开 COM1 失败: 设备 /dev/scripted1 不存在";
+    QTest::newRow("DTR refused") << "9600"
+                                 << "DTR" << int(SerialLibrary::Failed) << false
+                                 << "打开 COM1 失败: /dev/scripted1 无法打开或设置";
 }
 
 void tst_frmmain::failedOpen() {
     QFETCH(QString, rate);
+    QFETCH(QString, failing);
+    QFETCH(int, failingResult);
     QFETCH(bool, portGone);
+    QFETCH(QString, line);
     WindowFixture f({1});
     f.show();
     if (portGone)
         f.serial.removePort(1);
+    if (!failing.isEmpty())
+        f.serial.failCall(1, failing, failingResult);
     f.openPort("COM1", rate);
     QVERIFY(!f.serial.isOpen(1));
     QVERIFY(f.messenger.shown.isEmpty());
     QCOMPARE(portControls(f), QStringLiteral("11100"));
+    QCOMPARE(f.monitorLines().mid(4), (QStringList{line, ""}));
     // Both selections are saved all the same, so the next start selects that rate again.
     QCOMPARE(f.settings().value("Config/Baudrate").toString(),
              QString::number(f.find<QComboBox>("Combt")->currentIndex()));
     f.window.reset();
     f.show();
     QCOMPARE(f.find<QComboBox>("Combt")->currentText(), rate);
+}
+
+void tst_frmmain::openFailureReasons_data() {
+    QTest::addColumn<int>("why");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no device") << int(SerialLibrary::NoDevice) << ""
+                               << "打开 COM3 失败: 没有这个串口";
+    QTest::newRow("busy") << int(SerialLibrary::Busy) << "/dev/ttyUSB0"
+                          << "打开 COM3 失败: /dev/ttyUSB0 已被其他程序占用";
+    QTest::newRow("no permission")
+        << int(SerialLibrary::NoPermission) << "/dev/ttyUSB0"
+        << "无权限打开 /dev/ttyUSB0: 请将当前用户加入 dialout 组后重新登录";
+    QTest::newRow("busy, no device name") << int(SerialLibrary::Busy) << ""
+                                          << "打开 COM3 失败: COM3 已被其他程序占用";
+}
+
+void tst_frmmain::openFailureReasons() {
+    QFETCH(int, why);
+    QFETCH(QString, device);
+    QFETCH(QString, line);
+    QCOMPARE(openFailedLine(3, SerialLibrary::Result(why), device, 9600), line);
+}
+
+void tst_frmmain::deviceGoneWhileOpen() {
+    WindowFixture f({1, 3});
+    f.show();
+    f.openPort("COM3", "9600");
+    f.serial.removePort(3);
+    f.clock.advance(50);
+    QCOMPARE(f.monitorLines().mid(4), (QStringList{"串口已断开: /dev/scripted3", ""}));
+    QVERIFY(!f.serial.isOpen(3));
+    QCOMPARE(portControls(f), QStringLiteral("11101"));
+    QVERIFY(f.messenger.shown.isEmpty());
+    // Back again: the open button opens it.
+    f.serial.addPorts({3});
+    f.click("cmdOpenPort");
+    QVERIFY(f.serial.isOpen(3));
+    QCOMPARE(portControls(f), QStringLiteral("01010"));
 }
 
 void tst_frmmain::openWithoutPortSelection() {

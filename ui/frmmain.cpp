@@ -10,6 +10,7 @@
 #include "protocol/codec.h"
 #include "serial/ccomm.h"
 #include "serial/platform.h"
+#include "serial/portreport.h"
 #include "serial/seriallibrary.h"
 #include "serial/timer.h"
 #include "ui/controls.h"
@@ -187,16 +188,15 @@ void frmMain::Form_Load() {
     m_oAC = newScanner();
     m_comm = new cComm(m_platform.serial(), m_platform.ticks(), this);
     m_comm->InitObject(m_timerPCComm.get());
+    connect(m_comm, &cComm::OnPortLost, this, &frmMain::oComm_OnPortLost);
     m_cycle->attach(m_comm);
     SetButtonState();
 
     QVector<qint32> ports;
     const int n = m_comm->GetComPortList(ports);
     const QStringList denied = m_platform.serial().deniedDevices();
-    if (!denied.isEmpty()) {
-        AddMonitor(QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组后重新登录")
-                       .arg(denied.join(QStringLiteral(", "))));
-    }
+    if (!denied.isEmpty())
+        AddMonitor(noPermissionLine(denied));
     if (n <= 0) {
         m_messenger.show(QStringLiteral("未发现串口!"), Messenger::Icon::Information,
                          QStringLiteral("警告"));
@@ -250,6 +250,9 @@ void frmMain::cmdOpenPort_Click() {
     const int port = ComboPort->currentText().mid(3).toInt();
     const int baud = Combt->currentText().toInt();
     m_comm->OpenComm(port, baud);
+    if (!m_comm->PortOpen())
+        AddMonitor(openFailedLine(port, m_comm->OpenFailure(), m_platform.serial().deviceName(port),
+                                  baud));
     SetButtonState();
     m_settings->setValue(QStringLiteral("Config/ComPort"),
                          QString::number(ComboPort->currentIndex()));
@@ -263,6 +266,14 @@ void frmMain::cmdClosePort_Click() {
         m_comm->CloseComm();
     SetButtonState();
     Command1->setEnabled(true);
+}
+
+void frmMain::oComm_OnPortLost(int ComPort) {
+    AddMonitor(portLostLine(m_platform.serial().deviceName(ComPort)));
+    // A search goes on to its next attempt by itself; otherwise the port panel comes back as
+    // after the close button, so the open button is there once the device is back.
+    if (!m_oAC || !m_oAC->Searching())
+        cmdClosePort_Click();
 }
 
 cAutoComm* frmMain::newScanner() {

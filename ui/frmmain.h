@@ -62,6 +62,7 @@ private:
     void unlockAfterSearch();
     void cmdOpenPort_Click();
     void cmdClosePort_Click();
+    void oComm_OnPortLost(int ComPort);
     void Command23_Click();
 
     bool AllowMonitor() const override { return m_allowMonitor; }

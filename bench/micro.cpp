@@ -1,13 +1,16 @@
-// In-process figures: the traffic log's append against QPlainTextEdit's own, and the cost of
-// one reply through the port object, the reply cycle, the decode and the log text.
+// In-process figures: the traffic log's append against QPlainTextEdit's own, the cost of one
+// reply through the port object, the reply cycle, the decode and the log text, and the port
+// list's rescan when it is opened.
 #include "protocol/codec.h"
 #include "protocol/replycycle.h"
 #include "protocol/temperatures.h"
 #include "serial/ccomm.h"
+#include "serial/qtseriallibrary.h"
 #include "serial/seriallibrary.h"
 #include "serial/tickcounter.h"
 #include "serial/timer.h"
 #include "support/manualtime.h"
+#include "support/ptyadapters.h"
 #include "support/windowfixture.h"
 #include "ui/layout.h"
 #include "ui/monitorbox.h"
@@ -15,9 +18,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSerialPortInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -201,6 +207,53 @@ void BM_ReplyCycleWindow(benchmark::State& state) {
         state.SkipWithError("reply not decoded");
 }
 
+// Opening the port list of the real window on the real serial layer, with `range(0)` adapters
+// (pseudo-terminals) present besides the machine's own devices: the list rescans the machine's
+// devices and opens and closes every port, then shows its entries.
+void BM_PortListOpen(benchmark::State& state) {
+    const int present = int(state.range(0));
+    PtyAdapters adapters;
+    for (int i = 0; i < present; ++i) {
+        if (!adapters.plug(QStringLiteral("ttyUSB%1").arg(i)))
+            state.SkipWithError("no pseudo-terminal");
+    }
+    QtSerialLibrary library(PortMap({}, [&adapters] {
+        QStringList devices = adapters.listed();
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            devices << info.systemLocation();
+        return devices;
+    }));
+    VirtualClock clock;
+    VirtualPlatform platform(clock, library);
+    RecordingMessenger messenger;
+    QTemporaryDir settingsDir;
+    frmMain window(platform, messenger,
+                   std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("s.conf")),
+                                               QSettings::IniFormat));
+    window.show();
+    auto* ports = window.findChild<QComboBox*>(QStringLiteral("ComboPort"));
+    for (auto _ : state) {
+        ports->showPopup();
+        ports->hidePopup();
+    }
+    if (ports->count() < present)
+        state.SkipWithError("adapters not listed");
+    state.counters["listed"] = ports->count();
+}
+
+// The same list, of as many entries, opened without a rescan: what opening a list costs anyway.
+void BM_PlainListOpen(benchmark::State& state) {
+    QWidget window;
+    auto* list = new QComboBox(&window);
+    for (int i = 1; i <= int(state.range(0)); ++i)
+        list->addItem(QStringLiteral("COM%1").arg(i));
+    window.show();
+    for (auto _ : state) {
+        list->showPopup();
+        list->hidePopup();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_AddMonitor)
@@ -219,6 +272,8 @@ BENCHMARK(BM_ReplyCycleChannel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplyCycleReadAll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAllDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplyCycleWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PortListOpen)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainListOpen)->Arg(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 #endif
@@ -99,10 +100,59 @@ int QtSerialLibrary::sio_open(int port) {
     if (path.isEmpty())
         return NoDevice;
     auto entry = std::make_unique<Port>();
+    entry->path = path;
     entry->serial.setPortName(path);
     entry->serial.setReadBufferSize(kDriverReadBuffer);
-    if (!entry->serial.open(QIODevice::ReadWrite)) {
-        const Result result = resultOf(entry->serial.error());
+#ifdef Q_OS_UNIX
+    // A port listing opens and closes every number. Taking a device through Qt writes a lock
+    // file to disk and sets the line up; here the device is only looked at, and it is taken by
+    // the first call that uses it, which for the port object is the one that sets its rate.
+    const Result result = lookAt(path);
+#else
+    const Result result = take(port, *entry);
+#endif
+    if (result != Ok)
+        return result;
+    m_ports.emplace(port, std::move(entry));
+    return Ok;
+}
+
+#ifdef Q_OS_UNIX
+SerialLibrary::Result QtSerialLibrary::lookAt(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        switch (errno) {
+        case EACCES:
+        case EPERM:
+            return denied(path);
+        // Another program opened it exclusively.
+        case EBUSY:
+            return Busy;
+        default:
+            return NoDevice;
+        }
+    }
+    Result result = Ok;
+    if (!::isatty(fd))
+        result = NoDevice;
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        result = Busy;
+    ::close(fd);
+    return result;
+}
+#endif
+
+SerialLibrary::Result QtSerialLibrary::denied(const QString& path) {
+    if (!m_denied.contains(path))
+        m_denied << path;
+    return NoPermission;
+}
+
+SerialLibrary::Result QtSerialLibrary::take(int port, Port& entry) {
+    const QString& path = entry.path;
+    if (!entry.serial.open(QIODevice::ReadWrite)) {
+        const Result result = resultOf(entry.serial.error());
         if (result != NoPermission)
             return result;
 #ifdef Q_OS_UNIX
@@ -114,23 +164,38 @@ int QtSerialLibrary::sio_open(int port) {
         if (errno != EACCES)
             return NoDevice;
 #endif
-        if (!m_denied.contains(path))
-            m_denied << path;
-        return result;
+        return denied(path);
     }
 #ifdef Q_OS_UNIX
     // Qt's lock file only keeps out programs that use the same lock files, and its exclusive
     // mode does not stop root. A device whose advisory lock another program holds (a terminal
     // program, a second instance of this tool) is busy too. The lock goes with the descriptor
     // when the port closes, so our own reopen is never refused.
-    if (::flock(int(entry->serial.handle()), LOCK_EX | LOCK_NB) != 0)
+    if (::flock(int(entry.serial.handle()), LOCK_EX | LOCK_NB) != 0) {
+        entry.serial.close();
         return Busy;
+    }
 #endif
-    entry->pseudoTerminal = isPseudoTerminal(path);
-    connect(&entry->serial, &QSerialPort::errorOccurred, this,
+    entry.pseudoTerminal = isPseudoTerminal(path);
+    connect(&entry.serial, &QSerialPort::errorOccurred, this,
             [this, port](QSerialPort::SerialPortError error) { onError(port, error); });
-    m_ports.emplace(port, std::move(entry));
     return Ok;
+}
+
+QtSerialLibrary::Port* QtSerialLibrary::usablePort(int port, int& result) {
+    Port* p = openPort(port);
+    if (!p) {
+        result = NotOpen;
+        return nullptr;
+    }
+    if (p->vanished) {
+        result = NoDevice;
+        return nullptr;
+    }
+    if (!p->serial.isOpen() && p->refused == Ok)
+        p->refused = take(port, *p);
+    result = p->refused;
+    return result == Ok ? p : nullptr;
 }
 
 int QtSerialLibrary::sio_close(int port) {
@@ -139,10 +204,11 @@ int QtSerialLibrary::sio_close(int port) {
 }
 
 int QtSerialLibrary::sio_ioctl(int port, int baud, int mode) {
-    Port* p = openPort(port);
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    if (!p)
+        return result;
     const int rate = Global::CodeToBaud(baud);
-    if (!p || !p->serial.isOpen())
-        return NotOpen;
     if (rate <= 0)
         return Failed;
     if (!p->serial.setBaudRate(rate))
@@ -154,9 +220,10 @@ int QtSerialLibrary::sio_ioctl(int port, int baud, int mode) {
 }
 
 int QtSerialLibrary::sio_flowctrl(int port, int mode) {
-    Port* p = openPort(port);
-    if (!p || !p->serial.isOpen())
-        return NotOpen;
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    if (!p)
+        return result;
     QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
     if (mode & 0x03)
         flow = QSerialPort::HardwareControl;
@@ -166,9 +233,10 @@ int QtSerialLibrary::sio_flowctrl(int port, int mode) {
 }
 
 int QtSerialLibrary::setModemLine(int port, int mode, bool (QSerialPort::*setter)(bool)) {
-    Port* p = openPort(port);
-    if (!p || !p->serial.isOpen())
-        return NotOpen;
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    if (!p)
+        return result;
     if ((p->serial.*setter)(mode != 0))
         return Ok;
     // A pseudo-terminal has no modem lines and refuses the request; there is nothing to set, so
@@ -189,25 +257,22 @@ int QtSerialLibrary::sio_RTS(int port, int mode) {
 }
 
 int QtSerialLibrary::sio_getbaud(int port) {
-    Port* p = openPort(port);
-    if (!p || !p->serial.isOpen())
-        return 0;
-    return int(p->serial.baudRate());
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    return p ? int(p->serial.baudRate()) : 0;
 }
 
 int QtSerialLibrary::sio_read(int port, char* buffer, int size) {
-    Port* p = openPort(port);
-    if (p && p->vanished)
-        return NoDevice;
-    if (!p || !p->serial.isOpen())
-        return NotOpen;
-    return int(p->serial.read(buffer, size));
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    return p ? int(p->serial.read(buffer, size)) : result;
 }
 
 int QtSerialLibrary::sio_write(int port, const char* buffer, int length) {
-    Port* p = openPort(port);
-    if (!p || !p->serial.isOpen())
-        return NotOpen;
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    if (!p)
+        return result;
     const qint64 written = p->serial.write(buffer, length);
     if (written < 0)
         return Failed;

@@ -48,6 +48,9 @@ public:
     virtual int sio_GetWriteTimeouts(int port, qint32& ms) = 0;
     virtual int sio_SetWriteTimeouts(int port, qint32 ms) = 0;
 
+    // Makes the next port listing look for the machine's devices anew, however recent the last
+    // look: a device that appeared since gets the lowest free number then.
+    virtual void rescanDevices() {}
     // The device a port number names, for the operator (a tooltip); empty when none.
     virtual QString deviceName(int port) = 0;
     // The devices that exist but refused to open for want of permission, in the order of their

@@ -31,6 +31,7 @@ private slots:
     void restoresSelections_data();
     void restoresSelections();
     void portEntriesNameTheirDevices();
+    void portListFollowsDevices();
     void deniedDevicesAreNamed_data();
     void deniedDevicesAreNamed();
     void openAndClose();
@@ -139,6 +140,47 @@ void tst_frmmain::portEntriesNameTheirDevices() {
     QComboBox* ports = f.find<QComboBox>("ComboPort");
     QCOMPARE(ports->itemText(1), QStringLiteral("COM3"));
     QCOMPARE(ports->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("/dev/scripted3"));
+}
+
+void tst_frmmain::portListFollowsDevices() {
+    WindowFixture f({1, 3});
+    f.show();
+    QComboBox* ports = f.find<QComboBox>("ComboPort");
+    const auto listed = [ports] {
+        QStringList entries;
+        for (int i = 0; i < ports->count(); ++i)
+            entries << ports->itemText(i);
+        return entries;
+    };
+    const auto openList = [ports] {
+        ports->showPopup();
+        ports->hidePopup();
+    };
+    ports->setCurrentText(QStringLiteral("COM3"));
+    f.serial.addPorts({2});
+    f.serial.removePort(1);
+    f.serial.denyPort(5);
+    openList();
+    QCOMPARE(listed(), (QStringList{"COM2", "COM3"}));
+    QCOMPARE(ports->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(ports->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("/dev/scripted2"));
+    const QStringList denied{"无权限打开 /dev/scripted5: 请将当前用户加入 dialout 组后重新登录",
+                             ""};
+    QCOMPARE(f.monitorLines().mid(4), denied);
+
+    // The selected port gone: none is selected; a refused device is named only once.
+    f.serial.removePort(3);
+    openList();
+    QCOMPARE(listed(), (QStringList{"COM2"}));
+    QCOMPARE(ports->currentIndex(), -1);
+    QCOMPARE(f.monitorLines().mid(4), denied);
+
+    // A port in use (a search opens ports with the list enabled) is left alone.
+    QCOMPARE(f.window->oComm()->OpenComm(2, 9600), 0);
+    f.serial.addPorts({4});
+    openList();
+    QCOMPARE(listed(), (QStringList{"COM2"}));
+    QVERIFY(f.serial.isOpen(2));
 }
 
 void tst_frmmain::deniedDevicesAreNamed_data() {

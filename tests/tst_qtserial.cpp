@@ -1,7 +1,15 @@
+#include "serial/ccomm.h"
 #include "serial/qtseriallibrary.h"
+#include "support/manualtime.h"
+#include "support/ptyadapters.h"
+#include "support/recordingmessenger.h"
+#include "support/virtualtime.h"
+#include "ui/frmmain.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QSerialPort>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,10 +21,12 @@ class tst_qtserial : public QObject {
     Q_OBJECT
 private slots:
     void heldPortIsBusyNotDenied();
+    void portListFollowsAdapters();
 };
 
 // Another program's hold shows as Qt's lock file, named after the device's file name alone,
-// which Qt reports as a permission error.
+// which Qt reports as a permission error (and, for a user other than root, as the device's
+// exclusive mode). The port does not open, and it is busy, not denied.
 void tst_qtserial::heldPortIsBusyNotDenied() {
     int master = -1;
     int slave = -1;
@@ -30,13 +40,62 @@ void tst_qtserial::heldPortIsBusyNotDenied() {
     QVERIFY(holder.open(QIODevice::ReadWrite));
 
     QtSerialLibrary library(PortMap({{1, link}}, [] { return QStringList{}; }));
-    QCOMPARE(library.sio_open(1), int(QtSerialLibrary::Busy));
+    ManualTicks ticks;
+    cComm comm(library, ticks);
+    QCOMPARE(comm.OpenComm(1, 9600), 1);
+    QCOMPARE(comm.OpenFailure(), SerialLibrary::Busy);
     QVERIFY(library.deniedDevices().isEmpty());
 
     holder.close();
-    QCOMPARE(library.sio_open(1), int(QtSerialLibrary::Ok));
-    library.sio_close(1);
+    QCOMPARE(comm.OpenComm(1, 9600), 0);
+    comm.CloseComm();
     ::close(master);
+}
+
+// The port list of the real window, opened as adapters come and go. The port map's clock stands
+// still, so only the list's own rescan finds a new adapter.
+void tst_qtserial::portListFollowsAdapters() {
+    PtyAdapters adapters;
+    QVERIFY(adapters.plug(QStringLiteral("ttyUSB1")));
+    QVERIFY(adapters.plug(QStringLiteral("ttyUSB3")));
+    QtSerialLibrary library(PortMap(
+        {}, [&adapters] { return adapters.listed(); }, [] { return qint64(0); }));
+    VirtualClock clock;
+    VirtualPlatform platform(clock, library);
+    RecordingMessenger messenger;
+    QTemporaryDir settingsDir;
+    frmMain window(platform, messenger,
+                   std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("s.conf")),
+                                               QSettings::IniFormat));
+    window.show();
+    auto* ports = window.findChild<QComboBox*>(QStringLiteral("ComboPort"));
+    const auto openList = [ports] {
+        ports->showPopup();
+        ports->hidePopup();
+        QStringList entries;
+        for (int i = 0; i < ports->count(); ++i)
+            entries << ports->itemText(i) + u' ' + ports->itemData(i, Qt::ToolTipRole).toString();
+        return entries;
+    };
+    const auto entry = [&adapters](int number, const char* name) {
+        return QStringLiteral("COM%1 ").arg(number) + adapters.path(QLatin1String(name));
+    };
+    QCOMPARE(openList(), (QStringList{entry(1, "ttyUSB1"), entry(2, "ttyUSB3")}));
+    ports->setCurrentIndex(1);
+
+    // A new adapter takes the lowest free number, even though it sorts first.
+    QVERIFY(adapters.plug(QStringLiteral("ttyUSB0")));
+    QCOMPARE(openList(),
+             (QStringList{entry(1, "ttyUSB1"), entry(2, "ttyUSB3"), entry(3, "ttyUSB0")}));
+    QCOMPARE(ports->currentText(), QStringLiteral("COM2"));
+
+    // One pulled out is left out, and its number stays its own.
+    adapters.unplug(QStringLiteral("ttyUSB1"));
+    QVERIFY(adapters.plug(QStringLiteral("ttyUSB2")));
+    QCOMPARE(openList(),
+             (QStringList{entry(2, "ttyUSB3"), entry(3, "ttyUSB0"), entry(4, "ttyUSB2")}));
+    QCOMPARE(ports->currentText(), QStringLiteral("COM2"));
+    QVERIFY(messenger.shown.isEmpty());
 }
 
 QTEST_MAIN(tst_qtserial)

@@ -132,8 +132,15 @@ void frmMain::buildWindow() {
     Command23->raise();
     connect(Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
 
-    ComboPort = new QComboBox(Frame1);
+    ComboPort = new PortComboBox(Frame1);
     ComboPort->setObjectName(QStringLiteral("ComboPort"));
+    ComboPort->setLister([this]() -> std::optional<QVector<PortComboBox::Port>> {
+        // A listing opens and closes every port: not while one is in use, by a search too.
+        if (!m_comm || m_comm->PortOpen())
+            return std::nullopt;
+        m_platform.serial().rescanDevices();
+        return openablePorts();
+    });
     ComboPort->setFont(songFont(9));
     placeTwips(ComboPort, 120, 240, 975, 300);
 
@@ -192,26 +199,33 @@ void frmMain::Form_Load() {
     m_cycle->attach(m_comm);
     SetButtonState();
 
-    QVector<qint32> ports;
-    const int n = m_comm->GetComPortList(ports);
-    const QStringList denied = m_platform.serial().deniedDevices();
-    if (!denied.isEmpty())
-        AddMonitor(noPermissionLine(denied));
+    const QVector<PortComboBox::Port> ports = openablePorts();
+    const qsizetype n = ports.size();
     if (n <= 0) {
         m_messenger.show(QStringLiteral("未发现串口!"), Messenger::Icon::Information,
                          QStringLiteral("警告"));
     } else {
-        ComboPort->clear();
-        for (int i = 0; i < n; ++i) {
-            ComboPort->addItem(QStringLiteral("COM%1").arg(ports[i]));
-            ComboPort->setItemData(i, m_platform.serial().deviceName(ports[i]), Qt::ToolTipRole);
-        }
+        ComboPort->setPorts(ports);
         const int k = savedPosition(*m_settings, QStringLiteral("Config/ComPort")).value_or(0);
         ComboPort->setCurrentIndex(k >= 0 && k < n ? k : -1);
     }
     // A rate position with no entry cannot have been saved by this program: it reads as missing.
     const int rate = savedPosition(*m_settings, QStringLiteral("Config/Baudrate")).value_or(0);
     Combt->setCurrentIndex(rate >= 0 && rate < Combt->count() ? rate : 0);
+}
+
+QVector<PortComboBox::Port> frmMain::openablePorts() {
+    QVector<qint32> numbers;
+    const int n = m_comm->GetComPortList(numbers);
+    const QStringList denied = m_platform.serial().deniedDevices();
+    if (denied.size() > m_deniedNamed) {
+        AddMonitor(noPermissionLine(denied.mid(m_deniedNamed)));
+        m_deniedNamed = denied.size();
+    }
+    QVector<PortComboBox::Port> ports;
+    for (int i = 0; i < n; ++i)
+        ports.append({numbers[i], m_platform.serial().deviceName(numbers[i])});
+    return ports;
 }
 
 void frmMain::Form_Unload() {

@@ -3,6 +3,7 @@
 #include "autodetect/cautocomm.h"
 #include "protocol/replycycle.h"
 #include "serial/ccomm.h"
+#include "ui/portcombobox.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -51,6 +52,9 @@ private:
     void buildWindow();
     void Form_Load();
     void Form_Unload();
+    // The ports that can be opened now, with their devices; names the devices newly refused for
+    // want of permission.
+    QVector<PortComboBox::Port> openablePorts();
     void Command1_Click();
     void oAC_StartDetect(int CurCommPort, int CurBaudrate);
     void oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK);
@@ -86,6 +90,8 @@ private:
     bool m_allowMonitor = false;
     bool m_loaded = false;
     bool m_unloaded = false;
+    // How many of the library's refused devices the monitor box has named.
+    qsizetype m_deniedNamed = 0;
 
     QLabel* Label5 = nullptr;
     QGroupBox* Frame1 = nullptr;
@@ -97,7 +103,7 @@ private:
     QGroupBox* Frame7 = nullptr;
     MonitorBox* txtMonitor = nullptr;
     QPushButton* Command23 = nullptr;
-    QComboBox* ComboPort = nullptr;
+    PortComboBox* ComboPort = nullptr;
     QComboBox* Combt = nullptr;
     QPushButton* cmdClosePort = nullptr;
     QPushButton* cmdOpenPort = nullptr;

@@ -59,15 +59,20 @@ template <class Box, class Append> void appendLines(benchmark::State& state, App
     const int lines = int(state.range(0));
     double totalNs = 0;
     int blocks = 0;
+    RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
     for (auto _ : state) {
         QWidget window;
         window.setFixedSize(682, 628);
-        auto* box = new Box(&window);
-        box->setFont(songFont(9));
-        if constexpr (!std::is_same_v<Box, MonitorBox>) {
+        Box* box = nullptr;
+        if constexpr (std::is_same_v<Box, MonitorBox>) {
+            box = new MonitorBox(messenger, fileDialog, &window);
+        } else {
+            box = new Box(&window);
             box->setMaximumBlockCount(MonitorBox::kMaxLines);
             box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         }
+        box->setFont(songFont(9));
         box->setPlainText(kWelcome);
         placeTwips(box, 225, 7560, 9690, 1605);
         window.show();
@@ -226,8 +231,9 @@ void BM_PortListOpen(benchmark::State& state) {
     VirtualClock clock;
     VirtualPlatform platform(clock, library);
     RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
     QTemporaryDir settingsDir;
-    frmMain window(platform, messenger,
+    frmMain window(platform, messenger, fileDialog,
                    std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("s.conf")),
                                                QSettings::IniFormat));
     window.show();

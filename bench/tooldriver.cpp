@@ -4,6 +4,7 @@
 #include "benchprobe.h"
 #include "serial/ccomm.h"
 #include "serial/qtplatform.h"
+#include "ui/filedialog.h"
 #include "ui/frmmain.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
@@ -48,9 +49,11 @@ int measureLoad(int runs) {
         }
         QtPlatform platform;
         DialogMessenger messenger;
+        SystemFileDialog fileDialog;
         QElapsedTimer timer;
         timer.start();
-        auto window = std::make_unique<frmMain>(platform, messenger, openUserSettings());
+        auto window =
+            std::make_unique<frmMain>(platform, messenger, fileDialog, openUserSettings());
         build.push_back(msOf(timer));
         timer.start();
         window->show();

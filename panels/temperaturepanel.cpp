@@ -51,6 +51,7 @@ TemperaturePanel::TemperaturePanel(QGroupBox* Frame3, ReplyCycle& cycle, Messeng
     }
     Command12 = makeButton(Frame3, "Command12", QStringLiteral("读取所有"), 405, 3960, 1665, 375);
     Command12->setFont(songFont(10.5));
+    Command12->setShortcut(Qt::Key_F5);
     connect(Command12, &QPushButton::clicked, this, [this] {
         for (QLineEdit* box : m_boxes)
             box->setText(kPending);

@@ -2,6 +2,7 @@
 
 #include "serial/portreport.h"
 #include "ui/layout.h"
+#include "ui/monitorbox.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -44,6 +45,8 @@ private slots:
     void openWithoutRateSelection();
     void portTwelveOpensPortTwelve();
     void monitor();
+    void keys();
+    void monitorTimeRemembered();
     void unloadClosesPort();
 };
 
@@ -356,6 +359,32 @@ void tst_frmmain::monitor() {
     w.AddMonitor(QString());
     QCOMPARE(f.monitorLines(), (QStringList{" 发送: ", "00 03", "", ""}));
     QVERIFY(f.find<QWidget>("txtMonitor")->hasFocus() || !w.isActiveWindow());
+}
+
+void tst_frmmain::keys() {
+    WindowFixture f({1});
+    frmMain& w = f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    f.openPort("COM1", "9600");
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTRY_COMPARE(f.serial.writes(1).size(), 1);
+    QCOMPARE(f.serial.writes(1).first().bytes, QByteArray::fromHex("000300280008C5D5"));
+    QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+    QTRY_COMPARE(f.find<QPlainTextEdit>("txtMonitor")->toPlainText(), QStringLiteral(" "));
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.fileDialog.asked.size(), 1);
+}
+
+void tst_frmmain::monitorTimeRemembered() {
+    WindowFixture f;
+    f.show();
+    auto* box = f.find<MonitorBox>("txtMonitor");
+    QVERIFY(!box->showTime());
+    box->setShowTime(true);
+    QCOMPARE(f.settings().value("Monitor/ShowTime").toString(), QStringLiteral("true"));
+    f.window.reset();
+    f.show();
+    QVERIFY(f.find<MonitorBox>("txtMonitor")->showTime());
 }
 
 void tst_frmmain::unloadClosesPort() {

@@ -2,6 +2,7 @@
 #include "serial/qtseriallibrary.h"
 #include "support/manualtime.h"
 #include "support/ptyadapters.h"
+#include "support/recordingfiledialog.h"
 #include "support/recordingmessenger.h"
 #include "support/virtualtime.h"
 #include "ui/frmmain.h"
@@ -63,8 +64,9 @@ void tst_qtserial::portListFollowsAdapters() {
     VirtualClock clock;
     VirtualPlatform platform(clock, library);
     RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
     QTemporaryDir settingsDir;
-    frmMain window(platform, messenger,
+    frmMain window(platform, messenger, fileDialog,
                    std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("s.conf")),
                                                QSettings::IniFormat));
     window.show();

@@ -40,6 +40,8 @@ const QStringList kHostRates = {
     QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("43000"),
     QStringLiteral("56000"), QStringLiteral("57600"), QStringLiteral("115200")};
 
+const QString kShowTimeKey = QStringLiteral("Monitor/ShowTime");
+
 const QString kMonitorWelcome = QStringLiteral("本软件不支持43000波特率\r\n"
                                                "自动查找功能只能接一个设备\r\n"
                                                "8种热电偶类型可选择，\r\n"
@@ -69,8 +71,8 @@ QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, 
 
 } // namespace
 
-frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSettings> settings,
-                 QWidget* parent)
+frmMain::frmMain(Platform& platform, Messenger& messenger, FileDialog& fileDialog,
+                 std::unique_ptr<QSettings> settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_platform(platform), m_messenger(messenger), m_settings(std::move(settings)),
@@ -84,7 +86,7 @@ frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSett
     m_timer1->setInterval(300);
     m_timer1->setEnabled(false);
     m_cycle = new ReplyCycle(*m_timer1, *this, this);
-    buildWindow();
+    buildWindow(fileDialog);
 }
 
 frmMain::~frmMain() {
@@ -95,7 +97,7 @@ QString frmMain::windowTitleText() {
     return QStringLiteral("QX40 热电偶型 调试软件 ") + kMakerHost;
 }
 
-void frmMain::buildWindow() {
+void frmMain::buildWindow(FileDialog& fileDialog) {
     setWindowTitle(windowTitleText());
     setWindowIcon(QIcon(QStringLiteral(":/qx40tool.png")));
     setFont(songFont(14.25));
@@ -122,13 +124,19 @@ void frmMain::buildWindow() {
     Frame7 = makeFrame(this, "Frame7", QStringLiteral("波特率"), 3240, 6615, 3135, 855, 10.5);
     Frame6 = makeFrame(this, "Frame6", QStringLiteral("模块温度"), 6435, 6615, 3135, 855, 10.5);
 
-    txtMonitor = new MonitorBox(this);
+    txtMonitor = new MonitorBox(m_messenger, fileDialog, this);
     txtMonitor->setObjectName(QStringLiteral("txtMonitor"));
     txtMonitor->setFont(songFont(9));
     txtMonitor->setPlainText(kMonitorWelcome);
     placeTwips(txtMonitor, 225, 7560, 9690, 1605);
+    txtMonitor->setShowTime(m_settings->value(kShowTimeKey, false).toBool());
+    connect(txtMonitor, &MonitorBox::showTimeChanged, this, [this](bool on) {
+        m_settings->setValue(kShowTimeKey, on);
+        m_settings->sync();
+    });
 
     Command23 = makeButton(this, "Command23", QStringLiteral("CLR"), 8730, 7650, 825, 330);
+    Command23->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     Command23->raise();
     connect(Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class DevicePanel;
+class FileDialog;
 class Messenger;
 class MonitorBox;
 class Platform;
@@ -28,8 +29,8 @@ class frmMain : public QWidget, private ReplyCycleHost {
     Q_OBJECT
 public:
     // `settings` is the per-user store of the saved selections and the port map.
-    frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSettings> settings,
-            QWidget* parent = nullptr);
+    frmMain(Platform& platform, Messenger& messenger, FileDialog& fileDialog,
+            std::unique_ptr<QSettings> settings, QWidget* parent = nullptr);
     ~frmMain() override;
 
     void AddMonitor(const QString& text) override;
@@ -49,7 +50,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildWindow();
+    void buildWindow(FileDialog& fileDialog);
     void Form_Load();
     void Form_Unload();
     // The ports that can be opened now, with their devices; names the devices newly refused for

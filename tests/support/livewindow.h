@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recordingfiledialog.h"
 #include "recordingmessenger.h"
 #include "serial/qtplatform.h"
 #include "ui/frmmain.h"
@@ -25,6 +26,7 @@ struct LiveWindow {
     int repliesLogged() const;
 
     RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
     std::unique_ptr<QtPlatform> platform;
     std::unique_ptr<frmMain> window;
 };

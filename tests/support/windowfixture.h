@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recordingfiledialog.h"
 #include "recordingmessenger.h"
 #include "scriptedserial.h"
 #include "ui/frmmain.h"
@@ -30,7 +31,7 @@ struct WindowFixture {
     frmMain& show() {
         settings().sync();
         window = std::make_unique<frmMain>(
-            platform, messenger,
+            platform, messenger, fileDialog,
             std::make_unique<QSettings>(settings().fileName(), QSettings::IniFormat));
         window->show();
         return *window;
@@ -60,6 +61,7 @@ struct WindowFixture {
     ScriptedSerialLibrary serial;
     VirtualPlatform platform{clock, serial};
     RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
     std::unique_ptr<frmMain> window;
 
 private:

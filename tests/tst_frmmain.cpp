@@ -235,40 +235,47 @@ void tst_frmmain::openAndClose() {
 
 void tst_frmmain::failedOpen_data() {
     QTest::addColumn<QString>("rate");
-    QTest::addColumn<QString>("failing");
+    // What happens to port 1 after the listing: "gone", "denied", or a call that fails.
+    QTest::addColumn<QString>("change");
     QTest::addColumn<int>("failingResult");
-    QTest::addColumn<bool>("portGone");
     QTest::addColumn<QString>("line");
     QTest::newRow("43000") << "43000"
-                           << "" << 0 << false << "打开 COM1 失败: 不支持波特率 43000";
+                           << "" << 0 << "打开 COM1 失败: 不支持波特率 43000";
     QTest::newRow("56000") << "56000"
-                           << "" << 0 << false << "打开 COM1 失败: 不支持波特率 56000";
-    QTest::newRow("device refuses the rate") << "115200"
-                                             << "ioctl" << int(SerialLibrary::RateRefused) << false
-                                             << "打开 COM1 失败: 不支持波特率 115200";
+                           << "" << 0 << "打开 COM1 失败: 不支持波特率 56000";
+    QTest::newRow("device refuses the rate")
+        << "115200"
+        << "ioctl" << int(SerialLibrary::RateRefused) << "打开 COM1 失败: 不支持波特率 115200";
     QTest::newRow("port gone") << "9600"
-                               << "" << 0 << true << "打开 COM1 失败: 设备 /dev/scripted1 不存在";
+                               << "gone" << 0 << "打开 COM1 失败: 设备 /dev/scripted1 不存在";
+    QTest::newRow("no permission")
+        << "9600"
+        << "denied" << 0 << "无权限打开 /dev/scripted1: 请将当前用户加入 dialout 组后重新登录";
     QTest::newRow("DTR refused") << "9600"
-                                 << "DTR" << int(SerialLibrary::Failed) << false
+                                 << "DTR" << int(SerialLibrary::Failed)
                                  << "打开 COM1 失败: /dev/scripted1 无法打开或设置";
 }
 
 void tst_frmmain::failedOpen() {
     QFETCH(QString, rate);
-    QFETCH(QString, failing);
+    QFETCH(QString, change);
     QFETCH(int, failingResult);
-    QFETCH(bool, portGone);
     QFETCH(QString, line);
     WindowFixture f({1});
     f.show();
-    if (portGone)
+    if (change == QLatin1String("gone"))
         f.serial.removePort(1);
-    if (!failing.isEmpty())
-        f.serial.failCall(1, failing, failingResult);
+    else if (change == QLatin1String("denied"))
+        f.serial.denyPort(1);
+    else if (!change.isEmpty())
+        f.serial.failCall(1, change, failingResult);
     f.openPort("COM1", rate);
     QVERIFY(!f.serial.isOpen(1));
     QVERIFY(f.messenger.shown.isEmpty());
     QCOMPARE(portControls(f), QStringLiteral("11100"));
+    // Said once, also when the list is opened next.
+    f.find<QComboBox>("ComboPort")->showPopup();
+    f.find<QComboBox>("ComboPort")->hidePopup();
     QCOMPARE(f.monitorLines().mid(4), (QStringList{line, ""}));
     // Both selections are saved all the same, so the next start selects that rate again.
     QCOMPARE(f.settings().value("Config/Baudrate").toString(),

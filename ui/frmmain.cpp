@@ -272,9 +272,12 @@ void frmMain::cmdOpenPort_Click() {
     const int port = ComboPort->currentText().mid(3).toInt();
     const int baud = Combt->currentText().toInt();
     m_comm->OpenComm(port, baud);
-    if (!m_comm->PortOpen())
+    if (!m_comm->PortOpen()) {
         AddMonitor(openFailedLine(port, m_comm->OpenFailure(), m_platform.serial().deviceName(port),
                                   baud));
+        // A device refused for want of permission has just been named.
+        m_deniedNamed = m_platform.serial().deniedDevices().size();
+    }
     SetButtonState();
     m_settings->setValue(QStringLiteral("Config/ComPort"),
                          QString::number(ComboPort->currentIndex()));

@@ -59,8 +59,10 @@ void tst_qtserial::portListFollowsAdapters() {
     PtyAdapters adapters;
     QVERIFY(adapters.plug(QStringLiteral("ttyUSB1")));
     QVERIFY(adapters.plug(QStringLiteral("ttyUSB3")));
+    // COM7 is pinned to an adapter that is not there yet.
     QtSerialLibrary library(PortMap(
-        {}, [&adapters] { return adapters.listed(); }, [] { return qint64(0); }));
+        {{7, adapters.path(QStringLiteral("ttyPinned"))}},
+        [&adapters] { return adapters.listed(); }, [] { return qint64(0); }));
     VirtualClock clock;
     VirtualPlatform platform(clock, library);
     RecordingMessenger messenger;
@@ -97,6 +99,11 @@ void tst_qtserial::portListFollowsAdapters() {
     QCOMPARE(openList(),
              (QStringList{entry(2, "ttyUSB3"), entry(3, "ttyUSB0"), entry(4, "ttyUSB2")}));
     QCOMPARE(ports->currentText(), QStringLiteral("COM2"));
+
+    // The pinned adapter comes: it has its own number.
+    QVERIFY(adapters.plug(QStringLiteral("ttyPinned")));
+    QCOMPARE(openList(), (QStringList{entry(2, "ttyUSB3"), entry(3, "ttyUSB0"), entry(4, "ttyUSB2"),
+                                      entry(7, "ttyPinned")}));
     QVERIFY(messenger.shown.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/timer.h"
 #include "protocol/codec.h"
 #include "serial/ccomm.h"
+#include "serial/portreport.h"
 #include "serial/rates.h"
 #include "serial/seriallibrary.h"
 #include "ui/controls.h"
@@ -29,6 +30,8 @@ namespace {
 
 const QString kMakerHost = QStringLiteral("WWW.LANFENG.EXAMPLE");
 
+const QString kShowTimeKey = QStringLiteral("Monitor/ShowTime");
+
 const QString kMonitorWelcome = QStringLiteral("本软件不支持43000波特率\r\n"
                                                "自动查找功能只能接一个设备\r\n"
                                                "8种热电偶类型可选择，\r\n"
@@ -49,8 +52,8 @@ std::optional<int> savedPosition(const QSettings& settings, const QString& key) 
 
 } // namespace
 
-frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSettings> settings,
-                 QWidget* parent)
+frmMain::frmMain(Platform& platform, Messenger& messenger, FileDialog& fileDialog,
+                 std::unique_ptr<QSettings> settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_platform(platform), m_messenger(messenger), m_settings(std::move(settings)),
@@ -65,7 +68,7 @@ frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSett
     m_timer1->setInterval(ReplyCycle::kReplyDelayMs);
     m_timer1->setEnabled(false);
     m_cycle = new ReplyCycle(*m_timer1, *m_replyDeadline, *this, this);
-    buildWindow();
+    buildWindow(fileDialog);
 }
 
 frmMain::~frmMain() {
@@ -76,7 +79,7 @@ QString frmMain::windowTitleText() {
     return QStringLiteral("QX40 热电偶型 调试软件 ") + kMakerHost;
 }
 
-void frmMain::buildWindow() {
+void frmMain::buildWindow(FileDialog& fileDialog) {
     setWindowTitle(windowTitleText());
     setWindowIcon(QIcon(QStringLiteral(":/qx40tool.png")));
     setFont(songFont(14.25));
@@ -96,18 +99,31 @@ void frmMain::buildWindow() {
 
     Frame1 = makeFrame(this, "Frame1", QStringLiteral("通迅口"), 240, 840, 3930, 1095, 9);
 
-    txtMonitor = new MonitorBox(this);
+    txtMonitor = new MonitorBox(m_messenger, fileDialog, this);
     txtMonitor->setObjectName(QStringLiteral("txtMonitor"));
     txtMonitor->setFont(songFont(9));
     txtMonitor->setPlainText(kMonitorWelcome);
     placeTwips(txtMonitor, 225, 7560, 9690, 1605);
+    txtMonitor->setShowTime(m_settings->value(kShowTimeKey, false).toBool());
+    connect(txtMonitor, &MonitorBox::showTimeChanged, this, [this](bool on) {
+        m_settings->setValue(kShowTimeKey, on);
+        m_settings->sync();
+    });
 
     Command23 = makeButton(this, "Command23", QStringLiteral("CLR"), 8730, 7650, 825, 330);
+    Command23->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     Command23->raise();
     connect(Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
 
-    ComboPort = new QComboBox(Frame1);
+    ComboPort = new PortComboBox(Frame1);
     ComboPort->setObjectName(QStringLiteral("ComboPort"));
+    ComboPort->setLister([this]() -> std::optional<QVector<PortComboBox::Port>> {
+        // A listing opens and closes every port: not while one is in use, by a search too.
+        if (!m_comm || m_comm->PortOpen())
+            return std::nullopt;
+        m_platform.serial().rescanDevices();
+        return openablePorts();
+    });
     ComboPort->setFont(songFont(9));
     placeTwips(ComboPort, 120, 240, 975, 300);
 
@@ -158,25 +174,17 @@ void frmMain::Form_Load() {
     m_oAC = newScanner();
     m_comm = new cComm(m_platform.serial(), m_platform.ticks(), this);
     m_comm->InitObject(m_timerPCComm.get());
+    connect(m_comm, &cComm::OnPortLost, this, &frmMain::oComm_OnPortLost);
     m_cycle->attach(m_comm);
     SetButtonState();
 
-    QVector<qint32> ports;
-    const int n = m_comm->GetComPortList(ports);
-    const QStringList denied = m_platform.serial().deniedDevices();
-    if (!denied.isEmpty()) {
-        AddMonitor(QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组后重新登录")
-                       .arg(denied.join(QStringLiteral(", "))));
-    }
+    const QVector<PortComboBox::Port> ports = openablePorts();
+    const qsizetype n = ports.size();
     if (n <= 0) {
         m_messenger.show(QStringLiteral("未发现串口!"), Messenger::Icon::Information,
                          QStringLiteral("警告"));
     } else {
-        ComboPort->clear();
-        for (int i = 0; i < n; ++i) {
-            ComboPort->addItem(QStringLiteral("COM%1").arg(ports[i]));
-            ComboPort->setItemData(i, m_platform.serial().deviceName(ports[i]), Qt::ToolTipRole);
-        }
+        ComboPort->setPorts(ports);
         const int k = savedPosition(*m_settings, QStringLiteral("Config/ComPort")).value_or(0);
         ComboPort->setCurrentIndex(k >= 0 && k < n ? k : -1);
     }
@@ -184,6 +192,20 @@ void frmMain::Form_Load() {
     const int rate = savedPosition(*m_settings, QStringLiteral("Config/Baudrate")).value_or(0);
     Combt->setCurrentIndex(rate >= 0 && rate < Combt->count() ? rate : 0);
     reportSettingsStatus(QStringLiteral("无法读取设置文件 %1: 端口固定与上次的选择未能恢复"));
+}
+
+QVector<PortComboBox::Port> frmMain::openablePorts() {
+    QVector<qint32> numbers;
+    const int n = m_comm->GetComPortList(numbers);
+    const QStringList denied = m_platform.serial().deniedDevices();
+    if (denied.size() > m_deniedNamed) {
+        AddMonitor(noPermissionLine(denied.mid(m_deniedNamed)));
+        m_deniedNamed = denied.size();
+    }
+    QVector<PortComboBox::Port> ports;
+    for (int i = 0; i < n; ++i)
+        ports.append({numbers[i], m_platform.serial().deviceName(numbers[i])});
+    return ports;
 }
 
 void frmMain::Form_Unload() {
@@ -223,6 +245,12 @@ void frmMain::cmdOpenPort_Click() {
     const int port = ComboPort->currentText().mid(3).toInt();
     const int baud = Combt->currentText().toInt();
     m_comm->OpenComm(port, baud);
+    if (!m_comm->PortOpen()) {
+        AddMonitor(openFailedLine(port, m_comm->OpenFailure(), m_platform.serial().deviceName(port),
+                                  baud));
+        // A device refused for want of permission has just been named.
+        m_deniedNamed = m_platform.serial().deniedDevices().size();
+    }
     SetButtonState();
     m_settings->setValue(QStringLiteral("Config/ComPort"),
                          QString::number(ComboPort->currentIndex()));
@@ -238,6 +266,14 @@ void frmMain::cmdClosePort_Click() {
     m_cycle->clear();
     SetButtonState();
     Command1->setEnabled(true);
+}
+
+void frmMain::oComm_OnPortLost(int ComPort) {
+    AddMonitor(portLostLine(m_platform.serial().deviceName(ComPort)));
+    // A search goes on to its next attempt by itself; otherwise the port panel comes back as
+    // after the close button, so the open button is there once the device is back.
+    if (!m_oAC || !m_oAC->Searching())
+        cmdClosePort_Click();
 }
 
 cAutoComm* frmMain::newScanner() {

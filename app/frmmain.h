@@ -3,6 +3,7 @@
 #include "autodetect/cautocomm.h"
 #include "protocol/replycycle.h"
 #include "serial/ccomm.h"
+#include "ui/portcombobox.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class DevicePanel;
+class FileDialog;
 class Messenger;
 class MonitorBox;
 class Platform;
@@ -28,8 +30,8 @@ class frmMain : public QWidget, private ReplyCycleHost {
     Q_OBJECT
 public:
     // `settings` is the per-user store of the saved selections and the port map.
-    frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSettings> settings,
-            QWidget* parent = nullptr);
+    frmMain(Platform& platform, Messenger& messenger, FileDialog& fileDialog,
+            std::unique_ptr<QSettings> settings, QWidget* parent = nullptr);
     ~frmMain() override;
 
     void AddMonitor(const QString& text) override;
@@ -49,9 +51,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildWindow();
+    void buildWindow(FileDialog& fileDialog);
     void Form_Load();
     void Form_Unload();
+    // The ports that can be opened now, with their devices; names the devices newly refused for
+    // want of permission.
+    QVector<PortComboBox::Port> openablePorts();
     void Command1_Click();
     void oAC_StartDetect(int CurCommPort, int CurBaudrate);
     void oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK);
@@ -63,6 +68,7 @@ private:
     void unlockAfterSearch();
     void cmdOpenPort_Click();
     void cmdClosePort_Click();
+    void oComm_OnPortLost(int ComPort);
     void Command23_Click();
     // Says in the monitor box, once, that the settings store failed; `failure` names the step,
     // with "%1" for the file.
@@ -89,12 +95,14 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_settingsFailureSaid = false;
+    // How many of the library's refused devices the monitor box has named.
+    qsizetype m_deniedNamed = 0;
 
     QLabel* Label5 = nullptr;
     QGroupBox* Frame1 = nullptr;
     MonitorBox* txtMonitor = nullptr;
     QPushButton* Command23 = nullptr;
-    QComboBox* ComboPort = nullptr;
+    PortComboBox* ComboPort = nullptr;
     QComboBox* Combt = nullptr;
     QPushButton* cmdClosePort = nullptr;
     QPushButton* cmdOpenPort = nullptr;

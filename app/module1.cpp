@@ -4,6 +4,7 @@
 #include "app/frmsplash.h"
 #include "app/modopenfile.h"
 #include "platform/qtplatform.h"
+#include "ui/filedialog.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -18,6 +19,7 @@ bool SplashActive = false;
 int Main(Platform& platform, Messenger& messenger) {
     SplashActive = true;
     DesktopOpenFile shell;
+    SystemFileDialog fileDialog;
     // Created by the splash at its 15th tick, and kept until the event loop and the splash have
     // ended, so nothing still running from the loop outlives it. A splash closed earlier ends
     // the program without it.
@@ -27,7 +29,8 @@ int Main(Platform& platform, Messenger& messenger) {
     // after the loop.
     const QPointer<frmSplash> splash = new frmSplash(platform, shell, [&] {
         if (!mainWindow)
-            mainWindow = std::make_unique<frmMain>(platform, messenger, openUserSettings());
+            mainWindow =
+                std::make_unique<frmMain>(platform, messenger, fileDialog, openUserSettings());
         mainWindow->show();
     });
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -37,6 +37,8 @@ public:
     // The first attempt begins one reply delay (kReplyTakeMs) later.
     void StartAutoDetect();
 
+    // Between StartAutoDetect and the end of the search.
+    bool Searching() const { return m_step != Idle; }
     int ComPort() const { return m_comPort; }
     // The rate of the current attempt; 0 before the first.
     int Baudrate() const;

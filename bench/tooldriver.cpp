@@ -5,6 +5,7 @@
 #include "benchprobe.h"
 #include "platform/qtplatform.h"
 #include "serial/ccomm.h"
+#include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 
@@ -48,9 +49,11 @@ int measureLoad(int runs) {
         }
         QtPlatform platform;
         DialogMessenger messenger;
+        SystemFileDialog fileDialog;
         QElapsedTimer timer;
         timer.start();
-        auto window = std::make_unique<frmMain>(platform, messenger, openUserSettings());
+        auto window =
+            std::make_unique<frmMain>(platform, messenger, fileDialog, openUserSettings());
         build.push_back(msOf(timer));
         timer.start();
         window->show();

@@ -75,6 +75,10 @@ int ReplyCycle::pendingCount() const {
 }
 
 void ReplyCycle::clear() {
+    // What already came answers the request it was sent for: a reply that arrived whole before
+    // the port went away still reaches its boxes.
+    if (!m_lineLent)
+        takeEarlierBytes();
     if (m_deadline)
         m_deadline->setEnabled(false);
     m_lastSent.reset();

@@ -83,8 +83,9 @@ public:
     // Requests queued or outstanding.
     int pendingCount() const;
 
-    // Cancels the outstanding request and every queued one, in that order, and forgets the
-    // request last sent: later bytes answer nothing. For the port's close and the window's.
+    // Judges the bytes already received against the request last sent, then cancels the
+    // outstanding request and every queued one, in that order, and forgets the request last
+    // sent: later bytes answer nothing. For the port's close and the window's.
     void clear();
     // A search takes the line: the queue is emptied, received frames are ignored, and requests
     // submitted meanwhile are cancelled until `takeLineBack`. Frames stay ignored after it until

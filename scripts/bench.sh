@@ -155,3 +155,6 @@ for row in "BM_ReplyCycleChannel:One reply (channel 1) through tick, ParseReply,
     [[ "${row%%:*}" == BM_ReplyCycleChannel || "${row%%:*}" == BM_ReplyCycleReadAll ]] && target="< 50 us"
     awk -v t="${row#*:}" -v us="$us" -v target="$target" 'BEGIN { printf "| %s | %.2f us | | | %s |\n", t, us, target }'
 done
+awk -v n="$(micro "BM_PortListOpen/20" listed)" -v ms="$(micro "BM_PortListOpen/20" real_time)" \
+    -v plain="$(micro "BM_PlainListOpen/20" real_time)" 'BEGIN {
+    printf "| Port list opened with 20 adapters present (rescan, 100 numbers tried, %d listed) | %.2f ms | %.2f ms (a list of 20 without rescan) | | < 20 ms |\n", n, ms, plain }'

@@ -40,47 +40,70 @@ int cComm::GetComPortList(QVector<qint32>& outComPortList) {
     return count;
 }
 
+namespace {
+
+// A library result as one of the kinds the callers tell apart.
+SerialLibrary::Result failureOf(int result) {
+    switch (result) {
+    case SerialLibrary::NoDevice:
+    case SerialLibrary::NotOpen:
+    case SerialLibrary::Busy:
+    case SerialLibrary::NoPermission:
+    case SerialLibrary::RateRefused:
+        return SerialLibrary::Result(result);
+    default:
+        return SerialLibrary::Failed;
+    }
+}
+
+} // namespace
+
 cComm::OpenResult cComm::OpenComm(int ComPort, int Baudrate) {
     if (m_portOpen)
         return AlreadyOpen;
     PortNo = ComPort;
     const int code = Global::BaudToCode(Baudrate);
-    if (code == -1)
+    if (code == -1) {
+        m_openFailure = SerialLibrary::RateRefused;
         return RateRefused;
+    }
     BaudCode = qint16(code);
     m_requestedBaud = Baudrate;
     if (oTimer)
         oTimer->setEnabled(false);
-    if (m_library.sio_open(PortNo) != SerialLibrary::Ok) {
+    int result = m_library.sio_open(PortNo);
+    if (result == SerialLibrary::Ok)
+        result = SetPortParam();
+    if (result != SerialLibrary::Ok) {
         m_library.sio_close(PortNo);
+        m_openFailure = failureOf(result);
         return OpenFailed;
     }
-    if (!SetPortParam()) {
-        m_library.sio_close(PortNo);
-        return OpenFailed;
-    }
+    m_openFailure = SerialLibrary::Ok;
     m_portOpen = true;
     if (oTimer)
         oTimer->setEnabled(true);
     return Opened;
 }
 
-bool cComm::SetPortParam() {
+int cComm::SetPortParam() {
     const int lineMode = ParityCode | DataBitsCode | StopBitsCode;
     const int flowMode = (HwFlow == 1 ? 3 : 0) | (SwFlow == 1 ? 12 : 0);
-    if (m_library.sio_ioctl(PortNo, BaudCode, lineMode) != SerialLibrary::Ok)
-        return false;
-    if (m_library.sio_flowctrl(PortNo, flowMode) != SerialLibrary::Ok)
-        return false;
-    if (m_library.sio_DTR(PortNo, DtrState) != SerialLibrary::Ok)
-        return false;
-    if (HwFlow == 0 && m_library.sio_RTS(PortNo, RtsState) != SerialLibrary::Ok)
-        return false;
+    if (const int result = m_library.sio_ioctl(PortNo, BaudCode, lineMode); result != SerialLibrary::Ok)
+        return result;
+    if (const int result = m_library.sio_flowctrl(PortNo, flowMode); result != SerialLibrary::Ok)
+        return result;
+    if (const int result = m_library.sio_DTR(PortNo, DtrState); result != SerialLibrary::Ok)
+        return result;
+    if (HwFlow == 0) {
+        if (const int result = m_library.sio_RTS(PortNo, RtsState); result != SerialLibrary::Ok)
+            return result;
+    }
     qint32 timeout = qint32(roundHalfEven(1000.0 / effectiveBaud()));
     timeout = std::max(timeout, 1) * 3;
     timeout = std::max(timeout, 100);
     m_library.sio_SetWriteTimeouts(PortNo, timeout);
-    return true;
+    return SerialLibrary::Ok;
 }
 
 int cComm::effectiveBaud() {
@@ -113,6 +136,11 @@ QByteArray cComm::GetData() {
 
 void cComm::pollTick() {
     const int n = m_library.sio_read(PortNo, ReadBuf.data(), kReadBufSize);
+    if (n == SerialLibrary::NoDevice && m_portOpen) {
+        // Polling goes on as after any close, so a burst that ended just before still ends.
+        CloseComm();
+        emit OnPortLost(PortNo);
+    }
     if (n > 0) {
         // The store has no room beyond its fixed size: later bytes of an overlong burst are
         // dropped, the burst is still announced and its reply then fails the CRC test.

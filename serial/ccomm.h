@@ -1,18 +1,20 @@
 #pragma once
 
+#include "serial/seriallibrary.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QVector>
 
-class SerialLibrary;
 class TickCounter;
 class Timer;
 
 // The one gateway to a serial port. Lists the ports that can be opened, opens one 8-N-1 with DTR
 // and RTS on, writes frames, and gathers received bytes by polling on a timer its owner lends it.
 // `OnComm` announces that the line has been silent for more than `FrameGap` ms after data: the
-// silence is the only frame delimiter, the bytes are never looked into.
+// silence is the only frame delimiter, the bytes are never looked into. `OnPortLost` announces
+// that the open port's device went away; the port is closed by then, as by `CloseComm`.
 class cComm : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +39,9 @@ public:
     // OpenFailed: the library failed to open or configure the port; RateRefused: the rate has no
     // baud code (no library call made).
     OpenResult OpenComm(int ComPort, int Baudrate);
+    // Why the last OpenComm that returned OpenFailed or RateRefused failed: the failing library
+    // call's result, or SerialLibrary::RateRefused for a rate without a baud code.
+    SerialLibrary::Result OpenFailure() const { return m_openFailure; }
     // Closes the port; keeps polling and keeps the received bytes.
     void CloseComm();
     // Writes the whole frame under a write time-out sized for 512 bytes at the port's rate,
@@ -53,9 +58,11 @@ public:
 signals:
     void OnComm();
     void OnSend(QByteArray& SendBytes);
+    void OnPortLost(int ComPort);
 
 private:
-    bool SetPortParam();
+    // SerialLibrary::Ok, or the result of the first library call that failed.
+    int SetPortParam();
     void pollTick();
     // The rate the write time-outs are sized for: the port's own, or the one asked for when
     // the library reports none.
@@ -82,4 +89,5 @@ private:
     QPointer<Timer> oTimer;
 
     int m_requestedBaud = 0;
+    SerialLibrary::Result m_openFailure = SerialLibrary::Ok;
 };

@@ -39,6 +39,9 @@ public:
     // The device path of a port number, or empty when the number names no device or one that
     // is no serial line.
     QString devicePath(int port);
+    // The next lookup of a number without a device lists the machine's devices, however recent
+    // the last listing.
+    void rescanOnNextLookup() { m_lastScan.reset(); }
 
 private:
     static qint64 steadyMilliseconds();

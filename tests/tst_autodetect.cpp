@@ -97,6 +97,7 @@ private slots:
     void lineNoise();
     void foundPortNotListed();
     void secondSearch();
+    void deviceGoneDuringSearch();
     void windowClosedMidSearch_data();
     void windowClosedMidSearch();
 };
@@ -394,6 +395,23 @@ void tst_autodetect::secondSearch() {
     QCOMPARE(lines.first(), QStringLiteral(" ") + firstRun.first());
     QCOMPARE(lines.mid(1), firstRun.mid(1));
     QCOMPARE(f.serial.writes(1).size(), 2 * firstWrites);
+}
+
+void tst_autodetect::deviceGoneDuringSearch() {
+    WindowFixture f({1});
+    f.show();
+    f.click("Command1");
+    f.clock.advance(300);
+    QVERIFY(f.serial.isOpen(1));
+    f.serial.removePort(1);
+    f.clock.advance(50);
+    QVERIFY(f.monitorLines().contains(QStringLiteral("串口已断开: /dev/scripted1")));
+    // The search keeps the port panel locked and goes on with the next port.
+    QVERIFY(!enabled(f, "cmdOpenPort"));
+    QVERIFY(!enabled(f, "Command1"));
+    QVERIFY(runSearch(f));
+    QVERIFY(searchLines(f).contains(startLine(2, 300)));
+    QVERIFY(enabled(f, "Command1") && enabled(f, "cmdOpenPort"));
 }
 
 void tst_autodetect::windowClosedMidSearch_data() {

@@ -33,6 +33,7 @@ private slots:
     void openCodes();
     void openWhileOpen();
     void failedOpenStopsPolling();
+    void deviceGoneClosesPort();
     void lineSettings();
     void silenceStrictlyOverGap();
     void burstOverSeveralTicksAnnouncedOnce();
@@ -99,29 +100,43 @@ void tst_ccomm::openCodes_data() {
     QTest::addColumn<int>("port");
     QTest::addColumn<int>("rate");
     QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("failingResult");
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("polling");
-    QTest::newRow("opened") << 3 << 9600 << "" << 0 << true;
-    QTest::newRow("port 12") << 12 << 115200 << "" << 0 << true;
-    QTest::newRow("no such port") << 2 << 9600 << "" << 1 << false;
-    QTest::newRow("ioctl fails") << 3 << 9600 << "ioctl" << 1 << false;
-    QTest::newRow("DTR fails") << 3 << 9600 << "DTR" << 1 << false;
-    QTest::newRow("RTS fails") << 3 << 9600 << "RTS" << 1 << false;
-    QTest::newRow("56000") << 3 << 56000 << "" << 3 << true;
-    QTest::newRow("43000") << 3 << 43000 << "" << 3 << true;
+    QTest::addColumn<int>("failure");
+    const int failed = SerialLibrary::Failed;
+    QTest::newRow("opened") << 3 << 9600 << "" << 0 << 0 << true << 0;
+    QTest::newRow("port 12") << 12 << 115200 << "" << 0 << 0 << true << 0;
+    QTest::newRow("no such port") << 2 << 9600 << "" << 0 << 1 << false
+                                  << int(SerialLibrary::NoDevice);
+    QTest::newRow("no permission")
+        << 5 << 9600 << "" << 0 << 1 << false << int(SerialLibrary::NoPermission);
+    QTest::newRow("ioctl fails") << 3 << 9600 << "ioctl" << failed << 1 << false << failed;
+    QTest::newRow("device refuses the rate")
+        << 3 << 9600 << "ioctl" << int(SerialLibrary::RateRefused) << 1 << false
+        << int(SerialLibrary::RateRefused);
+    QTest::newRow("DTR fails") << 3 << 9600 << "DTR" << failed << 1 << false << failed;
+    QTest::newRow("RTS fails, unknown result") << 3 << 9600 << "RTS" << 7 << 1 << false << failed;
+    QTest::newRow("56000") << 3 << 56000 << "" << 0 << 3 << true << int(SerialLibrary::RateRefused);
+    QTest::newRow("43000") << 3 << 43000 << "" << 0 << 3 << true << int(SerialLibrary::RateRefused);
 }
 
 void tst_ccomm::openCodes() {
     QFETCH(int, port);
     QFETCH(int, rate);
     QFETCH(QString, failing);
+    QFETCH(int, failingResult);
     QFETCH(int, code);
     QFETCH(bool, polling);
+    QFETCH(int, failure);
     Line line;
+    line.serial.denyPort(5);
+    // A failure left from an earlier open is not reported for this one.
+    QCOMPARE(line.comm.OpenComm(7, 9600), 1);
     // Polling was running before: a refused rate leaves it so, a failed open stops it.
     line.timer.setEnabled(true);
     if (!failing.isEmpty())
-        line.serial.failCall(port, failing);
+        line.serial.failCall(port, failing, failingResult);
     line.serial.calls.clear();
     QCOMPARE(line.comm.OpenComm(port, rate), code);
     QCOMPARE(line.comm.PortOpen(), code == 0);
@@ -131,6 +146,7 @@ void tst_ccomm::openCodes() {
         QVERIFY(line.serial.calls.isEmpty());
     if (code == 0)
         QCOMPARE(line.serial.baud(port), rate);
+    QCOMPARE(int(line.comm.OpenFailure()), failure);
 }
 
 void tst_ccomm::openWhileOpen() {
@@ -158,6 +174,27 @@ void tst_ccomm::failedOpenStopsPolling() {
     QCOMPARE(line.comm.OpenComm(5, 9600), 1);
     QVERIFY(!line.timer.isEnabled());
     QVERIFY(!line.serial.isOpen(5));
+}
+
+void tst_ccomm::deviceGoneClosesPort() {
+    Line line;
+    QSignalSpy lost(&line.comm, &cComm::OnPortLost);
+    QSignalSpy announced(&line.comm, &cComm::OnComm);
+    QCOMPARE(line.comm.OpenComm(3, 9600), 0);
+    line.serial.deliver(3, QByteArray::fromHex("AABB"));
+    line.clock.advance(50);
+    line.serial.removePort(3);
+    line.clock.advance(50);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(lost.first().value(0).toInt(), 3);
+    QVERIFY(!line.comm.PortOpen());
+    QVERIFY(!line.serial.isOpen(3));
+    // Polling goes on as after a close: the burst before still ends, and is announced once.
+    QVERIFY(line.timer.isEnabled());
+    line.clock.advance(500);
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(line.comm.GetData(), QByteArray::fromHex("AABB"));
 }
 
 void tst_ccomm::lineSettings() {

@@ -53,6 +53,7 @@ struct FaultyLine {
     void close() { click("cmdClosePort"); }
     QString CH1() const { return find<QLineEdit>("CH1")->text(); }
     int repliesLogged() const { return live->repliesLogged(); }
+    QString monitorText() const { return find<QPlainTextEdit>("txtMonitor")->toPlainText(); }
     // ComboPort, cmdOpenPort, cmdClosePort: "110" is the closed state.
     QString portControls() const {
         QString state;
@@ -101,15 +102,20 @@ private slots:
 void tst_e2e_linefaults::deviceVanishesAndComesBack() {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("ttyQX40"));
-    FaultyLine line({"--link", link, "--vanish-after", "1", "--vanish-for", "2500"});
+    FaultyLine line({"--link", link, "--vanish-after", "1", "--vanish-for", "4000"});
     QVERIFY(line.start(link));
     QVERIFY(line.open());
     line.click("Command8");
     QTRY_VERIFY_WITH_TIMEOUT(line.CH1() != QStringLiteral(" "), kReplyWaitMs);
 
-    // The device goes away while the port is open.
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(link), kReplyWaitMs);
-    QTest::qWait(200);
+    // The device goes away while the port is open: said once, and the port panel is closed.
+    const QString lost = QStringLiteral("串口已断开: ") + link;
+    QTRY_VERIFY_WITH_TIMEOUT(line.monitorText().contains(lost), kReplyWaitMs);
+    QVERIFY(!QFileInfo::exists(link));
+    QVERIFY(!line.live->window->oComm()->PortOpen());
+    QCOMPARE(line.portControls(), QStringLiteral("110"));
+    QVERIFY(line.find<QWidget>("Command1")->isEnabled());
+
     // Twenty polls on the vanished device, however long a loaded machine takes for them: an
     // error loop would spend most of that time on the processor.
     int polls = 0;
@@ -123,20 +129,18 @@ void tst_e2e_linefaults::deviceVanishesAndComesBack() {
     qInfo("device gone: %lld ms of CPU and %d polling ticks in %lld ms", cpuUsed, polls, wallMs);
     QVERIFY2(cpuUsed * 10 < wallMs * 3,
              qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpuUsed).arg(wallMs)));
-    QVERIFY(line.live->window->oComm()->PortOpen());
-
-    // A request to the vanished device is logged as sent and gets no answer.
-    const int replies = line.repliesLogged();
-    line.click("Command8");
-    QTest::qWait(600);
-    QCOMPARE(line.CH1(), QStringLiteral(" "));
-    QCOMPARE(line.repliesLogged(), replies);
+    QCOMPARE(line.monitorText().count(lost), 1);
     QVERIFY(line.live->messenger.shown.isEmpty());
 
-    // Back on a new pseudo-terminal behind the same link: close and open, and it answers.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link), kReplyWaitMs);
-    line.close();
-    QCOMPARE(line.portControls(), QStringLiteral("110"));
+    // Opening while it is gone says so.
+    QVERIFY(!QFileInfo::exists(link));
+    QVERIFY(!line.open());
+    QVERIFY(
+        line.monitorText().contains(QStringLiteral("打开 COM1 失败: 设备 %1 不存在").arg(link)));
+
+    // Back on a new pseudo-terminal behind the same link: the open button brings it back.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link), 2 * kReplyWaitMs);
+    const int replies = line.repliesLogged();
     QVERIFY(line.open());
     line.click("Command8");
     QTRY_VERIFY_WITH_TIMEOUT(line.CH1() != QStringLiteral(" "), kReplyWaitMs);
@@ -276,6 +280,8 @@ void tst_e2e_linefaults::portHeldByAnotherProgram() {
     hold();
     QVERIFY(!line.open());
     QCOMPARE(line.portControls(), QStringLiteral("110"));
+    QVERIFY(line.monitorText().contains(
+        QStringLiteral("打开 COM1 失败: %1 已被其他程序占用").arg(device)));
 
     // Free again: our own open, close and reopen all work.
     release();
@@ -332,6 +338,10 @@ void tst_e2e_linefaults::portWithoutPermission() {
     QVERIFY(window.findChild<QPushButton*>("cmdOpenPort")->isEnabled());
     QVERIFY(!window.findChild<QPushButton*>("cmdClosePort")->isEnabled());
     QVERIFY(messenger.shown.isEmpty());
+    QVERIFY(
+        window.findChild<QPlainTextEdit*>("txtMonitor")
+            ->toPlainText()
+            .contains(QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组").arg(device)));
 
     // Not listed either when the window starts.
     live.showNewWindow();

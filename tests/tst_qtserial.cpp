@@ -1,7 +1,16 @@
+#include "app/frmmain.h"
+#include "serial/ccomm.h"
 #include "serial/qtseriallibrary.h"
+#include "support/manualtime.h"
+#include "support/ptyadapters.h"
+#include "support/recordingfiledialog.h"
+#include "support/recordingmessenger.h"
+#include "support/virtualtime.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QSerialPort>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +24,7 @@ class tst_qtserial : public QObject {
 private slots:
     void heldPortIsBusyNotDenied_data();
     void heldPortIsBusyNotDenied();
+    void portListFollowsAdapters();
 };
 
 void tst_qtserial::heldPortIsBusyNotDenied_data() {
@@ -24,8 +34,9 @@ void tst_qtserial::heldPortIsBusyNotDenied_data() {
 }
 
 // Another program holds the device by its lock file alone, under the device's own name, as a
-// terminal program does; Qt reports that lock as a permission error. A pin through a link (what
-// /dev/serial/by-id/ offers) must meet the same lock.
+// terminal program does; Qt reports that lock as a permission error. The port does not open, and
+// it is busy, not denied. A pin through a link (what /dev/serial/by-id/ offers) must meet the
+// same lock.
 void tst_qtserial::heldPortIsBusyNotDenied() {
     QFETCH(bool, pinnedThroughLink);
     int master = -1;
@@ -45,13 +56,70 @@ void tst_qtserial::heldPortIsBusyNotDenied() {
 
     QtSerialLibrary library(
         PortMap({{1, pinnedThroughLink ? link : device}}, [] { return QStringList{}; }));
-    QCOMPARE(library.sio_open(1), int(QtSerialLibrary::Busy));
+    ManualTicks ticks;
+    cComm comm(library, ticks);
+    QCOMPARE(comm.OpenComm(1, 9600), cComm::OpenFailed);
+    QCOMPARE(comm.OpenFailure(), SerialLibrary::Busy);
     QVERIFY(library.deniedDevices().isEmpty());
 
     holder.close();
-    QCOMPARE(library.sio_open(1), int(QtSerialLibrary::Ok));
-    library.sio_close(1);
+    QCOMPARE(comm.OpenComm(1, 9600), cComm::Opened);
+    comm.CloseComm();
     ::close(master);
+}
+
+// The port list of the real window, opened as adapters come and go. The port map's clock stands
+// still, so only the list's own rescan finds a new adapter.
+void tst_qtserial::portListFollowsAdapters() {
+    PtyAdapters adapters;
+    QVERIFY(adapters.plug(QStringLiteral("ttyUSB1")));
+    QVERIFY(adapters.plug(QStringLiteral("ttyUSB3")));
+    // COM7 is pinned to an adapter that is not there yet.
+    QtSerialLibrary library(PortMap(
+        {{7, adapters.path(QStringLiteral("ttyPinned"))}},
+        [&adapters] { return adapters.listed(); }, [] { return qint64(0); }));
+    VirtualClock clock;
+    VirtualPlatform platform(clock, library);
+    RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
+    QTemporaryDir settingsDir;
+    frmMain window(platform, messenger, fileDialog,
+                   std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("s.conf")),
+                                               QSettings::IniFormat));
+    window.show();
+    auto* ports = window.findChild<QComboBox*>(QStringLiteral("ComboPort"));
+    const auto openList = [ports] {
+        ports->showPopup();
+        ports->hidePopup();
+        QStringList entries;
+        for (int i = 0; i < ports->count(); ++i)
+            entries << ports->itemText(i) + u' ' + ports->itemData(i, Qt::ToolTipRole).toString();
+        return entries;
+    };
+    const auto entry = [&adapters](int number, const char* name) {
+        return QStringLiteral("COM%1 ").arg(number) + adapters.path(QLatin1String(name));
+    };
+    QCOMPARE(openList(), (QStringList{entry(1, "ttyUSB1"), entry(2, "ttyUSB3")}));
+    ports->setCurrentIndex(1);
+
+    // A new adapter takes the lowest free number, even though it sorts first.
+    QVERIFY(adapters.plug(QStringLiteral("ttyUSB0")));
+    QCOMPARE(openList(),
+             (QStringList{entry(1, "ttyUSB1"), entry(2, "ttyUSB3"), entry(3, "ttyUSB0")}));
+    QCOMPARE(ports->currentText(), QStringLiteral("COM2"));
+
+    // One pulled out is left out, and its number stays its own.
+    adapters.unplug(QStringLiteral("ttyUSB1"));
+    QVERIFY(adapters.plug(QStringLiteral("ttyUSB2")));
+    QCOMPARE(openList(),
+             (QStringList{entry(2, "ttyUSB3"), entry(3, "ttyUSB0"), entry(4, "ttyUSB2")}));
+    QCOMPARE(ports->currentText(), QStringLiteral("COM2"));
+
+    // The pinned adapter comes: it has its own number.
+    QVERIFY(adapters.plug(QStringLiteral("ttyPinned")));
+    QCOMPARE(openList(), (QStringList{entry(2, "ttyUSB3"), entry(3, "ttyUSB0"), entry(4, "ttyUSB2"),
+                                      entry(7, "ttyPinned")}));
+    QVERIFY(messenger.shown.isEmpty());
 }
 
 QTEST_MAIN(tst_qtserial)

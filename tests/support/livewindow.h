@@ -2,6 +2,7 @@
 
 #include "app/frmmain.h"
 #include "platform/qtplatform.h"
+#include "recordingfiledialog.h"
 #include "recordingmessenger.h"
 
 #include <QString>
@@ -25,6 +26,7 @@ struct LiveWindow {
     int repliesLogged() const;
 
     RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
     std::unique_ptr<QtPlatform> platform;
     std::unique_ptr<frmMain> window;
 };

@@ -3,6 +3,7 @@
 #include "serial/seriallibrary.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -30,11 +31,12 @@ public:
 
     // Makes port numbers openable (all others fail to open).
     void addPorts(std::initializer_list<int> ports);
+    // The port's device goes away; an open port stays open, its reads report the device gone.
     void removePort(int port);
     // Makes a port exist but refuse to open for want of permission.
     void denyPort(int port);
-    // Makes a call fail on a port: "ioctl", "flowctrl", "DTR" or "RTS".
-    void failCall(int port, const QString& call);
+    // Makes a call fail on a port with that result: "ioctl", "flowctrl", "DTR" or "RTS".
+    void failCall(int port, const QString& call, int result = SerialLibrary::Failed);
     // The rate sio_getbaud reports for an open port; 0 stands for a library that reports none.
     void reportBaud(int port, int baud);
     void setPeer(int port, Peer peer) { m_ports[port].peer = std::move(peer); }
@@ -68,9 +70,12 @@ public:
 
 private:
     struct Port {
+        // Added once: the number keeps naming its device after the device went away.
+        bool known = false;
         bool exists = false;
         bool denied = false;
         bool open = false;
+        bool vanished = false;
         int baud = 0;
         int reportedBaud = -1;
         int dtr = -1;
@@ -78,9 +83,11 @@ private:
         qint32 writeTimeout = 0;
         QByteArray inbound;
         QVector<Write> writes;
-        QStringList failing;
+        QHash<QString, int> failing;
         Peer peer;
     };
+    // The result a configuring call gives on the port.
+    int failure(const Port& p, const QString& call) const;
     int log(const QString& call, int port, int result);
 
     VirtualClock& m_clock;

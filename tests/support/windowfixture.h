@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/frmmain.h"
+#include "recordingfiledialog.h"
 #include "recordingmessenger.h"
 #include "scriptedserial.h"
 #include "serial/settingsfile.h"
@@ -31,8 +32,8 @@ struct WindowFixture {
 
     frmMain& show() {
         settings().sync();
-        window =
-            std::make_unique<frmMain>(platform, messenger, openSettingsFile(settings().fileName()));
+        window = std::make_unique<frmMain>(platform, messenger, fileDialog,
+                                           openSettingsFile(settings().fileName()));
         window->show();
         return *window;
     }
@@ -64,6 +65,7 @@ struct WindowFixture {
     ScriptedSerialLibrary serial;
     VirtualPlatform platform{clock, serial};
     RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
     std::unique_ptr<frmMain> window;
 
 private:

@@ -163,8 +163,11 @@ void tst_ccomm::failedOpenStopsPolling() {
 void tst_ccomm::lineSettings() {
     Line line;
     QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    // 8-N-1 without flow control, DTR and RTS on.
     QCOMPARE(line.serial.lineMode, 3);
     QCOMPARE(line.serial.flowMode, 0);
+    QCOMPARE(line.serial.dtr(1), 1);
+    QCOMPARE(line.serial.rts(1), 1);
     QCOMPARE(line.serial.writeTimeout(1), 100);
 }
 

@@ -58,6 +58,16 @@ qint32 ScriptedSerialLibrary::writeTimeout(int port) const {
     return it == m_ports.end() ? 0 : it->second.writeTimeout;
 }
 
+int ScriptedSerialLibrary::dtr(int port) const {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? -1 : it->second.dtr;
+}
+
+int ScriptedSerialLibrary::rts(int port) const {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? -1 : it->second.rts;
+}
+
 int ScriptedSerialLibrary::log(const QString& call, int port, int result) {
     calls << QStringLiteral("%1 %2").arg(call).arg(port);
     return result;

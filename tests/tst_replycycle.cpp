@@ -32,6 +32,7 @@ private slots:
     void validFrameUnderCodeZeroIsOnlyLogged();
     void framesIgnoredWhileSearching();
     void secondBurstPushesTheTickBack();
+    void everyBurstRestartsTheDelay();
     void lateReplyDecodedUnderPendingCode();
 };
 
@@ -133,6 +134,23 @@ void tst_replycycle::secondBurstPushesTheTickBack() {
     f.clock.advance(1000);
     // Both bursts were taken together: one complete reply.
     QCOMPARE(f.ch1(), QString("23") + userDecimalSeparator() + "5");
+}
+
+// A reply in three bursts, each announced before the delay of the one before has run out: the
+// tick the first burst armed would fall between the second and the third and take half a reply.
+void tst_replycycle::everyBurstRestartsTheDelay() {
+    OpenWindow f;
+    f.window->cycle()->setCurCmd(2);
+    // Read at 50, 300 and 550; announced at 200, 450 and 700.
+    f.serial.deliver(1, kReplyCh1.left(3));
+    f.serial.deliverAfter(1, 260, kReplyCh1.mid(3, 2));
+    f.serial.deliverAfter(1, 520, kReplyCh1.mid(5));
+    f.clock.advance(999);
+    QCOMPARE(f.ch1(), QString());
+    QVERIFY(f.window->Timer1()->isEnabled());
+    f.clock.advance(1);
+    QCOMPARE(f.ch1(), QString("23") + userDecimalSeparator() + "5");
+    QCOMPARE(f.window->cycle()->RecvBuf(), kReplyCh1);
 }
 
 void tst_replycycle::lateReplyDecodedUnderPendingCode() {

@@ -1,5 +1,5 @@
 #include "protocol/codec.h"
-#include "protocol/textrules.h"
+#include "support/region.h"
 #include "support/windowfixture.h"
 #include "ui/layout.h"
 
@@ -73,10 +73,6 @@ struct OpenWindow : WindowFixture {
         clock.advance(1000);
     }
 };
-
-QString withSeparator(QString text) {
-    return text.replace(u'.', userDecimalSeparator());
-}
 
 } // namespace
 
@@ -516,7 +512,7 @@ void tst_panels::decodes() {
         const QString name = change.section(u'=', 0, 0);
         for (QString& entry : expected) {
             if (entry.section(u'=', 0, 0) == name)
-                entry = withSeparator(change);
+                entry = inRegion(change);
         }
     }
     f.click(qPrintable(button));
@@ -531,7 +527,7 @@ void tst_panels::moduleTemperatureKeepsTextUntilDecoded() {
     f.click("Command25");
     QCOMPARE(NtcTemp->text(), QStringLiteral("1"));
     f.answer(reply("0003020109"));
-    QCOMPARE(NtcTemp->text(), withSeparator("26.5"));
+    QCOMPARE(NtcTemp->text(), inRegion("26.5"));
 }
 
 void tst_panels::offsetReset() {
@@ -546,8 +542,8 @@ void tst_panels::offsetReset() {
     // The pending read-all still overwrites the boxes when its reply comes.
     f.answer(reply("000310"
                    "000F0000000000000000000000000001"));
-    QCOMPARE(f.find<QLineEdit>("just1")->text(), withSeparator("1.5"));
-    QCOMPARE(f.find<QLineEdit>("just8")->text(), withSeparator("0.1"));
+    QCOMPARE(f.find<QLineEdit>("just1")->text(), inRegion("1.5"));
+    QCOMPARE(f.find<QLineEdit>("just8")->text(), inRegion("0.1"));
 }
 
 void tst_panels::typeReset() {

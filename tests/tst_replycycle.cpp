@@ -1,5 +1,5 @@
 #include "protocol/replycycle.h"
-#include "protocol/textrules.h"
+#include "support/region.h"
 #include "support/windowfixture.h"
 
 #include <QLineEdit>
@@ -50,7 +50,7 @@ void tst_replycycle::roadOfOneRequest() {
     f.clock.advance(499);
     QCOMPARE(f.ch1(), QStringLiteral(" "));
     f.clock.advance(1);
-    QCOMPARE(f.ch1(), QString("23") + userDecimalSeparator() + "5");
+    QCOMPARE(f.ch1(), inRegion("23.5"));
     QCOMPARE(f.log().mid(2), (QStringList{"接收: ", "00 03 02 00 EB C5 CB", ""}));
     QVERIFY(!f.window->Timer1()->isEnabled());
     QCOMPARE(f.window->cycle()->CurCmd(), 2);
@@ -133,7 +133,7 @@ void tst_replycycle::secondBurstPushesTheTickBack() {
     f.serial.deliverAfter(1, 250, kReplyCh1.mid(3)); // before the tick at 500
     f.clock.advance(1000);
     // Both bursts were taken together: one complete reply.
-    QCOMPARE(f.ch1(), QString("23") + userDecimalSeparator() + "5");
+    QCOMPARE(f.ch1(), inRegion("23.5"));
 }
 
 // A reply in three bursts, each announced before the delay of the one before has run out: the
@@ -149,7 +149,7 @@ void tst_replycycle::everyBurstRestartsTheDelay() {
     QCOMPARE(f.ch1(), QString());
     QVERIFY(f.window->Timer1()->isEnabled());
     f.clock.advance(1);
-    QCOMPARE(f.ch1(), QString("23") + userDecimalSeparator() + "5");
+    QCOMPARE(f.ch1(), inRegion("23.5"));
     QCOMPARE(f.window->cycle()->RecvBuf(), kReplyCh1);
 }
 

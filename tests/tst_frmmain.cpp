@@ -2,6 +2,7 @@
 
 #include "ui/layout.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@ class tst_frmmain : public QObject {
     Q_OBJECT
 private slots:
     void frame();
+    void monitorHoldsTheFocusAtLoad();
     void noPortMessageComesBeforeWindow();
     void restoresSelections_data();
     void restoresSelections();
@@ -64,6 +66,16 @@ void tst_frmmain::frame() {
     QVERIFY(!w.timerPCComm()->isEnabled());
     QCOMPARE(w.Timer1()->interval(), 300);
     QVERIFY(!w.Timer1()->isEnabled());
+}
+
+// Only an active window gives its focus widget the keyboard focus; the offscreen platform
+// activates one when asked.
+void tst_frmmain::monitorHoldsTheFocusAtLoad() {
+    WindowFixture f;
+    frmMain& w = f.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), f.find<QWidget>("txtMonitor"));
 }
 
 void tst_frmmain::noPortMessageComesBeforeWindow() {

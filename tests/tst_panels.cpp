@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -103,12 +105,35 @@ void tst_panels::layout_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("tooltip");
     const double window = 14.25;
     auto row = [](const char* frame, const QString& name, const QString& text, int l, int t, int w,
-                  int h, double points) {
-        QTest::newRow(qPrintable(name))
-            << QString::fromLatin1(frame) << name << text << twips(l, t, w, h) << points;
+                  int h, double points, const QString& tooltip = QString(), bool bold = false) {
+        QTest::newRow(qPrintable(name)) << QString::fromLatin1(frame) << name << text
+                                        << twips(l, t, w, h) << points << bold << tooltip;
     };
+    // Every control of the window and its panels: caption, place in twips, font and tooltip.
+    // First the window's own controls and the frames of the panels.
+    row("frmMain", "Label5", "QX40-K 调试软件", 225, 120, 9600, 615, 27.75, "", true);
+    row("frmMain", "Frame1", "通迅口", 240, 840, 3930, 1095, 9);
+    row("frmMain", "Frame3", "实时温度(℃)", 225, 2025, 2895, 4500, 10.5);
+    row("frmMain", "Frame2", "偏移值设置", 3240, 2025, 3135, 4500, 10.5, "(-12.8-12.7)");
+    row("frmMain", "Frame4", "传感器类型设置", 6480, 1980, 3630, 4545, 10.5);
+    row("frmMain", "Frame5", "站地址设置", 225, 6615, 2910, 855, 10.5);
+    row("frmMain", "Frame7", "波特率", 3240, 6615, 3135, 855, 10.5);
+    row("frmMain", "Frame6", "模块温度", 6435, 6615, 3135, 855, 10.5);
+    row("frmMain", "txtMonitor",
+        "本软件不支持43000波特率\n自动查找功能只能接一个设备\n8种热电偶类型可选择，\n"
+        "正负温测量，温度精确到一位小数点\n",
+        225, 7560, 9690, 1605, 9);
+    row("frmMain", "Command23", "CLR", 8730, 7650, 825, 330, window);
+    // The port panel as a first start on port 1 shows it.
+    row("Frame1", "ComboPort", "COM1", 120, 240, 975, 300, 9);
+    row("Frame1", "Combt", "300", 1200, 240, 1215, 330, 10.5, "不支持43000");
+    row("Frame1", "cmdClosePort", "关闭", 480, 600, 555, 345, 9);
+    row("Frame1", "cmdOpenPort", "打开", 1440, 585, 585, 345, 9);
+    row("Frame1", "Command1", "自动查找", 2475, 225, 1335, 735, window, "请先关闭串口");
     struct Temperature {
         int boxLeft, boxTop;
         const char* button;
@@ -151,7 +176,8 @@ void tst_panels::layout_data() {
             375, window);
         const Offset& o = offsets[ch - 1];
         row("Frame2", o.write, "设置", o.writeLeft, o.top, 855, 375, window);
-        row("Frame2", QStringLiteral("just%1").arg(ch), "0", o.boxLeft, o.top, 855, 375, window);
+        row("Frame2", QStringLiteral("just%1").arg(ch), "0", o.boxLeft, o.top, 855, 375, window,
+            "设置范围为(-12.8~12.7)");
         row("Frame2", o.read, "读取", o.readLeft, o.top, 855, 375, window);
         const Type& y = types[ch - 1];
         row("Frame4", y.write, "设置", 135, y.top, 735, 375, window);
@@ -164,7 +190,7 @@ void tst_panels::layout_data() {
     row("Frame5", "fhGPRSaddr", "1", 1035, 360, 855, 375, window);
     row("Frame5", "Command20", "读取", 1935, 360, 855, 375, window);
     row("Frame7", "Command6", "设置", 120, 360, 735, 375, window);
-    row("Frame7", "bt", "", 960, 360, 1215, 330, 10.5);
+    row("Frame7", "bt", "", 960, 360, 1215, 330, 10.5, "不支持43000");
     row("Frame7", "Command7", "读取", 2280, 360, 735, 375, window);
     row("Frame6", "NtcTemp", "1", 240, 360, 1695, 375, window);
     row("Frame6", "Command25", "读取", 2160, 360, 855, 375, window);
@@ -182,6 +208,8 @@ void tst_panels::layout() {
     QFETCH(QString, text);
     QFETCH(QRect, place);
     QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(QString, tooltip);
     WindowFixture f;
     f.show();
     auto* control = f.window->findChild<QWidget*>(name);
@@ -190,6 +218,8 @@ void tst_panels::layout() {
     QCOMPARE(control->geometry(), place);
     QCOMPARE(control->font().pixelSize(), songFont(points).pixelSize());
     QCOMPARE(control->font().family(), songFont(points).family());
+    QCOMPARE(control->font().bold(), bold);
+    QCOMPARE(control->toolTip(), tooltip);
     if (auto* button = qobject_cast<QPushButton*>(control))
         QCOMPARE(button->text(), text);
     else if (auto* box = qobject_cast<QLineEdit*>(control)) {
@@ -197,6 +227,14 @@ void tst_panels::layout() {
         QCOMPARE(box->alignment(), Qt::AlignCenter);
     } else if (auto* list = qobject_cast<QComboBox*>(control))
         QCOMPARE(list->currentText(), text);
+    else if (auto* group = qobject_cast<QGroupBox*>(control))
+        QCOMPARE(group->title(), text);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        QCOMPARE(label->text(), text);
+    else if (auto* monitor = qobject_cast<QPlainTextEdit*>(control))
+        QCOMPARE(monitor->toPlainText(), text);
+    else
+        QFAIL("a control of a kind the table does not know");
 }
 
 void tst_panels::startState() {

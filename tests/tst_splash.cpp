@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -84,6 +85,7 @@ void tst_splash::window() {
     SplashFixture f;
     frmSplash& s = *f.splash;
     QCOMPARE(s.size(), QSize(801, 712));
+    QCOMPARE(s.geometry().center(), s.screen()->availableGeometry().center());
     QCOMPARE(s.windowTitle(), QStringLiteral("Form1"));
     QVERIFY(s.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(s.windowType(), Qt::SplashScreen);

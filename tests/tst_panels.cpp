@@ -89,6 +89,8 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void typedTypeTextLeavesNoSelection();
+    void typedTypeThenWrite_data();
+    void typedTypeThenWrite();
     void baudGuardByOperator();
     void baudGuardByDecode_data();
     void baudGuardByDecode();
@@ -436,6 +438,60 @@ void tst_panels::typedTypeTextLeavesNoSelection() {
     f.click("Command45");
     QCOMPARE(f.writes().size(), 1);
     QCOMPARE(f.writes().first().bytes, Module1::BuildFrame("00 06 02 5b 00 04").value());
+}
+
+void tst_panels::typedTypeThenWrite_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("typed");
+    // Empty: refused with "请先选择".
+    QTest::addColumn<QString>("request");
+    QTest::newRow("S over the prompt") << -1 << "S"
+                                       << "00 06 02 5b 00 03";
+    QTest::newRow("s over the prompt") << -1 << "s"
+                                       << "00 06 02 5b 00 03";
+    QTest::newRow("N over K") << 0 << "N"
+                              << "00 06 02 5b 00 07";
+    QTest::newRow("K over K") << 0 << "K"
+                              << "00 06 02 5b 00 00";
+    QTest::newRow("x over the prompt") << -1 << "x"
+                                       << "";
+    QTest::newRow("x over S") << 3 << "x"
+                              << "";
+    QTest::newRow("SJ over the prompt") << -1 << "SJ"
+                                        << "";
+}
+
+// The operator types into a type list of the active window and presses its write: as the list
+// loses the focus it takes a typed type's name, in either case, as that type, so its code is
+// written; any other text stands for no type and the write is refused.
+void tst_panels::typedTypeThenWrite() {
+    QFETCH(int, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, request);
+    OpenWindow f;
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    auto* list = f.find<QComboBox>("Array_type_CH4");
+    if (before >= 0)
+        list->setCurrentIndex(before);
+    QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
+    QVERIFY(list->lineEdit()->hasFocus());
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), typed);
+    f.click("Command45");
+    if (request.isEmpty()) {
+        QCOMPARE(f.messenger.shown.size(), 1);
+        QCOMPARE(f.messenger.shown[0].text, QStringLiteral("请先选择\r\n"));
+        QVERIFY(f.writes().isEmpty());
+        QCOMPARE(list->currentIndex(), -1);
+        QCOMPARE(list->currentText(), typed);
+    } else {
+        QVERIFY(f.messenger.shown.isEmpty());
+        QCOMPARE(f.writes().size(), 1);
+        QCOMPARE(f.writes().first().bytes, Module1::BuildFrame(request).value());
+        QCOMPARE(list->currentText(), list->itemText(list->currentIndex()));
+    }
+    QCOMPARE(list->count(), 8);
 }
 
 void tst_panels::baudGuardByOperator() {

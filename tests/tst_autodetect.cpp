@@ -29,8 +29,9 @@ QString endLine(int port, int rate, bool ok) {
         .arg(ok ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时"));
 }
 
-// How the peer on a port behaves besides answering at the module's rate.
-enum class Line { Clean, NoiseAt300, Echo };
+// How the peer on a port behaves besides answering at the module's rate. A stream of noise has
+// no silence long enough to end a frame before its attempt gives up.
+enum class Line { Clean, NoiseAt300, NoiseStreamAt300, Echo };
 
 // A module on one port of the scripted line: it answers a request a few ms after the write, and
 // only when the port runs at the module's own rate.
@@ -42,6 +43,11 @@ struct ModulePeer {
                 baud == model.baudRate() ? model.handleRequest(written) : QByteArray();
             if (line == Line::NoiseAt300 && baud == 300)
                 reply = hex("FF00FE");
+            if (line == Line::NoiseStreamAt300 && baud == 300) {
+                // A byte every 40 ms until just before the wait and its grace run out.
+                for (int ms = 5; ms <= 1285; ms += 40)
+                    serial.deliverAfter(at, ms, hex("FF"));
+            }
             if (line == Line::Echo)
                 reply.prepend(written);
             if (!reply.isEmpty())
@@ -93,6 +99,7 @@ private slots:
     void findsModule_data();
     void findsModule();
     void noOpenablePort();
+    void nothingAnswersOnPortSixteen();
     void lineNoise_data();
     void lineNoise();
     void foundPortNotListed();
@@ -315,22 +322,52 @@ void tst_autodetect::noOpenablePort() {
     QVERIFY(enabled(f, "Command1"));
 }
 
+// The last attempt of all ends when its wait runs out: the port is closed all the same. A search
+// after it starts as the first did, although the first left its timer at 10 ms.
+void tst_autodetect::nothingAnswersOnPortSixteen() {
+    WindowFixture f({16});
+    frmMain& w = f.show();
+    QVector<qint64> starts;
+    for (int search = 1; search <= 2; ++search) {
+        f.click("Command23");
+        f.click("Command1");
+        starts.clear();
+        connect(w.oAC(), &cAutoComm::StartDetect, w.oAC(), [&] { starts << f.clock.now(); });
+        const qint64 clicked = f.clock.now();
+        QVERIFY(runSearch(f));
+        QCOMPARE(starts.value(0), clicked + 300);
+        QCOMPARE(searchLines(f).last(2),
+                 (QStringList{endLine(16, 115200, false), QStringLiteral("检测完成!")}));
+        QVERIFY(!f.serial.isOpen(16));
+        QVERIFY(!w.oComm()->PortOpen());
+        QCOMPARE(w.Timer1()->interval(), 10);
+        QCOMPARE(f.find<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM16"));
+        QVERIFY(enabled(f, "Command1") && enabled(f, "cmdOpenPort"));
+    }
+}
+
 void tst_autodetect::lineNoise_data() {
     QTest::addColumn<Line>("line");
     QTest::addColumn<QStringList>("heardBefore");
-    QTest::newRow("noise at a wrong rate") << Line::NoiseAt300 << QStringList{"    FF 00 FE"};
+    QTest::addColumn<int>("moduleRate");
+    QTest::newRow("noise at a wrong rate")
+        << Line::NoiseAt300 << QStringList{"    FF 00 FE"} << 9600;
     const QString echo = QStringLiteral("    ") + Module1::GetHEXString(kProbe);
     QTest::newRow("echo alone, then echo and reply")
-        << Line::Echo << QStringList{echo, echo, echo, echo, echo};
+        << Line::Echo << QStringList{echo, echo, echo, echo, echo} << 9600;
+    QTest::newRow("noise streaming at a wrong rate, module at the next")
+        << Line::NoiseStreamAt300 << QStringList{} << 600;
 }
 
 // Bytes that are no module's answer are logged and passed over: the attempt ends as one without
-// a reply and the search goes on to the module's own rate.
+// a reply and the search goes on to the module's own rate. Noise still in the store when its
+// attempt ends is no part of the next attempt's answer.
 void tst_autodetect::lineNoise() {
     QFETCH(Line, line);
     QFETCH(QStringList, heardBefore);
+    QFETCH(int, moduleRate);
     WindowFixture f({1});
-    ModulePeer module(f.serial, 1, 9600, line);
+    ModulePeer module(f.serial, 1, moduleRate, line);
     f.show();
     f.click("Command1");
     QVERIFY(runSearch(f));
@@ -341,14 +378,14 @@ void tst_autodetect::lineNoise() {
         if (lines[i] == QStringLiteral("收到: ")) {
             heard << lines.value(i + 1);
             const bool last = heard.size() == heardBefore.size() + 1;
-            QCOMPARE(lines.value(i + 2), last ? endLine(1, 9600, true)
+            QCOMPARE(lines.value(i + 2), last ? endLine(1, moduleRate, true)
                                               : endLine(1, kScanRates[heard.size() - 1], false));
         }
     }
     QCOMPARE(heard.mid(0, heardBefore.size()), heardBefore);
     QVERIFY(heard.last().endsWith(Module1::GetHEXString(module.answer())));
     QCOMPARE(lines.last(), QStringLiteral("检测完成!"));
-    QCOMPARE(f.find<QComboBox>("Combt")->currentText(), QStringLiteral("9600"));
+    QCOMPARE(f.find<QComboBox>("Combt")->currentText(), QString::number(moduleRate));
 }
 
 void tst_autodetect::foundPortNotListed() {

@@ -40,6 +40,7 @@ private slots:
     void continuousStreamNeverAnnounced();
     void twoBurstsComeBackTogether();
     void bytesBeforeCloseStillAnnounced();
+    void bytesKeptOverCloseAndOpen();
     void getDataWhenEmpty();
     void storeNeverOverflows();
     void writeTimeouts_data();
@@ -147,6 +148,9 @@ void tst_ccomm::openCodes() {
     if (code == 0)
         QCOMPARE(line.serial.baud(port), rate);
     QCOMPARE(int(line.comm.OpenFailure()), failure);
+    // From now on the object speaks of the port it was given, also after a refused rate.
+    line.comm.CloseComm();
+    QCOMPARE(line.serial.calls.last(), QStringLiteral("close %1").arg(port));
 }
 
 void tst_ccomm::openWhileOpen() {
@@ -200,8 +204,11 @@ void tst_ccomm::deviceGoneClosesPort() {
 void tst_ccomm::lineSettings() {
     Line line;
     QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    // 8-N-1 without flow control, DTR and RTS on.
     QCOMPARE(line.serial.lineMode, 3);
     QCOMPARE(line.serial.flowMode, 0);
+    QCOMPARE(line.serial.dtr(1), 1);
+    QCOMPARE(line.serial.rts(1), 1);
     QCOMPARE(line.serial.writeTimeout(1), 100);
 }
 
@@ -266,6 +273,23 @@ void tst_ccomm::bytesBeforeCloseStillAnnounced() {
     line.clock.advance(200);
     QCOMPARE(announced.count(), 1);
     QCOMPARE(line.comm.GetData(), QByteArray::fromHex("AABB"));
+}
+
+// Only GetData empties the store: bytes nobody took come back in front of the next port's.
+void tst_ccomm::bytesKeptOverCloseAndOpen() {
+    Line line;
+    QSignalSpy announced(&line.comm, &cComm::OnComm);
+    QCOMPARE(line.comm.OpenComm(1, 9600), 0);
+    line.serial.deliver(1, QByteArray::fromHex("AABB"));
+    line.clock.advance(300);
+    QCOMPARE(announced.count(), 1);
+    line.comm.CloseComm();
+    QCOMPARE(line.comm.OpenComm(3, 19200), 0);
+    QCOMPARE(line.comm.DataLen(), 2);
+    line.serial.deliver(3, QByteArray::fromHex("CC"));
+    line.clock.advance(300);
+    QCOMPARE(announced.count(), 2);
+    QCOMPARE(line.comm.GetData(), QByteArray::fromHex("AABBCC"));
 }
 
 void tst_ccomm::getDataWhenEmpty() {

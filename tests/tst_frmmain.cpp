@@ -4,11 +4,13 @@
 #include "ui/layout.h"
 #include "ui/monitorbox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -30,6 +32,7 @@ class tst_frmmain : public QObject {
     Q_OBJECT
 private slots:
     void frame();
+    void monitorHoldsTheFocusAtLoad();
     void noPortMessageComesBeforeWindow();
     void restoresSelections_data();
     void restoresSelections();
@@ -59,6 +62,19 @@ void tst_frmmain::frame() {
     frmMain& w = f.show();
     QCOMPARE(w.windowTitle(), QStringLiteral("QX40 热电偶型 调试软件 WWW.LANFENG.EXAMPLE"));
     QCOMPARE(w.size(), QSize(682, 628));
+    // A fixed size with only a close button and its own icon, centred on the screen.
+    QCOMPARE(w.minimumSize(), w.size());
+    QCOMPARE(w.maximumSize(), w.size());
+    QVERIFY(w.windowFlags() & Qt::CustomizeWindowHint);
+    QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(!w.windowIcon().isNull());
+    // The frame is not known before the window is shown: the client area may be off the centre
+    // by the frame's width.
+    const QPoint offCentre = w.geometry().center() - w.screen()->availableGeometry().center();
+    const QPoint frameWidth = w.geometry().topLeft() - w.frameGeometry().topLeft();
+    QVERIFY2(qAbs(offCentre.x()) <= frameWidth.x() && qAbs(offCentre.y()) <= frameWidth.y(),
+             qPrintable(QStringLiteral("%1, %2 off").arg(offCentre.x()).arg(offCentre.y())));
     QCOMPARE(f.find<QLabel>("Label5")->text(), QStringLiteral("QX40-K 调试软件"));
     QCOMPARE(f.find<QWidget>("Frame3")->geometry(), QRect(15, 135, 193, 300));
     QCOMPARE(f.find<QWidget>("Command1")->toolTip(), QStringLiteral("请先关闭串口"));
@@ -76,6 +92,16 @@ void tst_frmmain::frame() {
     QVERIFY(!w.timerPCComm()->isEnabled());
     QCOMPARE(w.Timer1()->interval(), 300);
     QVERIFY(!w.Timer1()->isEnabled());
+}
+
+// Only an active window gives its focus widget the keyboard focus; the offscreen platform
+// activates one when asked.
+void tst_frmmain::monitorHoldsTheFocusAtLoad() {
+    WindowFixture f;
+    frmMain& w = f.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), f.find<QWidget>("txtMonitor"));
 }
 
 void tst_frmmain::noPortMessageComesBeforeWindow() {

@@ -2,6 +2,7 @@
 #include "protocol/replycycle.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
+#include "support/region.h"
 #include "support/windowfixture.h"
 
 #include <QLineEdit>
@@ -25,7 +26,7 @@ const QString kReadCh3Text = QStringLiteral("00 03 00 2A 00 01");
 constexpr int kDeadline9600 = 2516;
 
 QString tenths(const char* text) {
-    return QString::fromLatin1(text).replace(u'.', userDecimalSeparator());
+    return inRegion(QString::fromLatin1(text));
 }
 
 // The window with a port open on a scripted line (COM1 at 9600 unless told otherwise).
@@ -78,6 +79,7 @@ private slots:
     void frameWithNoRequestAnswersNothing();
     void framesIgnoredWhileSearching();
     void secondBurstPushesTheTickBack();
+    void everyBurstRestartsTheDelay();
     void lateReplyDecodedUnderItsOwnRequest();
 
     void secondPressWaitsThenGoes();
@@ -232,6 +234,23 @@ void tst_replycycle::secondBurstPushesTheTickBack() {
     f.clock.advance(1000);
     // Both bursts were taken together: one complete reply.
     QCOMPARE(f.box("CH1"), tenths("23.5"));
+}
+
+// A reply in three bursts, each announced before the delay of the one before has run out: the
+// tick the first burst armed would fall between the second and the third and take half a reply.
+void tst_replycycle::everyBurstRestartsTheDelay() {
+    OpenWindow f;
+    // The request goes out at 0; read at 50, 300 and 550; announced at 200, 450 and 700.
+    f.click("Command8");
+    f.serial.deliver(1, kReplyCh1.left(3));
+    f.serial.deliverAfter(1, 260, kReplyCh1.mid(3, 2));
+    f.serial.deliverAfter(1, 520, kReplyCh1.mid(5));
+    f.clock.advance(999);
+    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
+    QVERIFY(f.window->Timer1()->isEnabled());
+    f.clock.advance(1);
+    QCOMPARE(f.box("CH1"), tenths("23.5"));
+    QCOMPARE(f.window->cycle()->RecvBuf(), kReplyCh1);
 }
 
 // The request last sent is what late bytes are judged against, so a reply long after its

@@ -68,6 +68,16 @@ int ScriptedSerialLibrary::failure(const Port& p, const QString& call) const {
     return p.failing.value(call, Ok);
 }
 
+int ScriptedSerialLibrary::dtr(int port) const {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? -1 : it->second.dtr;
+}
+
+int ScriptedSerialLibrary::rts(int port) const {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? -1 : it->second.rts;
+}
+
 int ScriptedSerialLibrary::log(const QString& call, int port, int result) {
     calls << QStringLiteral("%1 %2").arg(call).arg(port);
     return result;

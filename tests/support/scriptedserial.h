@@ -49,6 +49,9 @@ public:
     int baud(int port) const;
     QVector<Write> writes(int port) const;
     qint32 writeTimeout(int port) const;
+    // The levels last given to a port's DTR and RTS lines (1 on, 0 off), -1 when never set.
+    int dtr(int port) const;
+    int rts(int port) const;
     QStringList calls;
 
     int sio_open(int port) override;

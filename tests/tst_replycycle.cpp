@@ -86,6 +86,7 @@ private slots:
     void deadline_data();
     void deadline();
     void closeEmptiesTheQueue();
+    void replyReceivedBeforeCloseIsDecoded();
     void searchEmptiesTheQueue();
     void lineBackAfterTheSearch();
     void closingTheWindowCancels();
@@ -343,6 +344,21 @@ void tst_replycycle::closeEmptiesTheQueue() {
     f.click("cmdOpenPort");
     f.click("Command8");
     QCOMPARE(f.written(), 2);
+}
+
+// A reply that arrived whole before the port closed (an adapter pulled just after it answered)
+// still reaches its box; the close then ends the queue.
+void tst_replycycle::replyReceivedBeforeCloseIsDecoded() {
+    OpenWindow f;
+    f.answerWrite(1, 20, kReplyCh1);
+    f.click("Command8");
+    // Read and announced; its reply delay still runs.
+    f.clock.advance(250);
+    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
+    f.click("cmdClosePort");
+    QCOMPARE(f.box("CH1"), tenths("23.5"));
+    QCOMPARE(f.cycle().pendingCount(), 0);
+    QCOMPARE(f.log().mid(2), (QStringList{"接收: ", "00 03 02 00 EB C5 CB", ""}));
 }
 
 void tst_replycycle::searchEmptiesTheQueue() {

@@ -279,7 +279,7 @@ void tst_replycycle::secondPressWaitsThenGoes() {
     QCOMPARE(f.box("CH3"), QStringLiteral(" "));
     QCOMPARE(f.written(), 1);
     QCOMPARE(f.cycle().pendingCount(), 2);
-    QVERIFY(f.cycle().isPending(4));
+    QVERIFY(f.cycle().isPending(ChannelTemperatures::readCode(3)));
     QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(1));
     f.clock.advance(399);
     QCOMPARE(f.written(), 1);
@@ -331,8 +331,8 @@ void tst_replycycle::deadline() {
 void tst_replycycle::closeEmptiesTheQueue() {
     OpenWindow f;
     Outcomes ends;
-    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
-    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     f.click("Command31");
     QCOMPARE(f.cycle().pendingCount(), 3);
     f.click("cmdClosePort");
@@ -364,14 +364,14 @@ void tst_replycycle::replyReceivedBeforeCloseIsDecoded() {
 void tst_replycycle::searchEmptiesTheQueue() {
     OpenWindow f;
     Outcomes ends;
-    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
-    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     f.cycle().lendLineToSearch();
     QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Cancelled, RequestOutcome::Cancelled}));
     QCOMPARE(f.cycle().pendingCount(), 0);
     // The search owns the line: what is submitted meanwhile never goes out.
     ends.seen.clear();
-    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     QCOMPARE(ends.kinds(), QVector{RequestOutcome::Cancelled});
     QCOMPARE(f.written(), 1);
     f.cycle().takeLineBack();
@@ -397,8 +397,8 @@ void tst_replycycle::lineBackAfterTheSearch() {
 void tst_replycycle::closingTheWindowCancels() {
     OpenWindow f;
     Outcomes ends;
-    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
-    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     f.window->close();
     QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Cancelled, RequestOutcome::Cancelled}));
 }
@@ -465,7 +465,7 @@ void tst_replycycle::outcomes() {
     if (!burst.isEmpty())
         f.answerWrite(1, 20, burst);
     Outcomes ends;
-    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
     f.clock.advance(kDeadline9600 + 1);
     QCOMPARE(ends.seen.size(), 1);
     QCOMPARE(ends.seen[0].kind, kind);
@@ -476,7 +476,8 @@ void tst_replycycle::outcomes() {
     auto gone = std::make_unique<Outcomes>();
     Outcomes* watched = gone.get();
     int calls = 0;
-    f.cycle().submit(2, kReadCh1Text, watched, [&calls](const RequestOutcome&) { ++calls; });
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, watched,
+                     [&calls](const RequestOutcome&) { ++calls; });
     gone.reset();
     f.clock.advance(kDeadline9600 + 1);
     QCOMPARE(calls, 0);
@@ -489,10 +490,11 @@ void tst_replycycle::completionSubmitsTheNextRequest() {
     f.answerWrite(1, 20, kReplyCh1);
     f.answerWrite(2, 20, kReplyCh3);
     Outcomes ends;
-    f.cycle().submit(2, kReadCh1Text, &ends, [&](const RequestOutcome& outcome) {
-        ends.seen << outcome;
-        f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
-    });
+    f.cycle().submit(
+        ChannelTemperatures::readCode(1), kReadCh1Text, &ends, [&](const RequestOutcome& outcome) {
+            ends.seen << outcome;
+            f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+        });
     f.clock.advance(500);
     QCOMPARE(ends.kinds(), QVector{RequestOutcome::Answered});
     QCOMPARE(f.written(), 2);

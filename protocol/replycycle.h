@@ -82,6 +82,9 @@ public:
     bool isPending(int code) const;
     // Requests queued or outstanding.
     int pendingCount() const;
+    // Write requests (pending code kWrite) put on the line so far: a reading taken earlier may
+    // no longer be what the module holds once this has moved.
+    int writesSent() const { return m_writesSent; }
 
     // Cancels the outstanding request and every queued one, in that order, and forgets the
     // request last sent: later bytes answer nothing. For the port's close and the window's.
@@ -143,4 +146,5 @@ private:
     std::optional<Request> m_outstanding;
     std::optional<Sent> m_lastSent;
     bool m_lineLent = false;
+    int m_writesSent = 0;
 };

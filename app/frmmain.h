@@ -1,6 +1,7 @@
 #pragma once
 
 #include "autodetect/cautocomm.h"
+#include "panels/devicepanel.h"
 #include "protocol/replycycle.h"
 #include "serial/ccomm.h"
 
@@ -14,6 +15,7 @@ class DevicePanel;
 class Messenger;
 class MonitorBox;
 class Platform;
+class ProfileDialogs;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -24,12 +26,13 @@ class Timer;
 // The working window: owner of the serial link, the port panel, the traffic log and the device
 // panels, which place their own frames. Its Load runs when it is first shown, before it becomes
 // visible.
-class frmMain : public QWidget, private ReplyCycleHost {
+class frmMain : public QWidget, private ReplyCycleHost, private PanelHost {
     Q_OBJECT
 public:
-    // `settings` is the per-user store of the saved selections and the port map.
-    frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSettings> settings,
-            QWidget* parent = nullptr);
+    // `settings` is the per-user store of the saved selections and the port map; `dialogs` asks
+    // what the module configuration panel needs to know.
+    frmMain(Platform& platform, Messenger& messenger, ProfileDialogs& dialogs,
+            std::unique_ptr<QSettings> settings, QWidget* parent = nullptr);
     ~frmMain() override;
 
     void AddMonitor(const QString& text) override;
@@ -59,8 +62,6 @@ private:
     void oAC_AllOK();
     cAutoComm* newScanner();
     void releaseScanner();
-    void lockForSearch();
-    void unlockAfterSearch();
     void cmdOpenPort_Click();
     void cmdClosePort_Click();
     void Command23_Click();
@@ -69,8 +70,15 @@ private:
     void showInformation(const QString& text) override;
     void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
 
+    QString openPortName() const override;
+    int openPortBaud() const override;
+    bool reopenPort(int baud) override;
+    void lockRequests() override;
+    void unlockRequests() override;
+
     Platform& m_platform;
     Messenger& m_messenger;
+    ProfileDialogs& m_dialogs;
     std::unique_ptr<QSettings> m_settings;
 
     std::unique_ptr<Timer> m_timerPCComm;
@@ -82,6 +90,8 @@ private:
     QPointer<cAutoComm> m_oAC;
     ReplyCycle* m_cycle = nullptr;
     std::vector<DevicePanel*> m_panels;
+    // Holders of the request lock: a search, a profile run.
+    int m_requestLocks = 0;
     bool m_allowMonitor = false;
     bool m_loaded = false;
     bool m_unloaded = false;

@@ -14,7 +14,7 @@ namespace Module1 {
 
 bool SplashActive = false;
 
-int Main(Platform& platform, Messenger& messenger) {
+int Main(Platform& platform, Messenger& messenger, ProfileDialogs& dialogs) {
     SplashActive = true;
     DesktopOpenFile shell;
     // Created by the splash at its 15th tick, and kept until the event loop and the splash have
@@ -23,7 +23,8 @@ int Main(Platform& platform, Messenger& messenger) {
     std::unique_ptr<frmMain> mainWindow;
     frmSplash splash(platform, shell, [&] {
         if (!mainWindow)
-            mainWindow = std::make_unique<frmMain>(platform, messenger, openUserSettings());
+            mainWindow =
+                std::make_unique<frmMain>(platform, messenger, dialogs, openUserSettings());
         mainWindow->show();
     });
     splash.show();

@@ -7,6 +7,7 @@
 #include "serial/ccomm.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
+#include "ui/profiledialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -48,9 +49,10 @@ int measureLoad(int runs) {
         }
         QtPlatform platform;
         DialogMessenger messenger;
+        QtProfileDialogs dialogs;
         QElapsedTimer timer;
         timer.start();
-        auto window = std::make_unique<frmMain>(platform, messenger, openUserSettings());
+        auto window = std::make_unique<frmMain>(platform, messenger, dialogs, openUserSettings());
         build.push_back(msOf(timer));
         timer.start();
         window->show();
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
 
     QtPlatform platform;
     DialogMessenger messenger;
+    QtProfileDialogs dialogs;
     BenchProbe::PaintProbe splashProbe(QStringLiteral("frmSplash"), [&](QWidget*) {
         BenchProbe::report("painted_ms", BenchProbe::msSinceLaunch());
         if (mode == QLatin1String("start"))
@@ -103,5 +106,5 @@ int main(int argc, char** argv) {
             return window->oComm() && window->oComm()->PortOpen();
         });
     });
-    return Module1::Main(platform, messenger);
+    return Module1::Main(platform, messenger, dialogs);
 }

@@ -9,10 +9,15 @@
 
 namespace {
 
+// A panel that needs no more of the window than its requests and message boxes.
+template <class P> DevicePanel* make(const PanelFrame& frame, const PanelContext& context) {
+    return new P(frame, context.window, context.cycle, context.messenger, context.parent);
+}
+
+// A panel that asks the window for more: the port, dialogs, the request lock.
 template <class P>
-DevicePanel* make(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle, Messenger& messenger,
-                  QObject* parent) {
-    return new P(frame, window, cycle, messenger, parent);
+DevicePanel* makeInContext(const PanelFrame& frame, const PanelContext& context) {
+    return new P(frame, context);
 }
 
 constexpr DevicePanelEntry kPanels[] = {
@@ -30,10 +35,9 @@ std::span<const DevicePanelEntry> devicePanelTable() {
     return kPanels;
 }
 
-std::vector<DevicePanel*> makeDevicePanels(QWidget* window, ReplyCycle& cycle, Messenger& messenger,
-                                           QObject* parent) {
+std::vector<DevicePanel*> makeDevicePanels(const PanelContext& context) {
     std::vector<DevicePanel*> panels;
     for (const DevicePanelEntry& entry : kPanels)
-        panels.push_back(entry.make(entry.frame, window, cycle, messenger, parent));
+        panels.push_back(entry.make(entry.frame, context));
     return panels;
 }

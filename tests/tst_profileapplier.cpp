@@ -1,13 +1,9 @@
 #include "profiles/profileapplier.h"
-#include "protocol/codec.h"
 #include "serial/ccomm.h"
-#include "sim/modulemodel.h"
-#include "support/scriptedserial.h"
+#include "support/scriptedmodule.h"
 #include "support/virtualtime.h"
 
 #include <QTest>
-
-#include <map>
 
 namespace {
 
@@ -22,42 +18,7 @@ public:
     QStringList shown;
 };
 
-// What becomes of the request of a given number (from 1) on its way to the module and back.
-enum class Fault {
-    // Lost on the way: the module never hears it.
-    Unheard,
-    // The module acts on it, but its answer is lost.
-    AnswerLost,
-    // The module answers with exception 04 and changes nothing.
-    Refused,
-};
-
-// The module simulator's register model behind a scripted port 1, answering at its own rate
-// only, 5 ms after each request.
-struct Module {
-    explicit Module(ScriptedSerialLibrary& serial) {
-        serial.setPeer(1, [this, &serial](int port, int baud, const QByteArray& written) {
-            ++requests;
-            heard.append(Module1::GetHEXString(written.left(written.size() - 2)));
-            const auto fault = faults.find(requests);
-            if (baud != model.baudRate() ||
-                (fault != faults.end() && fault->second == Fault::Unheard))
-                return;
-            const bool refused = fault != faults.end() && fault->second == Fault::Refused;
-            const QByteArray reply = refused
-                                         ? Module1::WithCRC(QByteArray::fromHex("00") +
-                                                            char(written.at(1) | 0x80) + char(0x04))
-                                         : model.handleRequest(written);
-            if (fault == faults.end() || fault->second != Fault::AnswerLost)
-                serial.deliverAfter(port, 5, reply);
-        });
-    }
-    ModuleModel model;
-    std::map<int, Fault> faults;
-    int requests = 0;
-    // Every request as hex command text, in the order sent.
-    QStringList heard;
-};
+using Fault = ScriptedModule::Fault;
 
 // The reply cycle on a scripted line with COM1 open at 9600 and the runner on top.
 struct Bench {
@@ -96,7 +57,7 @@ struct Bench {
     CodesHost host;
     cComm comm{serial, clock};
     ReplyCycle cycle{Timer1, deadline, host};
-    Module module{serial};
+    ScriptedModule module{serial};
     ProfileApplier applier{cycle};
 
     // How confirmationNeeded is answered; none cancels.

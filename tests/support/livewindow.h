@@ -3,6 +3,7 @@
 #include "app/frmmain.h"
 #include "platform/qtplatform.h"
 #include "recordingmessenger.h"
+#include "scripteddialogs.h"
 
 #include <QString>
 #include <QTest>
@@ -25,6 +26,7 @@ struct LiveWindow {
     int repliesLogged() const;
 
     RecordingMessenger messenger;
+    ScriptedProfileDialogs dialogs;
     std::unique_ptr<QtPlatform> platform;
     std::unique_ptr<frmMain> window;
 };

@@ -2,6 +2,7 @@
 
 #include "app/frmmain.h"
 #include "recordingmessenger.h"
+#include "scripteddialogs.h"
 #include "scriptedserial.h"
 #include "virtualtime.h"
 
@@ -30,7 +31,7 @@ struct WindowFixture {
     frmMain& show() {
         settings().sync();
         window = std::make_unique<frmMain>(
-            platform, messenger,
+            platform, messenger, dialogs,
             std::make_unique<QSettings>(settings().fileName(), QSettings::IniFormat));
         window->show();
         return *window;
@@ -63,6 +64,7 @@ struct WindowFixture {
     ScriptedSerialLibrary serial;
     VirtualPlatform platform{clock, serial};
     RecordingMessenger messenger;
+    ScriptedProfileDialogs dialogs;
     std::unique_ptr<frmMain> window;
 
 private:

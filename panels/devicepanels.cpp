@@ -3,6 +3,7 @@
 #include "panels/baudratepanel.h"
 #include "panels/moduletemperaturepanel.h"
 #include "panels/offsetpanel.h"
+#include "panels/profilepanel.h"
 #include "panels/sensortypepanel.h"
 #include "panels/stationaddresspanel.h"
 #include "panels/temperaturepanel.h"
@@ -27,6 +28,7 @@ constexpr DevicePanelEntry kPanels[] = {
     {{"Frame5", "站地址设置", 225, 6615, 2910, 855, 10.5}, make<StationAddressPanel>},
     {{"Frame7", "波特率", 3240, 6615, 3135, 855, 10.5}, make<BaudRatePanel>},
     {{"Frame6", "模块温度", 6435, 6615, 3135, 855, 10.5}, make<ModuleTemperaturePanel>},
+    {{"Frame9", "模块配置", 7290, 840, 2820, 1095, 9}, makeInContext<ProfilePanel>},
 };
 
 } // namespace

@@ -7,13 +7,18 @@
 #include "ui/layout.h"
 #include "ui/recorddocument.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <functional>
 
@@ -108,6 +113,7 @@ private slots:
     void recordFiles_data();
     void recordFiles();
     void recordDocument();
+    void confirmationDialog();
 };
 
 // The frame where the table places it, in the window's free area: nothing overlaps it.
@@ -476,6 +482,47 @@ void tst_profilepanel::recordDocument() {
         QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
     for (int channel = 1; channel <= kChannelCount; ++channel)
         QVERIFY(text.contains(QStringLiteral("CH%1").arg(channel)));
+}
+
+// The real confirmation: the changes listed, the address and the rate left out until ticked,
+// and a box only for a value that differs.
+void tst_profilepanel::confirmationDialog() {
+    ModuleReading module;
+    module.stationAddress = 3;
+    module.baud = 19200;
+    for (int i = 0; i < kChannelCount; ++i) {
+        module.typeCodes[i] = 0;
+        module.offsetTenths[i] = 0;
+    }
+    const ApplyConfirmation confirmation{
+        QStringLiteral("/tmp/cabinet.qx40.json"), profileDiff(cabinetProfile(), module), {}};
+    QtProfileDialogs dialogs;
+    QString changes;
+    bool addressOffered = false;
+    bool baudOffered = true;
+    bool tickedByDefault = true;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* address = dialog->findChild<QCheckBox*>(QStringLiteral("includeStationAddress"));
+        auto* baud = dialog->findChild<QCheckBox*>(QStringLiteral("includeBaud"));
+        changes = dialog->findChild<QPlainTextEdit*>(QStringLiteral("changes"))->toPlainText();
+        addressOffered = address->isEnabled();
+        baudOffered = baud->isEnabled();
+        tickedByDefault = address->isChecked() || baud->isChecked();
+        address->setChecked(true);
+        dialog->accept();
+    });
+    const std::optional<ApplyOptions> options = dialogs.confirmApply(confirmation);
+    QVERIFY(options);
+    QVERIFY(options->includeStationAddress && !options->includeBaud);
+    QVERIFY(addressOffered && !baudOffered && !tickedByDefault);
+    QCOMPARE(changes, QStringLiteral("CH3 传感器类型: K → J\nCH5 传感器类型: K → N\n"
+                                     "CH1 偏移值: 0.0 → 1.5\nCH3 偏移值: 0.0 → -0.3\n"
+                                     "CH8 偏移值: 0.0 → 12.7"));
+
+    QTimer::singleShot(0, this, [] { QApplication::activeModalWidget()->close(); });
+    QVERIFY(!dialogs.confirmApply(confirmation));
 }
 
 QTEST_MAIN(tst_profilepanel)

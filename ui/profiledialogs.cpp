@@ -107,12 +107,17 @@ QString QtProfileDialogs::recordSaveTarget(const QString& suggestedName) {
 }
 
 std::optional<QString> QtProfileDialogs::note(const QString& title, const QString& note) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getMultiLineText(activeWindow(), title, QStringLiteral("备注:"), note, &ok);
-    if (!ok)
+    QInputDialog dialog(activeWindow());
+    dialog.setWindowTitle(title);
+    dialog.setFont(songFont(10.5));
+    dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    dialog.setLabelText(QStringLiteral("备注:"));
+    dialog.setTextValue(note);
+    dialog.setOkButtonText(QStringLiteral("确定"));
+    dialog.setCancelButtonText(QStringLiteral("取消"));
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 std::optional<ApplyOptions> QtProfileDialogs::confirmApply(const ApplyConfirmation& confirmation) {
@@ -157,7 +162,7 @@ std::optional<ApplyOptions> QtProfileDialogs::confirmApply(const ApplyConfirmati
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    dialog.resize(520, 420);
+    dialog.resize(520, 360);
 
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -194,20 +199,29 @@ void QtProfileDialogs::showApplyResult(const ApplyReport& report) {
             table->setItem(row, column, item);
         }
     }
-    table->resizeColumnsToContents();
+    table->setWordWrap(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(table);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     layout->addWidget(buttons);
-    dialog.resize(560, 600);
+    dialog.resize(600, 640);
     dialog.exec();
 }
 
 bool QtProfileDialogs::reopenAtNewRate(int baud) {
-    return QMessageBox::question(activeWindow(), QStringLiteral("波特率已更改"),
-                                 QStringLiteral("模块的波特率已设为 %1, 此后只以 %1 bit/s 应答。\n"
-                                                "是否以 %1 bit/s 重新打开串口并回读校验?")
-                                     .arg(baud)) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("波特率已更改"),
+                    QStringLiteral("模块的波特率已设为 %1, 此后只以 %1 bit/s 应答。\n"
+                                   "是否以 %1 bit/s 重新打开串口并回读校验?")
+                        .arg(baud),
+                    QMessageBox::NoButton, activeWindow());
+    QPushButton* reopen = box.addButton(QStringLiteral("重新打开"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("暂不"), QMessageBox::NoRole);
+    box.setDefaultButton(reopen);
+    box.exec();
+    return box.clickedButton() == reopen;
 }

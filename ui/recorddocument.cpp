@@ -18,6 +18,9 @@ constexpr double kTextPoints = 10.5;
 // Layout units of 1/96 inch, as on the screen, so the tables' borders and padding come out as
 // the window's would; the PDF is drawn in vectors, so nothing is lost by it.
 constexpr int kDotsPerInch = 96;
+// A full-width table's outer border lies on the page's right edge: the clip of each page spares
+// that much on either side (the margins are blank).
+constexpr double kBorderSlack = 2;
 
 bool isHtmlPath(const QString& path) {
     return path.endsWith(QStringLiteral(".html"), Qt::CaseInsensitive) ||
@@ -65,7 +68,8 @@ std::optional<QString> saveRecord(const QString& path, const QString& html) {
                 writer.newPage();
             painter.save();
             painter.translate(0, -page.height() * index);
-            document.drawContents(&painter, QRectF(QPointF(0, page.height() * index), page));
+            document.drawContents(&painter, QRectF(-kBorderSlack, page.height() * index,
+                                                   page.width() + 2 * kBorderSlack, page.height()));
             painter.restore();
         }
         if (!painter.end())

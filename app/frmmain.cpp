@@ -53,12 +53,12 @@ std::optional<int> savedPosition(const QSettings& settings, const QString& key) 
 } // namespace
 
 frmMain::frmMain(Platform& platform, Messenger& messenger, FileDialog& fileDialog,
-                 std::unique_ptr<QSettings> settings, QWidget* parent)
+                 ProfileDialogs& dialogs, std::unique_ptr<QSettings> settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_platform(platform), m_messenger(messenger), m_settings(std::move(settings)),
-      m_timerPCComm(platform.createTimer()), m_timer1(platform.createTimer()),
-      m_replyDeadline(platform.createTimer()) {
+      m_platform(platform), m_messenger(messenger), m_dialogs(dialogs),
+      m_settings(std::move(settings)), m_timerPCComm(platform.createTimer()),
+      m_timer1(platform.createTimer()), m_replyDeadline(platform.createTimer()) {
     setObjectName(QStringLiteral("frmMain"));
     m_timerPCComm->setObjectName(QStringLiteral("timerPCComm"));
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -146,7 +146,7 @@ void frmMain::buildWindow(FileDialog& fileDialog) {
     Command1->setToolTip(QStringLiteral("请先关闭串口"));
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
 
-    m_panels = makeDevicePanels(this, *m_cycle, m_messenger, this);
+    m_panels = makeDevicePanels({this, *m_cycle, m_messenger, m_dialogs, *this, this});
 
     // The monitor box comes first in the tab order, so it holds the focus when the window opens.
     setTabOrder(txtMonitor, ComboPort);
@@ -233,6 +233,8 @@ void frmMain::SetButtonState() {
     ComboPort->setEnabled(!open);
     cmdOpenPort->setEnabled(!open);
     cmdClosePort->setEnabled(open);
+    for (DevicePanel* panel : m_panels)
+        panel->portStateChanged(open);
 }
 
 void frmMain::cmdOpenPort_Click() {
@@ -299,7 +301,7 @@ void frmMain::Command1_Click() {
         panel->clearForSearch();
     const QByteArray probe = Module1::BuildFrame(QStringLiteral("00 03 00 00 00 05")).value();
     Command1->setEnabled(false);
-    lockForSearch();
+    lockRequests();
     m_cycle->lendLineToSearch();
     releaseScanner();
     m_oAC = newScanner();
@@ -307,18 +309,41 @@ void frmMain::Command1_Click() {
     m_oAC->StartAutoDetect();
 }
 
-// The search relies on nothing else using the port until it ends: the panels' buttons and the
-// open button are locked meanwhile.
-void frmMain::lockForSearch() {
+// A search or a profile run relies on nothing else using the port until it ends: every panel's
+// buttons and the open button are locked meanwhile (the search button is off while a port is
+// open). The lock is released when its last holder lets go.
+void frmMain::lockRequests() {
+    if (m_requestLocks++ > 0)
+        return;
     for (DevicePanel* panel : m_panels)
-        panel->lockForSearch();
+        panel->lockRequests();
     cmdOpenPort->setEnabled(false);
 }
 
-void frmMain::unlockAfterSearch() {
+void frmMain::unlockRequests() {
+    if (m_requestLocks == 0 || --m_requestLocks > 0)
+        return;
     for (DevicePanel* panel : m_panels)
-        panel->unlockAfterSearch();
+        panel->unlockRequests();
     SetButtonState();
+}
+
+QString frmMain::openPortName() const {
+    return m_comm && m_comm->PortOpen() ? ComboPort->currentText() : QString();
+}
+
+int frmMain::openPortBaud() const {
+    return m_comm && m_comm->PortOpen() ? m_comm->Baudrate() : 0;
+}
+
+bool frmMain::reopenPort(int baud) {
+    const std::optional<int> rate = Rates::hostRateIndex(baud);
+    if (!rate)
+        return false;
+    cmdClosePort_Click();
+    Combt->setCurrentIndex(*rate);
+    cmdOpenPort_Click();
+    return m_comm && m_comm->PortOpen();
 }
 
 void frmMain::oAC_StartDetect(int CurCommPort, int CurBaudrate) {
@@ -352,7 +377,7 @@ void frmMain::oAC_AllOK() {
     releaseScanner();
     m_cycle->takeLineBack();
     Command1->setEnabled(true);
-    unlockAfterSearch();
+    unlockRequests();
 }
 
 void frmMain::Command23_Click() {
@@ -378,7 +403,8 @@ void frmMain::showInformation(const QString& text) {
 
 void frmMain::decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
     const PendingCodes::Entry* pending = PendingCodes::find(CurCmd);
-    if (!pending)
+    // A write's answer is only logged: no panel decodes it.
+    if (!pending || pending->panel == PendingCodes::Panel::None)
         return;
     for (DevicePanel* panel : m_panels) {
         if (panel->owner() == pending->panel)

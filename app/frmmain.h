@@ -1,6 +1,7 @@
 #pragma once
 
 #include "autodetect/cautocomm.h"
+#include "panels/devicepanel.h"
 #include "protocol/replycycle.h"
 #include "serial/ccomm.h"
 #include "ui/portcombobox.h"
@@ -16,6 +17,7 @@ class FileDialog;
 class Messenger;
 class MonitorBox;
 class Platform;
+class ProfileDialogs;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -26,12 +28,14 @@ class Timer;
 // The working window: owner of the serial link, the port panel, the traffic log and the device
 // panels, which place their own frames. Its Load runs when it is first shown, before it becomes
 // visible.
-class frmMain : public QWidget, private ReplyCycleHost {
+class frmMain : public QWidget, private ReplyCycleHost, private PanelHost {
     Q_OBJECT
 public:
-    // `settings` is the per-user store of the saved selections and the port map.
+    // `settings` is the per-user store of the saved selections and the port map; `dialogs` asks
+    // what the module configuration panel needs to know.
     frmMain(Platform& platform, Messenger& messenger, FileDialog& fileDialog,
-            std::unique_ptr<QSettings> settings, QWidget* parent = nullptr);
+            ProfileDialogs& dialogs, std::unique_ptr<QSettings> settings,
+            QWidget* parent = nullptr);
     ~frmMain() override;
 
     void AddMonitor(const QString& text) override;
@@ -64,8 +68,6 @@ private:
     void oAC_AllOK();
     cAutoComm* newScanner();
     void releaseScanner();
-    void lockForSearch();
-    void unlockAfterSearch();
     void cmdOpenPort_Click();
     void cmdClosePort_Click();
     void oComm_OnPortLost(int ComPort);
@@ -78,8 +80,15 @@ private:
     void showInformation(const QString& text) override;
     void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
 
+    QString openPortName() const override;
+    int openPortBaud() const override;
+    bool reopenPort(int baud) override;
+    void lockRequests() override;
+    void unlockRequests() override;
+
     Platform& m_platform;
     Messenger& m_messenger;
+    ProfileDialogs& m_dialogs;
     std::unique_ptr<QSettings> m_settings;
 
     std::unique_ptr<Timer> m_timerPCComm;
@@ -91,6 +100,8 @@ private:
     QPointer<cAutoComm> m_oAC;
     ReplyCycle* m_cycle = nullptr;
     std::vector<DevicePanel*> m_panels;
+    // Holders of the request lock: a search, a profile run.
+    int m_requestLocks = 0;
     bool m_allowMonitor = false;
     bool m_loaded = false;
     bool m_unloaded = false;

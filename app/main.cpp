@@ -2,6 +2,7 @@
 #include "platform/qtplatform.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
+#include "ui/profiledialogs.h"
 
 #include <QApplication>
 
@@ -10,5 +11,6 @@ int main(int argc, char** argv) {
     installFontSubstitutes();
     QtPlatform platform;
     DialogMessenger messenger;
-    return Module1::Main(platform, messenger);
+    QtProfileDialogs dialogs;
+    return Module1::Main(platform, messenger, dialogs);
 }

@@ -16,7 +16,7 @@ namespace Module1 {
 
 bool SplashActive = false;
 
-int Main(Platform& platform, Messenger& messenger) {
+int Main(Platform& platform, Messenger& messenger, ProfileDialogs& dialogs) {
     SplashActive = true;
     DesktopOpenFile shell;
     SystemFileDialog fileDialog;
@@ -29,8 +29,8 @@ int Main(Platform& platform, Messenger& messenger) {
     // after the loop.
     const QPointer<frmSplash> splash = new frmSplash(platform, shell, [&] {
         if (!mainWindow)
-            mainWindow =
-                std::make_unique<frmMain>(platform, messenger, fileDialog, openUserSettings());
+            mainWindow = std::make_unique<frmMain>(platform, messenger, fileDialog, dialogs,
+                                                   openUserSettings());
         mainWindow->show();
     });
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -8,6 +8,7 @@
 #include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
+#include "ui/profiledialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,10 +51,11 @@ int measureLoad(int runs) {
         QtPlatform platform;
         DialogMessenger messenger;
         SystemFileDialog fileDialog;
+        QtProfileDialogs dialogs;
         QElapsedTimer timer;
         timer.start();
         auto window =
-            std::make_unique<frmMain>(platform, messenger, fileDialog, openUserSettings());
+            std::make_unique<frmMain>(platform, messenger, fileDialog, dialogs, openUserSettings());
         build.push_back(msOf(timer));
         timer.start();
         window->show();
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
 
     QtPlatform platform;
     DialogMessenger messenger;
+    QtProfileDialogs dialogs;
     BenchProbe::PaintProbe splashProbe(QStringLiteral("frmSplash"), [&](QWidget*) {
         BenchProbe::report("painted_ms", BenchProbe::msSinceLaunch());
         if (mode == QLatin1String("start"))
@@ -106,5 +109,5 @@ int main(int argc, char** argv) {
             return window->oComm() && window->oComm()->PortOpen();
         });
     });
-    return Module1::Main(platform, messenger);
+    return Module1::Main(platform, messenger, dialogs);
 }

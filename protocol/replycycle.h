@@ -82,6 +82,9 @@ public:
     bool isPending(int code) const;
     // Requests queued or outstanding.
     int pendingCount() const;
+    // Write requests (pending code kWrite) put on the line so far: a reading taken earlier may
+    // no longer be what the module holds once this has moved.
+    int writesSent() const { return m_writesSent; }
 
     // Judges the bytes already received against the request last sent, then cancels the
     // outstanding request and every queued one, in that order, and forgets the request last
@@ -144,4 +147,5 @@ private:
     std::optional<Request> m_outstanding;
     std::optional<Sent> m_lastSent;
     bool m_lineLent = false;
+    int m_writesSent = 0;
 };

@@ -63,6 +63,19 @@ bool enabled(WindowFixture& f, const char* name) {
     return f.find<QWidget>(name)->isEnabled();
 }
 
+// The enabled buttons of every device panel, by name.
+QStringList enabledPanelButtons(WindowFixture& f) {
+    QStringList names;
+    for (const QString& frame : WindowFixture::panelFrameNames()) {
+        for (QPushButton* button :
+             f.window->findChild<QWidget*>(frame)->findChildren<QPushButton*>()) {
+            if (button->isEnabled())
+                names.append(button->objectName());
+        }
+    }
+    return names;
+}
+
 // Runs virtual time until the search reports its end, at most a minute.
 bool runSearch(WindowFixture& f) {
     for (int ms = 0; ms < 60000; ms += 10) {
@@ -221,6 +234,8 @@ void tst_autodetect::findsModule() {
     f.find<QLineEdit>("just1")->setText(QStringLiteral("1.5"));
     f.find<QLineEdit>("fhGPRSaddr")->setText(QStringLiteral("7"));
     f.find<QComboBox>("bt")->setCurrentIndex(3);
+    const QStringList enabledBefore = enabledPanelButtons(f);
+    QVERIFY(enabledBefore.contains(QStringLiteral("Command8")));
     f.click("Command1");
 
     QCOMPARE(f.find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
@@ -231,11 +246,7 @@ void tst_autodetect::findsModule() {
     // Nothing else may use the port while the search runs.
     QVERIFY(!enabled(f, "Command1"));
     QVERIFY(!enabled(f, "cmdOpenPort"));
-    for (const QString& frame : WindowFixture::panelFrameNames()) {
-        for (QPushButton* button :
-             f.window->findChild<QWidget*>(frame)->findChildren<QPushButton*>())
-            QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
-    }
+    QCOMPARE(enabledPanelButtons(f), QStringList());
     QVERIFY(enabled(f, "Combt") && enabled(f, "ComboPort") && enabled(f, "Command23"));
     QVector<qint64> starts;
     connect(w.oAC(), &cAutoComm::StartDetect, this, [&] { starts << f.clock.now(); });
@@ -277,11 +288,8 @@ void tst_autodetect::findsModule() {
     QVERIFY(!w.Timer1()->isEnabled());
     QVERIFY(!w.oAC());
     QVERIFY(enabled(f, "Command1") && enabled(f, "cmdOpenPort"));
-    for (const QString& frame : WindowFixture::panelFrameNames()) {
-        for (QPushButton* button :
-             f.window->findChild<QWidget*>(frame)->findChildren<QPushButton*>())
-            QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
-    }
+    // Exactly the buttons that were enabled before come back.
+    QCOMPARE(enabledPanelButtons(f), enabledBefore);
     QVERIFY(!enabled(f, "cmdClosePort"));
     // Every attempt that opened sent the same probe at its own rate; the refused rate sent none.
     QList<int> sentAt;

@@ -5,6 +5,7 @@
 #include "support/ptyadapters.h"
 #include "support/recordingfiledialog.h"
 #include "support/recordingmessenger.h"
+#include "support/scripteddialogs.h"
 #include "support/virtualtime.h"
 
 #include <QComboBox>
@@ -82,8 +83,9 @@ void tst_qtserial::portListFollowsAdapters() {
     VirtualPlatform platform(clock, library);
     RecordingMessenger messenger;
     RecordingFileDialog fileDialog;
+    ScriptedProfileDialogs dialogs;
     QTemporaryDir settingsDir;
-    frmMain window(platform, messenger, fileDialog,
+    frmMain window(platform, messenger, fileDialog, dialogs,
                    std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("s.conf")),
                                                QSettings::IniFormat));
     window.show();

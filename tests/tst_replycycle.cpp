@@ -184,13 +184,18 @@ void tst_replycycle::writeAnswerIsOnlyLogged() {
     f.find<QLineEdit>("CH1")->setText(QStringLiteral("7"));
     const QByteArray write = frame("000601F4000F");
     f.answerWrite(1, 20, write);
+    QCOMPARE(f.cycle().writesSent(), 0);
     f.click("Command3");
     QCOMPARE(f.serial.writes(1).first().bytes, write);
+    QCOMPARE(f.cycle().writesSent(), 1);
     f.clock.advance(1000);
     QCOMPARE(f.log().mid(2), (QStringList{"接收: ", Module1::GetHEXString(write), ""}));
     QCOMPARE(f.box("just1"), tenths("1.5"));
     QCOMPARE(f.box("CH1"), QStringLiteral("7"));
     QCOMPARE(f.cycle().pendingCount(), 0);
+    // Reads are not counted.
+    f.click("Command2");
+    QCOMPARE(f.cycle().writesSent(), 1);
 }
 
 void tst_replycycle::frameWithNoRequestAnswersNothing() {

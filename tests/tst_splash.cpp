@@ -2,6 +2,7 @@
 #include "app/modopenfile.h"
 #include "app/module1.h"
 #include "support/recordingmessenger.h"
+#include "support/scripteddialogs.h"
 #include "support/scriptedserial.h"
 #include "support/virtualtime.h"
 
@@ -94,13 +95,14 @@ struct EntryFixture {
             QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(-1); });
         };
         QTimer::singleShot(1, &context, start);
-        return Module1::Main(platform, messenger);
+        return Module1::Main(platform, messenger, dialogs);
     }
 
     VirtualClock clock;
     ScriptedSerialLibrary serial;
     VirtualPlatform platform{clock, serial};
     RecordingMessenger messenger;
+    ScriptedProfileDialogs dialogs;
 };
 
 QWidget* topLevel(const char* name) {
@@ -334,7 +336,8 @@ void tst_splash::entryReleasesTheSplash() {
     });
     // A program that does not end by itself is stopped with another exit code.
     QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(1); });
-    QCOMPARE(Module1::Main(platform, messenger), 0);
+    ScriptedProfileDialogs dialogs;
+    QCOMPARE(Module1::Main(platform, messenger, dialogs), 0);
     QVERIFY(splash.isNull());
     QCOMPARE(mainCreated, mainShown);
     QCOMPARE(splashGoneWhileMainShows, mainShown);

@@ -4,6 +4,7 @@
 #include "platform/qtplatform.h"
 #include "recordingfiledialog.h"
 #include "recordingmessenger.h"
+#include "scripteddialogs.h"
 
 #include <QString>
 #include <QTest>
@@ -27,6 +28,7 @@ struct LiveWindow {
 
     RecordingMessenger messenger;
     RecordingFileDialog fileDialog;
+    ScriptedProfileDialogs dialogs;
     std::unique_ptr<QtPlatform> platform;
     std::unique_ptr<frmMain> window;
 };

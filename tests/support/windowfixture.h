@@ -3,6 +3,7 @@
 #include "app/frmmain.h"
 #include "recordingfiledialog.h"
 #include "recordingmessenger.h"
+#include "scripteddialogs.h"
 #include "scriptedserial.h"
 #include "serial/settingsfile.h"
 #include "virtualtime.h"
@@ -32,7 +33,7 @@ struct WindowFixture {
 
     frmMain& show() {
         settings().sync();
-        window = std::make_unique<frmMain>(platform, messenger, fileDialog,
+        window = std::make_unique<frmMain>(platform, messenger, fileDialog, dialogs,
                                            openSettingsFile(settings().fileName()));
         window->show();
         return *window;
@@ -66,6 +67,7 @@ struct WindowFixture {
     VirtualPlatform platform{clock, serial};
     RecordingMessenger messenger;
     RecordingFileDialog fileDialog;
+    ScriptedProfileDialogs dialogs;
     std::unique_ptr<frmMain> window;
 
 private:

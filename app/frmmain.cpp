@@ -163,10 +163,8 @@ void frmMain::Form_Load() {
     QVector<qint32> ports;
     const int n = m_comm->GetComPortList(ports);
     const QStringList denied = m_platform.serial().deniedDevices();
-    if (!denied.isEmpty()) {
-        AddMonitor(QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组后重新登录")
-                       .arg(denied.join(QStringLiteral(", "))));
-    }
+    if (!denied.isEmpty())
+        AddMonitor(noPermissionText(denied));
     if (n <= 0) {
         m_messenger.show(QStringLiteral("未发现串口!"), Messenger::Icon::Information,
                          QStringLiteral("警告"));
@@ -258,7 +256,7 @@ void frmMain::releaseScanner() {
 void frmMain::Command1_Click() {
     for (DevicePanel* panel : m_panels)
         panel->clearForSearch();
-    const QByteArray probe = Module1::BuildFrame(QStringLiteral("00 03 00 00 00 05")).value();
+    const QByteArray probe = Module1::BuildFrame(SearchReply::kProbeRequest).value();
     Command1->setEnabled(false);
     lockForSearch();
     m_cycle->lendLineToSearch();

@@ -131,10 +131,11 @@ std::optional<ModuleProfile> profileFromReading(const ModuleReading& reading, co
 
 const QVector<ConfigurationRead>& configurationReads() {
     static const QVector<ConfigurationRead> reads = {
-        {ConfigurationPart::StationAddress, StationAddress::readRequest()},
-        {ConfigurationPart::Baud, BaudSetting::readRequest()},
-        {ConfigurationPart::Types, SensorTypes::readAllRequest()},
-        {ConfigurationPart::Offsets, Offsets::readAllRequest()},
+        {ConfigurationPart::StationAddress, StationAddress::readRequest(),
+         StationAddress::kReadCode},
+        {ConfigurationPart::Baud, BaudSetting::readRequest(), BaudSetting::kReadCode},
+        {ConfigurationPart::Types, SensorTypes::readAllRequest(), SensorTypes::kReadAllCode},
+        {ConfigurationPart::Offsets, Offsets::readAllRequest(), Offsets::kReadAllCode},
     };
     return reads;
 }

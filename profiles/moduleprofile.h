@@ -79,8 +79,9 @@ std::optional<ModuleProfile> profileFromReading(const ModuleReading& reading, co
 enum class ConfigurationPart { StationAddress, Baud, Types, Offsets };
 struct ConfigurationRead {
     ConfigurationPart part;
-    // The hex command text, as the panels send it.
+    // The hex command text, as the panels send it, and its pending reply code.
     QString request;
+    int code;
 };
 const QVector<ConfigurationRead>& configurationReads();
 

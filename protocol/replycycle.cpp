@@ -41,8 +41,7 @@ int ReplyCycle::replyDeadlineMs(const QByteArray& request, int rate, int replyDe
         ReplyMatch::answerLength(request).value_or(ReplyMatch::kExceptionLength);
     const double bits = double(request.size() + answerBytes) * kBitsPerByte;
     const int lineMs = int(std::ceil(bits * 1000 / (rate > 0 ? rate : kSlowestRate)));
-    return replyDelayMs + lineMs + cComm::FrameGap + 2 * cComm::kPollIntervalMs +
-           kAnswerMarginMs;
+    return replyDelayMs + lineMs + cComm::FrameGap + 2 * cComm::kPollIntervalMs + kAnswerMarginMs;
 }
 
 void ReplyCycle::submit(int code, const QString& hexCommandText) {
@@ -115,8 +114,9 @@ void ReplyCycle::sendNext() {
         m_outstanding = std::move(next);
         if (m_deadline && m_comm && m_timer1) {
             m_deadline->setEnabled(false);
-            m_deadline->setInterval(
-                replyDeadlineMs(*frame, m_comm->Baudrate(), m_timer1->interval()));
+            m_deadline->setInterval(m_fixedDeadlineMs ? *m_fixedDeadlineMs
+                                                      : replyDeadlineMs(*frame, m_comm->Baudrate(),
+                                                                        m_timer1->interval()));
             m_deadline->setEnabled(true);
         }
     }

@@ -101,12 +101,12 @@ int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint
     case RequestOutcome::NoReply: {
         const QByteArray frame = Module1::BuildFrame(request).value_or(QByteArray());
         const int waited = m_invocation.line.timeoutMs.value_or(
-            ReplyCycle::replyDeadlineMs(frame, m_invocation.line.rate, ReplyCycle::kReplyDelayMs));
+            ReplyCycle::replyDeadlineMs(frame, m_session.rate(), ReplyCycle::kReplyDelayMs));
         complain(QStringLiteral("no reply to %1 within %2 ms on %3 at %4 bit/s")
                      .arg(request)
                      .arg(waited)
                      .arg(m_session.lineName())
-                     .arg(m_invocation.line.rate));
+                     .arg(m_session.rate()));
         break;
     }
     case RequestOutcome::Exception:

@@ -87,6 +87,10 @@ bool CtlSession::reopen(int rate) {
     return open(rate);
 }
 
+int CtlSession::rate() const {
+    return m_comm->Baudrate();
+}
+
 RequestOutcome CtlSession::request(int code, const QString& hexCommandText) {
     std::optional<RequestOutcome> result;
     if (m_stopped)

@@ -41,6 +41,8 @@ public:
     void close();
     // Closes the line and opens it again at `rate`, keeping the requests queued meanwhile.
     bool reopen(int rate);
+    // The rate the line was last opened at.
+    int rate() const;
 
     ReplyCycle& cycle() { return *m_cycle; }
     // Sends one request through the reply cycle and waits for its end.

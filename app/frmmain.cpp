@@ -299,7 +299,7 @@ void frmMain::releaseScanner() {
 void frmMain::Command1_Click() {
     for (DevicePanel* panel : m_panels)
         panel->clearForSearch();
-    const QByteArray probe = Module1::BuildFrame(QStringLiteral("00 03 00 00 00 05")).value();
+    const QByteArray probe = Module1::BuildFrame(SearchReply::kProbeRequest).value();
     Command1->setEnabled(false);
     lockRequests();
     m_cycle->lendLineToSearch();

@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/module1.h"
 #include "platform/qtplatform.h"
 #include "ui/layout.h"
@@ -7,6 +8,8 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = Module1::answerInformationOptions(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     installFontSubstitutes();
     QtPlatform platform;

@@ -16,7 +16,10 @@ constexpr int kMinReplyWaitMs = 100;
 
 cAutoComm::cAutoComm(Platform& platform, QObject* parent)
     : QObject(parent), m_platform(platform),
-      m_baudList(Rates::kSearchRates.begin(), Rates::kSearchRates.end()) {}
+      m_baudList(Rates::kSearchRates.begin(), Rates::kSearchRates.end()) {
+    for (int port = 1; port <= kLastPort; ++port)
+        m_portList.append(port);
+}
 
 int cAutoComm::ReplyWait(int frameBytes, int rate) {
     const double wait = roundHalfEven(double(frameBytes) * 10 / rate * 4.5 * 1000);
@@ -45,12 +48,14 @@ void cAutoComm::InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& ar
         connect(oTimer, &Timer::tick, this, &cAutoComm::oTimer_Tick);
     m_probeFrame = arrSendBuff;
     m_step = Idle;
+    m_portIdx = -1;
     m_comPort = 0;
     m_baudIdx = -1;
 }
 
 void cAutoComm::StartAutoDetect() {
     m_step = AttemptDue;
+    m_portIdx = -1;
     m_comPort = 0;
     m_baudIdx = -1;
     if (oTimer)
@@ -88,13 +93,14 @@ void cAutoComm::oTimer_Tick() {
 
 void cAutoComm::nextAttempt() {
     const int lastIdx = int(m_baudList.size()) - 1;
-    if (m_baudIdx >= lastIdx || m_comPort == 0) {
+    if (m_baudIdx >= lastIdx || m_portIdx < 0) {
         m_baudIdx = -1;
-        ++m_comPort;
-        if (m_comPort > kLastPort) {
+        ++m_portIdx;
+        if (m_portIdx >= m_portList.size() || m_baudList.isEmpty()) {
             finish();
             return;
         }
+        m_comPort = m_portList[m_portIdx];
     }
     ++m_baudIdx;
     m_inGrace = false;

@@ -11,7 +11,8 @@
 class Platform;
 class Timer;
 
-// The automatic search: tries ports 1 to 16 and, on each, the search rates, sending one
+// The automatic search: tries ports 1 to 16 (or the ports it is given) and, on each, the search
+// rates (or the rates it is given), sending one
 // probe per attempt until a module answers. A state machine on ticks of a borrowed timer, driving
 // a borrowed port object; it owns neither. Each event runs every subscriber before the scanner
 // goes on; a handler of `RecvData` that sets `isContinue` lets the search go on.
@@ -34,6 +35,10 @@ public:
     explicit cAutoComm(Platform& platform, QObject* parent = nullptr);
 
     void InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& arrSendBuff);
+    // The ports and the rates to try in place of 1 to kLastPort and the search rates, each in
+    // the order given; set before the search starts. An empty list finds nothing.
+    void SetPortList(QVector<qint32> ports) { m_portList = std::move(ports); }
+    void SetBaudList(QVector<qint32> rates) { m_baudList = std::move(rates); }
     // The first attempt begins one reply delay (kReplyTakeMs) later.
     void StartAutoDetect();
 
@@ -73,7 +78,9 @@ private:
 
     Platform& m_platform;
     int m_step = Idle;
+    QVector<qint32> m_portList;
     QVector<qint32> m_baudList;
+    int m_portIdx = -1;
     int m_comPort = 0;
     int m_baudIdx = -1;
     QByteArray m_probeFrame;

@@ -310,7 +310,8 @@ void ProfileApplier::onOutcome(const RequestOutcome& outcome) {
     if (outcome.kind != RequestOutcome::Answered) {
         m_steps.clear();
         const StepsDone done = std::exchange(m_stepsDone, {});
-        done(RequestFailure{m_current.subject, outcome.kind, outcome.exceptionCode});
+        done(RequestFailure{m_current.subject, outcome.kind, outcome.exceptionCode,
+                            m_current.request});
         return;
     }
     m_current.take(outcome.reply);

@@ -24,6 +24,8 @@ struct RequestFailure {
     // Exception, NoReply or Cancelled.
     RequestOutcome::Kind kind = RequestOutcome::Cancelled;
     quint8 exceptionCode = 0;
+    // The hex command text that went unanswered, for a caller that names the frame itself.
+    QString request = {};
 };
 
 // "CH1~CH8 偏移值: 无应答", "站地址: 异常应答 02 非法数据地址", "波特率: 已取消".

@@ -120,8 +120,9 @@ void ReplyCycle::sendNext() {
         m_outstanding = std::move(next);
         if (m_deadline && m_comm && m_timer1) {
             m_deadline->setEnabled(false);
-            m_deadline->setInterval(
-                replyDeadlineMs(*frame, m_comm->Baudrate(), m_timer1->interval()));
+            m_deadline->setInterval(m_fixedDeadlineMs ? *m_fixedDeadlineMs
+                                                      : replyDeadlineMs(*frame, m_comm->Baudrate(),
+                                                                        m_timer1->interval()));
             m_deadline->setEnabled(true);
         }
     }

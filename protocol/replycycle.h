@@ -101,6 +101,9 @@ public:
     // that ends the answer's burst with the polling ticks around it (FrameGap + 2 polls), and
     // `kAnswerMarginMs` for the module. An unknown rate counts as the slowest, 300 bit/s.
     static int replyDeadlineMs(const QByteArray& request, int rate, int replyDelayMs);
+    // Every request sent from now on waits `ms` for its answer instead; none goes back to
+    // replyDeadlineMs. For a caller told how long to wait (a command line's time-out).
+    void setFixedDeadline(std::optional<int> ms) { m_fixedDeadlineMs = ms; }
 
     // The code of the request last sent; kIgnoreReplies while a search owns the line.
     int CurCmd() const { return m_curCmd; }
@@ -148,4 +151,5 @@ private:
     std::optional<Sent> m_lastSent;
     bool m_lineLent = false;
     int m_writesSent = 0;
+    std::optional<int> m_fixedDeadlineMs;
 };

@@ -1,6 +1,7 @@
 #include "autodetect/cautocomm.h"
 #include "autodetect/searchreply.h"
 #include "protocol/codec.h"
+#include "serial/ccomm.h"
 #include "serial/rates.h"
 #include "sim/modulemodel.h"
 #include "support/windowfixture.h"
@@ -111,6 +112,8 @@ private slots:
 
     void findsModule_data();
     void findsModule();
+    void givenPortsAndRates_data();
+    void givenPortsAndRates();
     void noOpenablePort();
     void nothingAnswersOnPortSixteen();
     void lineNoise_data();
@@ -302,6 +305,57 @@ void tst_autodetect::findsModule() {
     QCOMPARE(sentAt, tried);
     QVERIFY(!f.monitorLines().contains(QStringLiteral("接收: ")));
     QVERIFY(f.messenger.shown.isEmpty());
+}
+
+void tst_autodetect::givenPortsAndRates_data() {
+    QTest::addColumn<QVector<qint32>>("ports");
+    QTest::addColumn<QVector<qint32>>("rates");
+    QTest::addColumn<QStringList>("tried");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("found on the second rate")
+        << QVector<qint32>{5, 2} << QVector<qint32>{19200, 9600}
+        << QStringList{"COM5 19200", "COM5 9600"} << true;
+    QTest::newRow("not on the ports given") << QVector<qint32>{2} << QVector<qint32>{19200, 9600}
+                                            << QStringList{"COM2 19200", "COM2 9600"} << false;
+    QTest::newRow("no rate") << QVector<qint32>{5} << QVector<qint32>{} << QStringList{} << false;
+}
+
+// A search over the ports and rates it is given tries those alone, in the order given.
+void tst_autodetect::givenPortsAndRates() {
+    QFETCH(QVector<qint32>, ports);
+    QFETCH(QVector<qint32>, rates);
+    QFETCH(QStringList, tried);
+    QFETCH(bool, found);
+    VirtualClock clock;
+    ScriptedSerialLibrary serial(clock);
+    serial.addPorts({2, 5});
+    ModulePeer module(serial, 5, 9600);
+    VirtualPlatform platform(clock, serial);
+    cComm comm(serial, clock);
+    const std::unique_ptr<Timer> poll = platform.createTimer();
+    const std::unique_ptr<Timer> timer = platform.createTimer();
+    comm.InitObject(poll.get());
+    cAutoComm scanner(platform);
+    scanner.InitComm(&comm, timer.get(), kProbe);
+    scanner.SetPortList(ports);
+    scanner.SetBaudList(rates);
+    QStringList attempts;
+    bool answered = false;
+    bool ended = false;
+    connect(&scanner, &cAutoComm::StartDetect, this, [&](int port, int rate) {
+        attempts << QStringLiteral("COM%1 %2").arg(port).arg(rate);
+    });
+    connect(&scanner, &cAutoComm::RecvData, this, [&](QByteArray& data, bool& isContinue) {
+        isContinue = !SearchReply::isModuleAnswer(data, kProbe);
+        answered = !isContinue;
+    });
+    connect(&scanner, &cAutoComm::AllOK, this, [&] { ended = true; });
+    scanner.StartAutoDetect();
+    for (int ms = 0; ms < 60000 && !ended; ms += 10)
+        clock.advance(10);
+    QVERIFY(ended);
+    QCOMPARE(attempts, tried);
+    QCOMPARE(answered, found);
 }
 
 void tst_autodetect::noOpenablePort() {

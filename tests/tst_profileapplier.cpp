@@ -272,6 +272,11 @@ void tst_profileapplier::stopsAtTheFirstUnansweredRequest() {
     QCOMPARE(b.module.heard, sent);
     QCOMPARE(b.report->stoppedAt ? failureText(*b.report->stoppedAt) : QString(), stoppedAt);
     QCOMPARE(b.report->readBackFailure.has_value(), request > 7);
+    // The failure names its frame, for a caller that reports the request itself.
+    const std::optional<RequestFailure> failure =
+        b.report->stoppedAt ? b.report->stoppedAt : b.report->readBackFailure;
+    QVERIFY(failure);
+    QCOMPARE(failure->request, sent.at(request - 1));
     QCOMPARE(::outcomes(*b.report), outcomes);
     QVERIFY(!b.report->allVerified());
     QVERIFY(!b.report->newBaud());
@@ -315,6 +320,7 @@ void tst_profileapplier::baudVerifiedAtTheNewRate() {
                                                    "offsets.CH8=已写入并校验"));
 }
 
+// A dry run: the confirmation shows what the plan is made from, and a cancel there sends nothing.
 void tst_profileapplier::cancelledAtTheConfirmationWritesNothing() {
     Bench b;
     b.answer.reset();
@@ -324,6 +330,10 @@ void tst_profileapplier::cancelledAtTheConfirmationWritesNothing() {
     QVERIFY(!b.report);
     QCOMPARE(b.module.heard, kReadAll);
     QCOMPARE(b.cycle.writesSent(), 0);
+    QStringList planned;
+    for (const PlannedWrite& write : applyPlan(cabinetProfile(), *b.asked, {true, true}))
+        planned.append(write.request);
+    QCOMPARE(planned, (QStringList{kWriteTypes, kWriteOffsets, kWriteAddress, kWriteBaud}));
 
     // A first read not answered ends the apply before anything is written.
     b.module.faults[b.module.requests + 2] = Fault::Unheard;

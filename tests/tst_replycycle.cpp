@@ -85,6 +85,7 @@ private slots:
     void secondPressWaitsThenGoes();
     void deadline_data();
     void deadline();
+    void fixedDeadline();
     void closeEmptiesTheQueue();
     void replyReceivedBeforeCloseIsDecoded();
     void searchEmptiesTheQueue();
@@ -331,6 +332,24 @@ void tst_replycycle::deadline() {
     QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(2));
     QCOMPARE(ReplyCycle::replyDeadlineMs(f.serial.writes(1).first().bytes, rate.toInt(), 300),
              deadlineMs);
+}
+
+// A wait given by the caller replaces the computed deadline of every request sent after it.
+void tst_replycycle::fixedDeadline() {
+    OpenWindow f;
+    f.cycle().setFixedDeadline(700);
+    Outcomes ends;
+    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
+    f.clock.advance(699);
+    QVERIFY(ends.seen.isEmpty());
+    f.clock.advance(1);
+    QCOMPARE(ends.kinds(), QVector{RequestOutcome::NoReply});
+    f.cycle().setFixedDeadline(std::nullopt);
+    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
+    f.clock.advance(kDeadline9600 - 1);
+    QCOMPARE(ends.seen.size(), 1);
+    f.clock.advance(1);
+    QCOMPARE(ends.seen.size(), 2);
 }
 
 void tst_replycycle::closeEmptiesTheQueue() {

@@ -4,7 +4,7 @@
 #include "protocol/filetexts.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
-#include "serial/seriallibrary.h"
+#include "serial/portreport.h"
 
 #include <QLocale>
 
@@ -377,7 +377,7 @@ QString openFailureText(const QString& name, const QString& device, bool denied,
     if (device.isEmpty())
         return QStringLiteral("%1 names no serial device (qx40ctl ports lists them)").arg(name);
     if (denied)
-        return noPermissionText({device});
+        return noPermissionLine({device});
     if (!exists)
         return QStringLiteral("%1: no such device").arg(device);
     const QString named = name == device ? device : QStringLiteral("%1 (%2)").arg(name, device);

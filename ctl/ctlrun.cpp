@@ -10,8 +10,8 @@
 #include "protocol/pendingcodes.h"
 #include "protocol/replymatch.h"
 #include "protocol/textrules.h"
+#include "serial/portreport.h"
 #include "serial/rates.h"
-#include "serial/seriallibrary.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -128,7 +128,7 @@ int Runner::ports() {
     QStringList denied;
     const QVector<PortEntry> entries = m_session.openablePorts(denied);
     if (!denied.isEmpty())
-        complain(noPermissionText(denied));
+        complain(noPermissionLine(denied));
     if (entries.isEmpty())
         complain(QStringLiteral("no serial port can be opened"));
     print(portsJson(entries), portsText(entries));

@@ -57,9 +57,3 @@ public:
     // first refusal, each once: a user outside the group that owns the serial devices.
     virtual QStringList deniedDevices() const { return {}; }
 };
-
-// What the operator is told of devices that refused to open for want of permission.
-inline QString noPermissionText(const QStringList& devices) {
-    return QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组后重新登录")
-        .arg(devices.join(QStringLiteral(", ")));
-}

@@ -5,8 +5,8 @@
 #include "protocol/sensortypes.h"
 #include "protocol/stationaddress.h"
 #include "protocol/textrules.h"
+#include "serial/portreport.h"
 #include "serial/rates.h"
-#include "serial/seriallibrary.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -409,7 +409,7 @@ void tst_ctlarguments::openFailure_data() {
     QTest::newRow("no device behind the number")
         << "" << false << false << "COM3 names no serial device (qx40ctl ports lists them)";
     QTest::newRow("no permission")
-        << "/dev/ttyUSB0" << true << true << noPermissionText({QStringLiteral("/dev/ttyUSB0")});
+        << "/dev/ttyUSB0" << true << true << noPermissionLine({QStringLiteral("/dev/ttyUSB0")});
     QTest::newRow("not there") << "/dev/ttyUSB0" << false << false
                                << "/dev/ttyUSB0: no such device";
     QTest::newRow("held by another program")

@@ -89,7 +89,8 @@ cComm::OpenResult cComm::OpenComm(int ComPort, int Baudrate) {
 int cComm::SetPortParam() {
     const int lineMode = ParityCode | DataBitsCode | StopBitsCode;
     const int flowMode = (HwFlow == 1 ? 3 : 0) | (SwFlow == 1 ? 12 : 0);
-    if (const int result = m_library.sio_ioctl(PortNo, BaudCode, lineMode); result != SerialLibrary::Ok)
+    if (const int result = m_library.sio_ioctl(PortNo, BaudCode, lineMode);
+        result != SerialLibrary::Ok)
         return result;
     if (const int result = m_library.sio_flowctrl(PortNo, flowMode); result != SerialLibrary::Ok)
         return result;
@@ -136,6 +137,7 @@ QByteArray cComm::GetData() {
 
 void cComm::pollTick() {
     const int n = m_library.sio_read(PortNo, ReadBuf.data(), kReadBufSize);
+    bool stored = false;
     if (n == SerialLibrary::NoDevice && m_portOpen) {
         // Polling goes on as after any close, so a burst that ended just before still ends.
         CloseComm();
@@ -150,6 +152,7 @@ void cComm::pollTick() {
         m_dataLen += kept;
         IsIdle = false;
         LastRecvTick = qint32(m_ticks.GetTickCount());
+        stored = kept > 0;
     }
     if (!IsIdle) {
         const quint32 now = m_ticks.GetTickCount();
@@ -158,4 +161,7 @@ void cComm::pollTick() {
             emit OnComm();
         }
     }
+    // Last: a subscriber may decode, send and even close the port.
+    if (stored)
+        emit OnReceive();
 }

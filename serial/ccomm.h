@@ -49,6 +49,8 @@ public:
     void SendData(QByteArray arrData);
     // Every byte received since the last call, oldest first; one byte of no meaning when none.
     QByteArray GetData();
+    // The bytes GetData would hand out now (none when none), left in the store.
+    QByteArray PeekData() const { return AccBuf.left(m_dataLen); }
 
     int DataLen() const { return m_dataLen; }
     // The rate the port was last asked to open at; 0 before the first open.
@@ -57,6 +59,8 @@ public:
 
 signals:
     void OnComm();
+    // Bytes were added to the store; their burst may still go on.
+    void OnReceive();
     void OnSend(QByteArray& SendBytes);
     void OnPortLost(int ComPort);
 

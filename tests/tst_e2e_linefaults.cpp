@@ -196,31 +196,32 @@ void tst_e2e_linefaults::replyShapes_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("decoded");
     QTest::addColumn<bool>("logged");
-    // How many times the reply timer takes received bytes.
+    // How many times the reply timer takes received bytes: none for an answer decoded at its
+    // last byte.
     QTest::addColumn<int>("takes");
-    QTest::newRow("normal") << QStringList() << true << true << 1;
+    QTest::newRow("normal") << QStringList() << true << true << 0;
     QTest::newRow("late, just under the silence")
-        << QStringList{"--reply-delay", "90"} << true << true << 1;
+        << QStringList{"--reply-delay", "90"} << true << true << 0;
     QTest::newRow("late, well over the silence")
-        << QStringList{"--reply-delay", "1500"} << true << true << 1;
+        << QStringList{"--reply-delay", "1500"} << true << true << 0;
     QTest::newRow("three pieces closer than the silence")
-        << QStringList{"--split", "3", "--split-gap", "60"} << true << true << 1;
-    // The second piece comes while the first still waits for its reply delay: both are taken
-    // together and form the whole frame.
+        << QStringList{"--split", "3", "--split-gap", "60"} << true << true << 0;
+    // The second piece comes while the first still waits for its reply delay and completes the
+    // frame.
     QTest::newRow("two pieces within the reply delay")
-        << QStringList{"--split", "2", "--split-gap", "250"} << true << true << 1;
+        << QStringList{"--split", "2", "--split-gap", "250"} << true << true << 0;
     // Each piece is taken on its own and fails the CRC test.
     QTest::newRow("two pieces past the reply delay")
         << QStringList{"--split", "2", "--split-gap", "900"} << false << false << 2;
     QTest::newRow("wrong CRC") << QStringList{"--bad-crc"} << false << false << 1;
     // A valid frame with no whole register before its CRC: logged, nothing shown.
-    QTest::newRow("exception") << QStringList{"--exception"} << false << true << 1;
+    QTest::newRow("exception") << QStringList{"--exception"} << false << true << 0;
     // Of two answers in one burst the newer counts; an echoing adapter's copy of the request is
     // set aside.
-    QTest::newRow("two replies back to back") << QStringList{"--double"} << true << true << 1;
-    QTest::newRow("echo of the request") << QStringList{"--echo"} << true << true << 1;
+    QTest::newRow("two replies back to back") << QStringList{"--double"} << true << true << 0;
+    QTest::newRow("echo of the request") << QStringList{"--echo"} << true << true << 0;
     QTest::newRow("a 00 byte before the reply")
-        << QStringList{"--prefix", "00"} << true << true << 1;
+        << QStringList{"--prefix", "00"} << true << true << 0;
 }
 
 void tst_e2e_linefaults::replyShapes() {
@@ -235,11 +236,13 @@ void tst_e2e_linefaults::replyShapes() {
     int taken = 0;
     connect(window.Timer1(), &Timer::tick, this, [&taken] { ++taken; });
     line.click("Command8");
-    // Done once the reply timer has taken every burst and nothing waits in the store.
-    QTRY_VERIFY_WITH_TIMEOUT(taken >= takes && window.oComm()->DataLen() == 0 &&
-                                 !window.Timer1()->isEnabled(),
+    // Done once the request has ended (answered, or its deadline passed), the reply timer has
+    // taken every burst and nothing waits in the store.
+    QTRY_VERIFY_WITH_TIMEOUT(window.cycle()->pendingCount() == 0 && taken >= takes &&
+                                 window.oComm()->DataLen() == 0 && !window.Timer1()->isEnabled(),
                              kReplyWaitMs);
     QTest::qWait(100);
+    QCOMPARE(taken, takes);
     QCOMPARE(line.repliesLogged(), logged ? 1 : 0);
     if (decoded)
         QVERIFY2(line.CH1().startsWith(u'2'), qPrintable(line.CH1()));

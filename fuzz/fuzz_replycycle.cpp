@@ -166,14 +166,14 @@ struct Expected {
 
 struct Rig {
     Rig() {
-        comm.InitObject(&poll);
+        comm.InitObject(&silence);
         cycle.attach(&comm);
         Timer1.setInterval(ReplyCycle::kReplyDelayMs);
         FUZZ_REQUIRE(comm.OpenComm(1, 9600) == cComm::Opened);
     }
     FuzzLine line;
     ManualTicks clock;
-    ManualTimer poll;
+    ManualTimer silence;
     ManualTimer Timer1;
     ManualTimer deadline;
     Host host;
@@ -232,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QByteArray piece = reply.mid(at, chunk);
         rig.line.inbound.append(piece);
         rig.clock.now += 40;
-        rig.poll.fire();
+        emit rig.line.bytesArrived(1);
         const qsizetype kept = std::min(piece.size(), cComm::kAccBufSize - stored.size());
         stored.append(piece.left(kept));
         if (kept > 0 && expected.outstanding &&
@@ -241,8 +241,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stored.clear();
         }
     }
+    // The silence that ends the burst, and the reply delay after it.
     rig.clock.now += 150;
-    rig.poll.fire();
+    rig.silence.fire();
     rig.Timer1.fire();
     if (!searching && !stored.isEmpty())
         judge(stored);

@@ -96,7 +96,8 @@ public:
 
     // How long a request waits for its answer from its send, in ms: the reply delay, the
     // request's and its answer's line time at `rate` (10 bits a byte, rounded up), the silence
-    // that ends the answer's burst with the polling ticks around it (FrameGap + 2 polls), and
+    // that ends the answer's burst with two polling intervals to spare (FrameGap + 2 polls; the
+    // same with bytes read on arrival, so a deadline does not depend on how they are read), and
     // `kAnswerMarginMs` for the module. An unknown rate counts as the slowest, 300 bit/s.
     static int replyDeadlineMs(const QByteArray& request, int rate, int replyDelayMs);
 

@@ -108,8 +108,8 @@ void tst_replycycle::roadOfOneRequest() {
     QCOMPARE(f.written(), 1);
     QCOMPARE(f.serial.writes(1).first().bytes, kReadCh1);
     QCOMPARE(f.log(), (QStringList{"发送: ", "00 03 00 28 00 01 05 D3", ""}));
-    // Answered at 20 ms, read at 50: complete, so decoded there.
-    f.clock.advance(49);
+    // Answered at 20 ms: complete, so decoded there.
+    f.clock.advance(19);
     QCOMPARE(f.box("CH1"), QStringLiteral(" "));
     QCOMPARE(f.cycle().pendingCount(), 1);
     f.clock.advance(1);
@@ -241,18 +241,15 @@ void tst_replycycle::completeAnswerDecodedAtOnce_data() {
     QTest::addColumn<int>("firstPiece");
     QTest::addColumn<int>("firstAt");
     QTest::addColumn<int>("secondAt");
-    QTest::addColumn<int>("decodedAt");
     QTest::addColumn<QString>("box");
-    // Answers come at 20 and 70 ms; the port object reads at 50, 100, ... ms.
-    QTest::newRow("one channel") << "Command8" << kReplyCh1 << 7 << 20 << 20 << 50 << "CH1";
-    QTest::newRow("all channels") << "Command12" << kReplyAll << 21 << 20 << 20 << 50 << "CH8";
+    QTest::newRow("one channel") << "Command8" << kReplyCh1 << 7 << 20 << 20 << "CH1";
+    QTest::newRow("all channels") << "Command12" << kReplyAll << 21 << 20 << 20 << "CH8";
     QTest::newRow("after an echo and a 00")
-        << "Command8" << kReadCh1 + QByteArray(1, '\0') + kReplyCh1 << 15 << 20 << 20 << 50
-        << "CH1";
-    QTest::newRow("two pieces, 50 ms apart")
-        << "Command8" << kReplyCh1 << 3 << 20 << 70 << 100 << "CH1";
+        << "Command8" << kReadCh1 + QByteArray(1, '\0') + kReplyCh1 << 15 << 20 << 20 << "CH1";
+    QTest::newRow("two pieces, 50 ms apart") << "Command8" << kReplyCh1 << 3 << 20 << 70 << "CH1";
+    // The first piece's silence is over at 121 and its reply delay runs until 421.
     QTest::newRow("two pieces, the first already announced")
-        << "Command8" << kReplyCh1 << 3 << 20 << 260 << 300 << "CH1";
+        << "Command8" << kReplyCh1 << 3 << 20 << 260 << "CH1";
 }
 
 // An answer is decoded once its last byte is in the port object: no silence, no reply delay,
@@ -263,7 +260,6 @@ void tst_replycycle::completeAnswerDecodedAtOnce() {
     QFETCH(int, firstPiece);
     QFETCH(int, firstAt);
     QFETCH(int, secondAt);
-    QFETCH(int, decodedAt);
     QFETCH(QString, box);
     OpenWindow f;
     int taken = 0;
@@ -271,7 +267,7 @@ void tst_replycycle::completeAnswerDecodedAtOnce() {
     f.click(qPrintable(button));
     f.serial.deliverAfter(1, firstAt, reply.left(firstPiece));
     f.serial.deliverAfter(1, secondAt, reply.mid(firstPiece));
-    f.clock.advance(decodedAt - 1);
+    f.clock.advance(secondAt - 1);
     QCOMPARE(f.box(qPrintable(box)), QStringLiteral(" "));
     QCOMPARE(f.cycle().pendingCount(), 1);
     f.clock.advance(1);
@@ -307,12 +303,13 @@ void tst_replycycle::overlongBurstLeftToTheSilence() {
 void tst_replycycle::everyBurstRestartsTheDelay() {
     OpenWindow f;
     const QByteArray burst = kReplyCh1 + QByteArray::fromHex("FF");
-    // The request goes out at 0; read at 50, 300 and 550; announced at 200, 450 and 700.
+    // The request goes out at 0; the bursts come at 0, 260 and 520 and are announced at 101,
+    // 361 and 621.
     f.click("Command8");
     f.serial.deliver(1, burst.left(3));
     f.serial.deliverAfter(1, 260, burst.mid(3, 2));
     f.serial.deliverAfter(1, 520, burst.mid(5));
-    f.clock.advance(999);
+    f.clock.advance(920);
     QCOMPARE(f.box("CH1"), QStringLiteral(" "));
     QVERIFY(f.window->Timer1()->isEnabled());
     f.clock.advance(1);
@@ -347,7 +344,7 @@ void tst_replycycle::secondPressWaitsThenGoes() {
     QCOMPARE(f.cycle().pendingCount(), 2);
     QVERIFY(f.cycle().isPending(4));
     QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(1));
-    f.clock.advance(39);
+    f.clock.advance(9);
     QCOMPARE(f.written(), 1);
     f.clock.advance(1);
     QCOMPARE(f.box("CH1"), tenths("23.5"));
@@ -545,11 +542,11 @@ void tst_replycycle::completionSubmitsTheNextRequest() {
         ends.seen << outcome;
         f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
     });
-    // The first answer is read at 50 ms, the second, sent then, at 100.
-    f.clock.advance(50);
+    // The first answer comes at 20 ms, the second, sent then, at 40.
+    f.clock.advance(30);
     QCOMPARE(ends.kinds(), QVector{RequestOutcome::Answered});
     QCOMPARE(f.written(), 2);
-    f.clock.advance(50);
+    f.clock.advance(10);
     QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Answered, RequestOutcome::Answered}));
     QCOMPARE(f.box("CH3"), tenths("23.8"));
 }

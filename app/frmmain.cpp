@@ -62,8 +62,8 @@ frmMain::frmMain(Platform& platform, Messenger& messenger, FileDialog& fileDialo
     setObjectName(QStringLiteral("frmMain"));
     m_timerPCComm->setObjectName(QStringLiteral("timerPCComm"));
     m_timer1->setObjectName(QStringLiteral("Timer1"));
-    // The polling timer is enabled with no interval: it does not tick until the port object
-    // gives it one.
+    // The port object's timer is enabled with no interval: it does not tick until the port
+    // object gives it one.
     m_timerPCComm->setEnabled(true);
     m_timer1->setInterval(ReplyCycle::kReplyDelayMs);
     m_timer1->setEnabled(false);

@@ -42,8 +42,11 @@ void cAutoComm::InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& ar
     oTimer = oFrmTimer;
     // The window subscribed to both when it loaded, so its handlers run before these: its tick
     // handler disables the timer, and the re-arming done here must have the last word.
-    if (oComm)
+    if (oComm) {
+        // The attempts' waits and the grace are counted against a port object that polls.
+        oComm->setReading(cComm::Reading::Polled);
         connect(oComm, &cComm::OnComm, this, &cAutoComm::oComm_OnComm);
+    }
     if (oTimer)
         connect(oTimer, &Timer::tick, this, &cAutoComm::oTimer_Tick);
     m_probeFrame = arrSendBuff;
@@ -182,8 +185,10 @@ bool cAutoComm::letEventsRun() {
 }
 
 void cAutoComm::detach() {
-    if (oComm)
+    if (oComm) {
+        oComm->setReading(cComm::Reading::OnArrival);
         disconnect(oComm, nullptr, this, nullptr);
+    }
     if (oTimer)
         disconnect(oTimer, nullptr, this, nullptr);
 }

@@ -32,8 +32,10 @@ void ReplyCycle::attach(cComm* oComm) {
     if (m_comm)
         disconnect(m_comm, nullptr, this, nullptr);
     m_comm = oComm;
-    if (oComm)
+    if (oComm) {
         connect(oComm, &cComm::OnComm, this, &ReplyCycle::oComm_OnComm);
+        connect(oComm, &cComm::OnReceive, this, &ReplyCycle::oComm_OnReceive);
+    }
 }
 
 int ReplyCycle::replyDeadlineMs(const QByteArray& request, int rate, int replyDelayMs) {
@@ -151,10 +153,25 @@ void ReplyCycle::takeEarlierBytes() {
 }
 
 void ReplyCycle::oComm_OnComm() {
-    if (m_curCmd == kIgnoreReplies || !m_timer1)
+    // A burst whose answer was taken at its last byte leaves nothing for the reply delay; a
+    // delay armed then could fall into the next request's answer and take half of it.
+    if (m_curCmd == kIgnoreReplies || !m_timer1 || !m_comm || m_comm->DataLen() == 0)
         return;
     m_timer1->setEnabled(false);
     m_timer1->setEnabled(true);
+}
+
+void ReplyCycle::oComm_OnReceive() {
+    // Only for the request waiting: a late answer to one that has ended, like anything that is
+    // not a complete answer, is judged when its burst is over.
+    if (m_lineLent || !m_outstanding || !m_lastSent || !m_comm)
+        return;
+    if (!ReplyMatch::holdsCompleteReply(m_lastSent->frame, m_comm->PeekData()))
+        return;
+    if (m_timer1)
+        m_timer1->setEnabled(false);
+    judge(m_comm->GetData());
+    sendNext();
 }
 
 void ReplyCycle::onTimer1Tick() {

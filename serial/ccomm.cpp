@@ -12,6 +12,7 @@ cComm::cComm(SerialLibrary& library, const TickCounter& ticks, QObject* parent)
     : QObject(parent), m_library(library), m_ticks(ticks) {
     ReadBuf = QByteArray(kReadBufSize, '\0');
     AccBuf = QByteArray(kAccBufSize, '\0');
+    connect(&library, &SerialLibrary::bytesArrived, this, &cComm::onArrival);
 }
 
 cComm::~cComm() {
@@ -24,9 +25,32 @@ void cComm::InitObject(Timer* oFrmTimer) {
     if (oTimer)
         disconnect(oTimer, nullptr, this, nullptr);
     oFrmTimer->setEnabled(false);
-    oFrmTimer->setInterval(kPollIntervalMs);
+    oFrmTimer->setInterval(m_reading == Reading::Polled ? kPollIntervalMs : kSilenceTimerMs);
     oTimer = oFrmTimer;
-    connect(oFrmTimer, &Timer::tick, this, &cComm::pollTick);
+    connect(oFrmTimer, &Timer::tick, this, &cComm::onTimerTick);
+}
+
+void cComm::setReading(Reading reading) {
+    if (reading == m_reading)
+        return;
+    m_reading = reading;
+    if (!oTimer)
+        return;
+    oTimer->setEnabled(false);
+    if (reading == Reading::Polled) {
+        oTimer->setInterval(kPollIntervalMs);
+        // As after an open: polling runs while a port is open, and after a close.
+        oTimer->setEnabled(m_portOpen || !IsIdle);
+        return;
+    }
+    oTimer->setInterval(kSilenceTimerMs);
+    // Polling left bytes in the library that no arrival will tell of again.
+    int kept = 0;
+    readAll(kept);
+    if (!IsIdle)
+        oTimer->setEnabled(true);
+    if (kept > 0)
+        emit OnReceive();
 }
 
 int cComm::GetComPortList(QVector<qint32>& outComPortList) {
@@ -69,7 +93,9 @@ cComm::OpenResult cComm::OpenComm(int ComPort, int Baudrate) {
     }
     BaudCode = qint16(code);
     m_requestedBaud = Baudrate;
-    if (oTimer)
+    // Reading on arrival needs no timer for the open: bytes already waiting are told of.
+    const bool polled = oTimer && m_reading == Reading::Polled;
+    if (polled)
         oTimer->setEnabled(false);
     int result = m_library.sio_open(PortNo);
     if (result == SerialLibrary::Ok)
@@ -81,7 +107,7 @@ cComm::OpenResult cComm::OpenComm(int ComPort, int Baudrate) {
     }
     m_openFailure = SerialLibrary::Ok;
     m_portOpen = true;
-    if (oTimer)
+    if (polled)
         oTimer->setEnabled(true);
     return Opened;
 }
@@ -89,7 +115,8 @@ cComm::OpenResult cComm::OpenComm(int ComPort, int Baudrate) {
 int cComm::SetPortParam() {
     const int lineMode = ParityCode | DataBitsCode | StopBitsCode;
     const int flowMode = (HwFlow == 1 ? 3 : 0) | (SwFlow == 1 ? 12 : 0);
-    if (const int result = m_library.sio_ioctl(PortNo, BaudCode, lineMode); result != SerialLibrary::Ok)
+    if (const int result = m_library.sio_ioctl(PortNo, BaudCode, lineMode);
+        result != SerialLibrary::Ok)
         return result;
     if (const int result = m_library.sio_flowctrl(PortNo, flowMode); result != SerialLibrary::Ok)
         return result;
@@ -134,10 +161,17 @@ QByteArray cComm::GetData() {
     return copy;
 }
 
-void cComm::pollTick() {
+void cComm::onTimerTick() {
+    if (m_reading == Reading::Polled)
+        pollTick();
+    else
+        silenceTick();
+}
+
+int cComm::readOnce(int& kept) {
     const int n = m_library.sio_read(PortNo, ReadBuf.data(), kReadBufSize);
     if (n == SerialLibrary::NoDevice && m_portOpen) {
-        // Polling goes on as after any close, so a burst that ended just before still ends.
+        // The timer goes on as after any close, so a burst that ended just before still ends.
         CloseComm();
         emit OnPortLost(PortNo);
     }
@@ -145,17 +179,75 @@ void cComm::pollTick() {
         // The store has no room beyond its fixed size: later bytes of an overlong burst are
         // dropped, the burst is still announced and its reply then fails the CRC test.
         const int room = kAccBufSize - m_dataLen;
-        const int kept = std::min(std::min(n, kReadBufSize), room);
-        std::copy_n(ReadBuf.constData(), kept, AccBuf.data() + m_dataLen);
-        m_dataLen += kept;
+        const int stored = std::min(std::min(n, kReadBufSize), room);
+        std::copy_n(ReadBuf.constData(), stored, AccBuf.data() + m_dataLen);
+        m_dataLen += stored;
+        kept += stored;
         IsIdle = false;
         LastRecvTick = qint32(m_ticks.GetTickCount());
     }
+    return n;
+}
+
+bool cComm::readAll(int& kept) {
+    bool came = false;
+    while (readOnce(kept) > 0)
+        came = true;
+    return came;
+}
+
+void cComm::restartSilence(int ms) {
+    if (!oTimer)
+        return;
+    oTimer->setInterval(ms);
+    oTimer->setEnabled(true);
+}
+
+void cComm::pollTick() {
+    int kept = 0;
+    readOnce(kept);
     if (!IsIdle) {
         const quint32 now = m_ticks.GetTickCount();
         if (TickCounter::elapsed(quint32(LastRecvTick), now) > quint32(FrameGap)) {
             IsIdle = true;
             emit OnComm();
         }
+    }
+    if (kept > 0)
+        emit OnReceive();
+}
+
+void cComm::onArrival(int port) {
+    if (port != PortNo || m_reading != Reading::OnArrival)
+        return;
+    // Told once however much came: everything waiting is read now.
+    int kept = 0;
+    if (!readAll(kept))
+        return;
+    restartSilence(kSilenceTimerMs);
+    if (kept > 0)
+        emit OnReceive();
+}
+
+void cComm::silenceTick() {
+    // Bytes the library holds but has not yet told of belong to the burst.
+    int kept = 0;
+    if (readAll(kept)) {
+        restartSilence(kSilenceTimerMs);
+        if (kept > 0)
+            emit OnReceive();
+        return;
+    }
+    const quint32 silent = TickCounter::elapsed(quint32(LastRecvTick), m_ticks.GetTickCount());
+    if (!IsIdle && silent <= quint32(FrameGap)) {
+        // The timer and the tick counter are different clocks: it may come a little early.
+        restartSilence(kSilenceTimerMs - int(silent));
+        return;
+    }
+    if (oTimer)
+        oTimer->setEnabled(false);
+    if (!IsIdle) {
+        IsIdle = true;
+        emit OnComm();
     }
 }

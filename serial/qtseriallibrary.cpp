@@ -56,7 +56,7 @@ QSerialPort::Parity parityOf(int mode) {
 } // namespace
 
 QtSerialLibrary::QtSerialLibrary(PortMap portMap, QObject* parent)
-    : QObject(parent), m_portMap(std::move(portMap)) {}
+    : SerialLibrary(parent), m_portMap(std::move(portMap)) {}
 
 QtSerialLibrary::~QtSerialLibrary() = default;
 
@@ -180,6 +180,11 @@ SerialLibrary::Result QtSerialLibrary::take(int port, Port& entry) {
     entry.pseudoTerminal = isPseudoTerminal(path);
     connect(&entry.serial, &QSerialPort::errorOccurred, this,
             [this, port](QSerialPort::SerialPortError error) { onError(port, error); });
+    // Queued: a listener that closes the number would otherwise release the Qt port inside its
+    // own signal.
+    connect(
+        &entry.serial, &QSerialPort::readyRead, this, [this, port] { emit bytesArrived(port); },
+        Qt::QueuedConnection);
     return Ok;
 }
 
@@ -315,5 +320,8 @@ void QtSerialLibrary::onError(int port, QSerialPort::SerialPortError error) {
     if (Port* p = openPort(port)) {
         p->vanished = true;
         p->serial.close();
+        // The next read reports it; the listener is told to make one.
+        QMetaObject::invokeMethod(
+            this, [this, port] { emit bytesArrived(port); }, Qt::QueuedConnection);
     }
 }

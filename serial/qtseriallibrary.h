@@ -3,14 +3,13 @@
 #include "serial/portmap.h"
 #include "serial/seriallibrary.h"
 
-#include <QObject>
 #include <QSerialPort>
 
 #include <map>
 #include <memory>
 
 // The serial library over Qt SerialPort. Port numbers name devices through the port map.
-class QtSerialLibrary final : public QObject, public SerialLibrary {
+class QtSerialLibrary final : public SerialLibrary {
     Q_OBJECT
 public:
     explicit QtSerialLibrary(PortMap portMap, QObject* parent = nullptr);

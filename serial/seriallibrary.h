@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 // The serial port library as the port object uses it: every call takes the port number (1..100)
 // first and reports 0 for success. Reads and writes never involve the window system's event loop
-// beyond what the call itself needs, and a read returns at once.
-class SerialLibrary {
+// beyond what the call itself needs, and a read returns at once. `bytesArrived` tells when a read
+// is worth making, so nobody has to poll.
+class SerialLibrary : public QObject {
+    Q_OBJECT
 public:
     // Call results: 0 success, below 0 a failure of that kind.
     enum Result {
@@ -24,7 +27,8 @@ public:
         RateRefused = -6,
     };
 
-    virtual ~SerialLibrary() = default;
+    explicit SerialLibrary(QObject* parent = nullptr) : QObject(parent) {}
+    ~SerialLibrary() override = default;
 
     // 0: the port is open. Any other value: it is not, and says why.
     virtual int sio_open(int port) = 0;
@@ -56,4 +60,11 @@ public:
     // The devices that exist but refused to open for want of permission, in the order of their
     // first refusal, each once: a user outside the group that owns the serial devices.
     virtual QStringList deniedDevices() const { return {}; }
+
+signals:
+    // Bytes have arrived on an open port, or its device went away: a read now gets them, or
+    // reports the device gone. Told once however much came, and later, from the event loop,
+    // never inside a call of the library, so a listener may read, write and close at once. A
+    // read may find nothing: what arrived may have been read already.
+    void bytesArrived(int port);
 };

@@ -87,8 +87,9 @@ void tst_frmmain::frame() {
                           "8种热电偶类型可选择，", "正负温测量，温度精确到一位小数点"}));
     QCOMPARE(portControls(f), QStringLiteral("11101"));
     QCOMPARE(f.platform.serial().deviceName(1), QStringLiteral("/dev/scripted1"));
-    // The polling timer belongs to the port object from load on; the reply timer waits.
-    QCOMPARE(w.timerPCComm()->interval(), 50);
+    // The port object's timer belongs to it from load on and waits for bytes to time their
+    // silence; the reply timer waits.
+    QCOMPARE(w.timerPCComm()->interval(), cComm::kSilenceTimerMs);
     QVERIFY(!w.timerPCComm()->isEnabled());
     QCOMPARE(w.Timer1()->interval(), 300);
     QVERIFY(!w.Timer1()->isEnabled());

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSerialPort>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +26,7 @@ class tst_qtserial : public QObject {
 private slots:
     void heldPortIsBusyNotDenied_data();
     void heldPortIsBusyNotDenied();
+    void arrivalsAreTold();
     void portListFollowsAdapters();
 };
 
@@ -67,6 +69,34 @@ void tst_qtserial::heldPortIsBusyNotDenied() {
     QCOMPARE(comm.OpenComm(1, 9600), cComm::Opened);
     comm.CloseComm();
     ::close(master);
+}
+
+// Bytes written to the other end are told of from the event loop, and so is the end going
+// away; a read then gets the bytes, or reports the device gone.
+void tst_qtserial::arrivalsAreTold() {
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    QVERIFY(::openpty(&master, &slave, name, nullptr, nullptr) == 0);
+    ::close(slave);
+    QtSerialLibrary library(
+        PortMap({{1, QString::fromLocal8Bit(name)}}, [] { return QStringList{}; }));
+    QSignalSpy arrived(&library, &SerialLibrary::bytesArrived);
+    QCOMPARE(library.sio_open(1), int(SerialLibrary::Ok));
+    QCOMPARE(library.sio_ioctl(1, 12, 3), int(SerialLibrary::Ok));
+    const QByteArray reply = QByteArray::fromHex("00030200EBC5CB");
+    QCOMPARE(::write(master, reply.constData(), size_t(reply.size())), ssize_t(reply.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(!arrived.isEmpty(), 5000);
+    QCOMPARE(arrived.first().value(0).toInt(), 1);
+    char buffer[64] = {};
+    QCOMPARE(library.sio_read(1, buffer, int(sizeof buffer)), int(reply.size()));
+    QCOMPARE(QByteArray(buffer, int(reply.size())), reply);
+
+    arrived.clear();
+    ::close(master);
+    QTRY_VERIFY_WITH_TIMEOUT(!arrived.isEmpty(), 5000);
+    QCOMPARE(library.sio_read(1, buffer, int(sizeof buffer)), int(SerialLibrary::NoDevice));
+    QCOMPARE(library.sio_close(1), int(SerialLibrary::Ok));
 }
 
 // The port list of the real window, opened as adapters come and go. The port map's clock stands

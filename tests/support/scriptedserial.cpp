@@ -18,6 +18,7 @@ void ScriptedSerialLibrary::removePort(int port) {
     Port& p = m_ports[port];
     p.exists = false;
     p.vanished = p.open;
+    announce(port);
 }
 
 void ScriptedSerialLibrary::denyPort(int port) {
@@ -36,6 +37,12 @@ void ScriptedSerialLibrary::reportBaud(int port, int baud) {
 
 void ScriptedSerialLibrary::deliver(int port, const QByteArray& bytes) {
     m_ports[port].inbound.append(bytes);
+    announce(port);
+}
+
+void ScriptedSerialLibrary::announce(int port) {
+    if (isOpen(port))
+        m_clock.schedule(0, this, [this, port] { emit bytesArrived(port); });
 }
 
 void ScriptedSerialLibrary::deliverAfter(int port, qint64 delayMs, const QByteArray& bytes) {
@@ -96,6 +103,9 @@ int ScriptedSerialLibrary::sio_open(int port) {
         return log(QStringLiteral("open"), port, NoPermission);
     }
     p.open = true;
+    // Bytes that came while the port was closed are there for its first read.
+    if (!p.inbound.isEmpty())
+        announce(port);
     return log(QStringLiteral("open"), port, Ok);
 }
 

@@ -16,7 +16,7 @@ class VirtualClock;
 // A serial library whose ports and line are scripted by the test. Every call is logged, bytes
 // written are recorded with the write time-out in force, and received bytes are delivered by
 // the test, at once or at a virtual time.
-class ScriptedSerialLibrary final : public QObject, public SerialLibrary {
+class ScriptedSerialLibrary final : public SerialLibrary {
     Q_OBJECT
 public:
     struct Write {
@@ -41,7 +41,8 @@ public:
     void reportBaud(int port, int baud);
     void setPeer(int port, Peer peer) { m_ports[port].peer = std::move(peer); }
 
-    // Received bytes that wait for the next read.
+    // Received bytes that wait for the next read. An open port tells of them as a real one
+    // does: at once in virtual time, but from the clock's queue, never inside the call.
     void deliver(int port, const QByteArray& bytes);
     void deliverAfter(int port, qint64 delayMs, const QByteArray& bytes);
 
@@ -91,6 +92,8 @@ private:
     };
     // The result a configuring call gives on the port.
     int failure(const Port& p, const QString& call) const;
+    // Tells of an arrival (or of the device gone) on an open port.
+    void announce(int port);
     int log(const QString& call, int port, int result);
 
     VirtualClock& m_clock;

@@ -152,34 +152,32 @@ public:
     }
 };
 
-// One reply: the tick that reads it, the tick after the frame gap that announces it, the reply
-// timer's tick that takes, matches to its request, decodes and logs it. The request is sent
-// once; every later reply is judged against it as the request last sent.
+// One request and its reply: the request framed, written and logged; the reply read at its
+// arrival, found complete, matched to its request, decoded and logged at its last byte; the
+// silence that ends its burst, which finds nothing left.
 void replyCycle(benchmark::State& state, int CurCmd, const QString& request,
                 const QByteArray& reply) {
     ReplyLine line;
     ManualTicks ticks;
-    ManualTimer poll;
+    ManualTimer silence;
     ManualTimer Timer1;
     ManualTimer deadline;
     TextHost host;
     cComm comm(line, ticks);
-    comm.InitObject(&poll);
-    // The window's reply delay; the cycle enables the timer when a burst is announced.
+    comm.InitObject(&silence);
     Timer1.setInterval(ReplyCycle::kReplyDelayMs);
     ReplyCycle cycle(Timer1, deadline, host);
     cycle.attach(&comm);
     if (comm.OpenComm(1, 9600) != 0)
         state.SkipWithError("open failed");
-    cycle.submit(CurCmd, request);
     for (auto _ : state) {
+        cycle.submit(CurCmd, request);
         line.pending = reply;
-        poll.fire();
+        emit line.bytesArrived(1);
         ticks.now += 150;
-        poll.fire();
-        Timer1.fire();
+        silence.fire();
     }
-    if (host.boxes[0] != QStringLiteral("23.5"))
+    if (host.boxes[0] != QStringLiteral("23.5") || cycle.pendingCount() != 0)
         state.SkipWithError("reply not decoded");
 }
 
@@ -202,16 +200,17 @@ void BM_ReadAllDecode(benchmark::State& state) {
     }
 }
 
-// The same reply through the real window in virtual time: its panels' boxes and the monitor box
-// in a shown window, so this one includes the widgets.
+// The same through the real window in virtual time, from the click on 读取所有 to the values in
+// its boxes and the frames in the monitor box of a shown window, so this one includes the
+// widgets (but not their painting).
 void BM_ReplyCycleWindow(benchmark::State& state) {
     WindowFixture f({1});
     f.show();
     f.openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
-    f.click("Command12");
     for (auto _ : state) {
+        f.click("Command12");
         f.serial.deliver(1, kReadAllReply);
-        f.clock.advance(500);
+        f.clock.advance(200);
     }
     if (f.find<QLineEdit>("CH8")->text() != QStringLiteral("23.5"))
         state.SkipWithError("reply not decoded");
@@ -237,8 +236,9 @@ void BM_PortListOpen(benchmark::State& state) {
     VirtualPlatform platform(clock, library);
     RecordingMessenger messenger;
     RecordingFileDialog fileDialog;
+    ScriptedProfileDialogs dialogs;
     QTemporaryDir settingsDir;
-    frmMain window(platform, messenger, fileDialog,
+    frmMain window(platform, messenger, fileDialog, dialogs,
                    std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("s.conf")),
                                                QSettings::IniFormat));
     window.show();

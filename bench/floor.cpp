@@ -1,6 +1,8 @@
 // The floor of the whole-process figures: a bare Widgets program of the tool's size, with no
 // logic of the tool, that shows the same Chinese texts in the same fonts, opens a serial port
-// and reads it on a 50 ms timer.
+// and reads it on a 50 ms timer, or as bytes arrive. For the click figure its 读取CH1 and 读取所有
+// send the tool's requests and show the values once the reply has its length: what a bare Qt
+// program gets from the line.
 #include "benchprobe.h"
 #include "ui/layout.h"
 
@@ -15,10 +17,13 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
-// Eight rows of a box (or list) and a button, and one button under them.
-void fillFrame(QGroupBox* frame, const QString& buttonCaption, bool lists) {
+// Eight rows of a box (or list) and a button, and one button under them. The temperature
+// frame's controls are named as the tool's are, for the click driver.
+void fillFrame(QGroupBox* frame, const QString& buttonCaption, bool lists, bool temperatures) {
     for (int row = 0; row < 8; ++row) {
         const int top = 20 + row * 30;
         auto* label = new QLabel(QStringLiteral("通道%1").arg(row + 1), frame);
@@ -31,14 +36,61 @@ void fillFrame(QGroupBox* frame, const QString& buttonCaption, bool lists) {
             auto* box = new QLineEdit(QStringLiteral("23.5"), frame);
             box->setAlignment(Qt::AlignCenter);
             box->setGeometry(48, top, 70, 24);
+            if (temperatures)
+                box->setObjectName(QStringLiteral("CH%1").arg(row + 1));
         }
         auto* button = new QPushButton(buttonCaption.arg(row + 1), frame);
         button->setGeometry(122, top, 84, 24);
+        if (temperatures && row == 0)
+            button->setObjectName(QStringLiteral("Command8"));
     }
     auto* all = new QPushButton(QStringLiteral("读取所有"), frame);
     all->setFont(songFont(10.5));
     all->setGeometry(30, 266, 150, 25);
+    if (temperatures)
+        all->setObjectName(QStringLiteral("Command12"));
 }
+
+// Reads channel temperatures the plain way: the request written, the reply's bytes gathered as
+// they arrive and shown once there are as many as a reply of that count has.
+class TemperatureReader : public QObject {
+public:
+    TemperatureReader(QSerialPort& serial, QWidget* window) : m_serial(serial), m_window(window) {
+        connect(window->findChild<QPushButton*>(QStringLiteral("Command8")), &QPushButton::clicked,
+                this, [this] { read(1); });
+        connect(window->findChild<QPushButton*>(QStringLiteral("Command12")), &QPushButton::clicked,
+                this, [this] { read(8); });
+        connect(&serial, &QSerialPort::readyRead, this, &TemperatureReader::onReadyRead);
+    }
+
+private:
+    void read(int count) {
+        for (int ch = 1; ch <= count; ++ch)
+            box(ch)->setText(QStringLiteral(" "));
+        m_reply.clear();
+        m_count = count;
+        m_serial.write(QByteArray::fromHex(count == 1 ? "00030028000105d3" : "000300280008c5d5"));
+    }
+    void onReadyRead() {
+        m_reply += m_serial.readAll();
+        if (m_count == 0 || m_reply.size() < 5 + 2 * m_count)
+            return;
+        for (int ch = 1; ch <= m_count; ++ch) {
+            const qint16 tenths =
+                qint16((quint8(m_reply.at(1 + 2 * ch)) << 8) | quint8(m_reply.at(2 + 2 * ch)));
+            box(ch)->setText(QString::number(tenths / 10.0, 'f', 1));
+        }
+        m_count = 0;
+    }
+    QLineEdit* box(int ch) const {
+        return m_window->findChild<QLineEdit*>(QStringLiteral("CH%1").arg(ch));
+    }
+
+    QSerialPort& m_serial;
+    QWidget* m_window;
+    QByteArray m_reply;
+    int m_count = 0;
+};
 
 QWidget* buildWindow() {
     auto* window = new QWidget;
@@ -82,7 +134,7 @@ QWidget* buildWindow() {
         auto* frame = new QGroupBox(QString::fromUtf8(f.caption), window);
         frame->setFont(songFont(10.5));
         frame->setGeometry(f.left, 135, 212, 300);
-        fillFrame(frame, QString::fromUtf8(f.button), f.lists);
+        fillFrame(frame, QString::fromUtf8(f.button), f.lists, f.left == 15);
     }
     const char* small[] = {"站地址设置", "波特率", "模块温度"};
     for (int i = 0; i < 3; ++i) {
@@ -119,36 +171,56 @@ int main(int argc, char** argv) {
     installFontSubstitutes();
 
     QCommandLineParser parser;
-    parser.addOptions({{"mode", "start or session", "mode", "start"},
+    parser.addOptions({{"mode", "start, session or click", "mode", "start"},
                        {"port", "serial device to read", "path"},
+                       {"baud", "rate of the port", "rate", "9600"},
+                       {"read", "poll (every 50 ms) or arrival (as bytes arrive)", "way", "poll"},
+                       {"places", "where to write the window's places (click)", "file"},
                        {"idle-seconds", "length of the idle measurement", "s", "30"}});
     parser.process(app);
     const QString mode = parser.value("mode");
+    const bool onArrival =
+        parser.value("read") == QLatin1String("arrival") || mode == QLatin1String("click");
 
     QSerialPort serial;
     QTimer poll;
     poll.setInterval(50);
     char buffer[1024];
     QObject::connect(&poll, &QTimer::timeout, &serial, [&] { serial.read(buffer, sizeof buffer); });
+    const auto openPort = [&] {
+        serial.setPortName(parser.value("port"));
+        if (!serial.open(QIODevice::ReadWrite))
+            return false;
+        serial.setBaudRate(parser.value("baud").toInt());
+        if (!onArrival)
+            poll.start();
+        else if (mode != QLatin1String("click"))
+            QObject::connect(&serial, &QSerialPort::readyRead, &serial, [&] { serial.readAll(); });
+        return true;
+    };
 
     QWidget* window = buildWindow();
+    std::unique_ptr<TemperatureReader> reader;
     BenchProbe::PaintProbe probe(window->objectName(), [&](QWidget* shown) {
         BenchProbe::report("painted_ms", BenchProbe::msSinceLaunch());
         if (mode == QLatin1String("start")) {
             QCoreApplication::exit(0);
             return;
         }
-        BenchProbe::runSession(shown, parser.value("idle-seconds").toInt(), [&] {
-            serial.setPortName(parser.value("port"));
-            if (!serial.open(QIODevice::ReadWrite))
-                return false;
-            serial.setBaudRate(9600);
-            poll.start();
-            return true;
-        });
+        if (mode == QLatin1String("click")) {
+            BenchProbe::runClickTarget(shown, parser.value("places"), [&, shown] {
+                if (!openPort())
+                    return false;
+                reader = std::make_unique<TemperatureReader>(serial, shown);
+                return true;
+            });
+            return;
+        }
+        BenchProbe::runSession(shown, parser.value("idle-seconds").toInt(), openPort);
     });
     window->show();
     const int code = QApplication::exec();
+    reader.reset();
     delete window;
     return code;
 }

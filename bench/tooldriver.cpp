@@ -1,5 +1,6 @@
 // The tool itself under measurement: the program's own entry and windows, with probes that read
-// the clock when a window has been painted and press the open button without a mouse.
+// the clock when a window has been painted and press the open button without a mouse, or say
+// where the window and its controls are for the click driver.
 #include "app/frmmain.h"
 #include "app/module1.h"
 #include "benchprobe.h"
@@ -11,6 +12,7 @@
 #include "ui/profiledialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -85,7 +87,9 @@ int main(int argc, char** argv) {
     installFontSubstitutes();
 
     QCommandLineParser parser;
-    parser.addOptions({{"mode", "start, session or load", "mode", "start"},
+    parser.addOptions({{"mode", "start, session, click or load", "mode", "start"},
+                       {"places", "where to write the window's places (click)", "file"},
+                       {"baud", "the rate to open the port at (click)", "rate", "9600"},
                        {"idle-seconds", "length of the idle measurement", "s", "30"},
                        {"runs", "repetitions of the load", "n", "11"}});
     parser.process(app);
@@ -104,10 +108,19 @@ int main(int argc, char** argv) {
     BenchProbe::PaintProbe mainProbe(QStringLiteral("frmMain"), [&](QWidget* shown) {
         BenchProbe::report("main_painted_ms", BenchProbe::msSinceLaunch());
         auto* window = qobject_cast<frmMain*>(shown);
-        BenchProbe::runSession(shown, parser.value("idle-seconds").toInt(), [window] {
+        const auto openPort = [window] {
             window->findChild<QPushButton*>(QStringLiteral("cmdOpenPort"))->click();
             return window->oComm() && window->oComm()->PortOpen();
-        });
+        };
+        if (mode == QLatin1String("click")) {
+            BenchProbe::runClickTarget(shown, parser.value("places"), [&, window] {
+                window->findChild<QComboBox*>(QStringLiteral("Combt"))
+                    ->setCurrentText(parser.value("baud"));
+                return openPort();
+            });
+            return;
+        }
+        BenchProbe::runSession(shown, parser.value("idle-seconds").toInt(), openPort);
     });
     return Module1::Main(platform, messenger, dialogs);
 }

@@ -5,8 +5,10 @@
 # are never judged here: the machine's noise is read off the ratios.
 #
 # Usage: scripts/bench.sh [build-directory]
-# Environment: BENCH_IDLE_SECONDS (30), BENCH_IDLE_RUNS (5), BENCH_START_RUNS (10), BENCH_CTL_RUNS (20), DISPLAY (an X server to use;
-# without one an Xvfb of our own is started when installed, else Qt's offscreen platform).
+# Environment: BENCH_IDLE_SECONDS (30), BENCH_IDLE_RUNS (5), BENCH_START_RUNS (10), BENCH_CLICKS
+# (20), BENCH_CTL_RUNS (20), DISPLAY (an X server to use; without one an Xvfb of our own is
+# started when installed, else Qt's offscreen platform, and the click figures, which need X, are
+# left out).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,9 +16,10 @@ build="${1:-$root/build-bench}"
 idle_seconds="${BENCH_IDLE_SECONDS:-30}"
 start_runs="${BENCH_START_RUNS:-10}"
 idle_runs="${BENCH_IDLE_RUNS:-5}"
+clicks="${BENCH_CLICKS:-20}"
 ctl_runs="${BENCH_CTL_RUNS:-20}"
 
-"$root/scripts/install-packages.sh" libbenchmark-dev xvfb xauth
+"$root/scripts/install-packages.sh" libbenchmark-dev xvfb xauth libxtst-dev libxdamage-dev
 "$root/scripts/setup.sh" "$build" -DQX40_BENCH=ON >/dev/null
 bin="$build/bench"
 source "$root/scripts/simulator.sh"
@@ -50,9 +53,10 @@ else
     platform="Qt offscreen platform"
 fi
 
-# One simulator for each program, so both hold a line of their own at the same time.
+# One simulator for each program, so each holds a line of its own at the same time.
 start_simulator "$build" "$work/ttyTool"
 start_simulator "$build" "$work/ttyFloor"
+start_simulator "$build" "$work/ttyBare"
 
 export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -77,36 +81,93 @@ start_tool=$(awk '{ print $1 }' "$work/start.tsv" | median)
 start_floor=$(awk '{ print $2 }' "$work/start.tsv" | median)
 start_ratio=$(awk '{ print $1 / $2 }' "$work/start.tsv" | median)
 
-# Memory and idle cost: both programs at the same time, each on its own line, a few times, the
-# one started first taking turns.
+# Memory, idle cost and wake-ups: the tool, the floor reading on arrival ("bare") and the floor
+# polling every 50 ms, at the same time, each on its own line, a few times, the one started
+# first taking turns.
 echo "idle measurement: about $((idle_runs * (idle_seconds + 5))) s" >&2
 : >"$work/idle.tsv"
 run_floor() {
     "$bin/qx40bench_launch" "$bin/qx40bench_floor" --mode session --port "$work/ttyFloor" \
-        --idle-seconds "$idle_seconds" >"$work/floor.session" 2>/dev/null
+        --read poll --idle-seconds "$idle_seconds" >"$work/floor.session" 2>/dev/null
+}
+run_bare() {
+    "$bin/qx40bench_launch" "$bin/qx40bench_floor" --mode session --port "$work/ttyBare" \
+        --read arrival --idle-seconds "$idle_seconds" >"$work/bare.session" 2>/dev/null
 }
 run_tool() {
     "$bin/qx40bench_launch" "$bin/qx40bench_tool" --mode session \
         --idle-seconds "$idle_seconds" >"$work/tool.session" 2>/dev/null
 }
+programs=(tool bare floor)
 for run in $(seq "$idle_runs"); do
-    if ((run % 2)); then
-        run_floor & first=$!
-        run_tool
-    else
-        run_tool & first=$!
-        run_floor
-    fi
-    wait "$first"
-    for f in floor tool; do
+    # The first of the three to start moves on each run.
+    order=("${programs[@]:$((run % 3))}" "${programs[@]:0:$((run % 3))}")
+    pids=()
+    for p in "${order[@]:0:2}"; do
+        "run_$p" & pids+=($!)
+    done
+    "run_${order[2]}"
+    wait "${pids[@]}"
+    for f in "${programs[@]}"; do
         [[ "$(value port_open "$work/$f.session")" == 1* ]] || { echo "$f did not open its port" >&2; exit 1; }
     done
-    for key in idle_cpu_ms idle_core_percent rss_kib rss_anon_kib; do
-        printf '%s %s ' "$(value "$key" "$work/tool.session")" "$(value "$key" "$work/floor.session")"
+    # Columns: tool, bare, polling floor for each figure in turn.
+    for key in idle_cpu_ms idle_core_percent rss_kib rss_anon_kib idle_wakeups_per_s idle_wakeups_all_per_s; do
+        for f in "${programs[@]}"; do printf '%s ' "$(value "$key" "$work/$f.session")"; done
     done >>"$work/idle.tsv"
     echo >>"$work/idle.tsv"
 done
 column_median() { awk -v c="$1" '{ print $c }' "$work/idle.tsv" | median; }
+# figure index (0 cpu, 1 core %, 2 rss, 3 rss anon, 4 wake-ups, 5 wake-ups of every thread) and
+# program (1 tool, 2 bare, 3 polling floor) -> median
+idle() { column_median $(($1 * 3 + $2)); }
+
+# Click to value drawn, timed from outside by the click driver through the X server: each
+# program in turn against a simulator whose every channel climbs 5 degrees a second, so each
+# read shows new values. A pseudo-terminal hands bytes over at once, so the simulator holds each
+# reply back by the line time (request and reply at 10 bits a byte, in whole milliseconds,
+# rounded up): the reply's last byte reaches the program when it would over the wire, with no
+# turnaround of the module's own.
+: >"$work/click.tsv"
+ramps=()
+for ch in $(seq 8); do ramps+=(--ramp "$ch:5"); done
+click_program() { # program rate read (one or all)
+    local program="$1" rate="$2" read="$3" places="$work/$1-$2-$3.places" pid button boxes count
+    if [[ "$read" == one ]]; then
+        button=Command8 boxes=CH1 count=1
+    else
+        button=Command12 boxes=CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8 count=8
+    fi
+    local line_ms
+    line_ms=$(awk -v n="$count" -v r="$rate" 'BEGIN { print (8 + 5 + 2 * n) * 10 * 1000 / r }')
+    start_simulator "$build" "$work/ttyClick" --baud "$rate" "${ramps[@]}" \
+        --reply-delay "$(awk -v t="$line_ms" 'BEGIN { d = int(t); print d < t ? d + 1 : d }')"
+    if [[ "$program" == tool ]]; then
+        write_tool_settings "$work/clickconfig" "$work/ttyClick"
+        XDG_CONFIG_HOME="$work/clickconfig" "$bin/qx40bench_tool" --mode click --baud "$rate" \
+            --places "$places" >/dev/null 2>&1 &
+    else
+        "$bin/qx40bench_floor" --mode click --port "$work/ttyClick" --baud "$rate" \
+            --places "$places" >/dev/null 2>&1 &
+    fi
+    pid=$!
+    for _ in $(seq 100); do [[ -s "$places" ]] && break; sleep 0.1; done
+    "$bin/qx40bench_click" --places "$places" --button "$button" --boxes "$boxes" \
+        --clicks "$clicks" >"$work/click.out" || echo "$program $rate $read: clicks missed" >&2
+    echo "$program $rate $read $line_ms $(value click_ms_median "$work/click.out") $(value click_ms_min "$work/click.out") $(value click_ms_max "$work/click.out")" >>"$work/click.tsv"
+    kill "$pid" "${background_pids[-1]}" 2>/dev/null || true
+    wait "$pid" "${background_pids[-1]}" 2>/dev/null || true
+    unset 'background_pids[-1]'
+}
+if [[ "${QT_QPA_PLATFORM:-}" != offscreen ]]; then
+    echo "click measurement: about $((8 * (clicks + 1) * 8 / 10 + 8 * 5)) s" >&2
+    for rate in 9600 115200; do
+        for read in one all; do
+            click_program tool "$rate" "$read"
+            click_program floor "$rate" "$read"
+        done
+    done
+fi
 
 "$bin/qx40bench_tool" --mode load >"$work/load.out"
 # The command line on the tool's line (COM1 in the settings), now that the tool has let it go.
@@ -124,16 +185,35 @@ micro() {
 
 printf '\n'
 awk -v ts="$start_tool" -v fs="$start_floor" -v sr="$start_ratio" \
-    -v tc="$(column_median 1)" -v fc="$(column_median 2)" -v tp="$(column_median 3)" -v fp="$(column_median 4)" \
-    -v tr="$(column_median 5)" -v fr="$(column_median 6)" -v ta="$(column_median 7)" -v fa="$(column_median 8)" \
-    -v cr="$(awk '{ print $1 / $2 }' "$work/idle.tsv" | median)" -v secs="$idle_seconds" -v runs="$idle_runs" '
+    -v tc="$(idle 0 1)" -v bc="$(idle 0 2)" -v fc="$(idle 0 3)" \
+    -v tp="$(idle 1 1)" -v bp="$(idle 1 2)" -v fp="$(idle 1 3)" \
+    -v tr="$(idle 2 1)" -v br="$(idle 2 2)" -v ta="$(idle 3 1)" -v ba="$(idle 3 2)" \
+    -v tw="$(idle 4 1)" -v bw="$(idle 4 2)" -v fw="$(idle 4 3)" \
+    -v tW="$(idle 5 1)" -v bW="$(idle 5 2)" -v fW="$(idle 5 3)" \
+    -v secs="$idle_seconds" -v runs="$idle_runs" '
 BEGIN {
     printf "| Figure | Tool | Floor | Tool vs floor | Target |\n|---|---|---|---|---|\n"
     printf "| Start to first window painted (splash), median of pairs | %.1f ms | %.1f ms | %.2fx | <= 1.2x |\n", ts, fs, sr
-    printf "| CPU time over %d s idle, port open, polled every 50 ms (median of %d side-by-side runs) | %.1f ms (%.3f %% of a core) | %.1f ms (%.3f %%) | %.2fx | <= 1.2x |\n", secs, runs, tc, tp, fc, fp, cr
-    printf "| VmRSS 2 s after the main window shows (median) | %.1f MiB | %.1f MiB | %+.1f MiB | <= +10 MiB |\n", tr / 1024, fr / 1024, (tr - fr) / 1024
-    printf "| RssAnon (private part) | %.1f MiB | %.1f MiB | %+.1f MiB | |\n", ta / 1024, fa / 1024, (ta - fa) / 1024
+    printf "| Wake-ups a second over %d s idle, port open: main thread (voluntary context switches, median of %d side-by-side runs), against the bare window that reads on arrival | %.2f | %.2f (polling every 50 ms: %.2f) | %+.2f | <= +1 |\n", secs, runs, tw, bw, fw, tw - bw
+    printf "| Wake-ups a second, every thread | %.2f | %.2f (polling: %.2f) | %+.2f | |\n", tW, bW, fW, tW - bW
+    printf "| CPU time over %d s idle, port open | %.1f ms (%.3f %% of a core) | %.1f ms (%.3f %%; polling: %.1f ms) | %.2fx | <= 1.2x |\n", secs, tc, tp, bc, bp, fc, tc / bc
+    printf "| VmRSS 2 s after the main window shows (median) | %.1f MiB | %.1f MiB | %+.1f MiB | <= +3 MiB |\n", tr / 1024, br / 1024, (tr - br) / 1024
+    printf "| RssAnon (private part) | %.1f MiB | %.1f MiB | %+.1f MiB | |\n", ta / 1024, ba / 1024, (ta - ba) / 1024
 }'
+awk -v n="$clicks" '
+{ k = $1 " " $2 " " $3; line[$2 " " $3] = $4; ms[k] = $5; lo[k] = $6; hi[k] = $7 }
+END {
+    split("9600 115200", rates, " ")
+    split("one all", reads, " ")
+    for (r = 1; r <= 2; ++r) for (k = 1; k <= 2; ++k) {
+        rate = rates[r]; what = reads[k]; key = rate " " what
+        if (!(("tool " key) in ms)) continue
+        t = ms["tool " key]; f = ms["floor " key]
+        printf "| Click on %s to the value%s drawn, %d bit/s (X damage of the boxes, median of %d; line time %.1f ms) | %.1f ms (%.1f to %.1f; %.2fx the line) | %.1f ms | %+.1f ms | <= %.1f ms |\n", \
+            what == "one" ? "读取CH1" : "读取所有", what == "one" ? "" : "s", rate, n, line[key], \
+            t, lo["tool " key], hi["tool " key], t / line[key], f, t - f, 2 * line[key] + 10
+    }
+}' "$work/click.tsv"
 awk '
 $1 == "load_cold_build_ms" { cb = $2 } $1 == "load_cold_show_ms" { cs = $2 } $1 == "load_cold_listing_ms" { cl = $2 }
 $1 == "load_build_ms" { b = $2 } $1 == "load_show_ms" { s = $2 } $1 == "load_listing_ms" { l = $2 }

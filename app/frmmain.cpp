@@ -129,7 +129,7 @@ void frmMain::buildWindow() {
     Command1->setToolTip(QStringLiteral("请先关闭串口"));
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
 
-    m_panels = makeDevicePanels(this, *m_cycle, m_messenger, this);
+    m_panels = makeDevicePanels({this, *m_cycle, m_messenger, m_platform, *m_settings}, this);
 
     // The monitor box comes first in the tab order, so it holds the focus when the window opens.
     setTabOrder(txtMonitor, ComboPort);
@@ -188,6 +188,8 @@ void frmMain::Form_Unload() {
     if (m_unloaded || !m_loaded)
         return;
     m_unloaded = true;
+    for (DevicePanel* panel : m_panels)
+        panel->windowClosing();
     if (m_comm)
         m_comm->CloseComm();
     m_cycle->clear();
@@ -209,6 +211,8 @@ void frmMain::SetButtonState() {
     ComboPort->setEnabled(!open);
     cmdOpenPort->setEnabled(!open);
     cmdClosePort->setEnabled(open);
+    for (DevicePanel* panel : m_panels)
+        panel->portStateChanged(open);
 }
 
 void frmMain::cmdOpenPort_Click() {

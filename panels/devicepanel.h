@@ -9,8 +9,10 @@
 #include <vector>
 
 class Messenger;
+class Platform;
 class QGroupBox;
 class QPushButton;
+class QSettings;
 class QWidget;
 class ReplyCycle;
 
@@ -24,6 +26,16 @@ struct PanelFrame {
     int width;
     int height;
     double points;
+};
+
+// What the window gives every panel it builds.
+struct PanelContext {
+    QWidget* window;
+    ReplyCycle& cycle;
+    Messenger& messenger;
+    Platform& platform;
+    // The window's settings store.
+    QSettings& settings;
 };
 
 // A device panel owns its frame, its buttons, the requests they send and the decodes of the
@@ -46,8 +58,13 @@ public:
 
     // A search relies on nothing else using the port: the panel's enabled buttons are disabled
     // until the unlock gives exactly those back.
-    void lockForSearch();
-    void unlockAfterSearch();
+    virtual void lockForSearch();
+    virtual void unlockAfterSearch();
+
+    // The window's port was opened or closed (or an open failed); most panels do not care.
+    virtual void portStateChanged(bool /*open*/) {}
+    // The window is closing: nothing of the panel may go on after it.
+    virtual void windowClosing() {}
 
 protected:
     // The road of every request: queued with its pending code, sent when the line is free.

@@ -1,5 +1,6 @@
 #include "panels/devicepanels.h"
 
+#include "panels/acquisitionpanel.h"
 #include "panels/baudratepanel.h"
 #include "panels/moduletemperaturepanel.h"
 #include "panels/offsetpanel.h"
@@ -7,12 +8,17 @@
 #include "panels/stationaddresspanel.h"
 #include "panels/temperaturepanel.h"
 
+#include <type_traits>
+
 namespace {
 
+// A panel that needs more of the window than the road of its requests is given all of it.
 template <class P>
-DevicePanel* make(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle, Messenger& messenger,
-                  QObject* parent) {
-    return new P(frame, window, cycle, messenger, parent);
+DevicePanel* make(const PanelFrame& frame, const PanelContext& context, QObject* parent) {
+    if constexpr (std::is_constructible_v<P, const PanelFrame&, const PanelContext&, QObject*>)
+        return new P(frame, context, parent);
+    else
+        return new P(frame, context.window, context.cycle, context.messenger, parent);
 }
 
 constexpr DevicePanelEntry kPanels[] = {
@@ -22,6 +28,7 @@ constexpr DevicePanelEntry kPanels[] = {
     {{"Frame5", "站地址设置", 225, 6615, 2910, 855, 10.5}, make<StationAddressPanel>},
     {{"Frame7", "波特率", 3240, 6615, 3135, 855, 10.5}, make<BaudRatePanel>},
     {{"Frame6", "模块温度", 6435, 6615, 3135, 855, 10.5}, make<ModuleTemperaturePanel>},
+    {{"Frame8", "连续读取", 4290, 840, 2880, 1095, 9}, make<AcquisitionPanel>},
 };
 
 } // namespace
@@ -30,10 +37,9 @@ std::span<const DevicePanelEntry> devicePanelTable() {
     return kPanels;
 }
 
-std::vector<DevicePanel*> makeDevicePanels(QWidget* window, ReplyCycle& cycle, Messenger& messenger,
-                                           QObject* parent) {
+std::vector<DevicePanel*> makeDevicePanels(const PanelContext& context, QObject* parent) {
     std::vector<DevicePanel*> panels;
     for (const DevicePanelEntry& entry : kPanels)
-        panels.push_back(entry.make(entry.frame, window, cycle, messenger, parent));
+        panels.push_back(entry.make(entry.frame, context, parent));
     return panels;
 }

@@ -57,6 +57,20 @@ bool enabled(WindowFixture& f, const char* name) {
     return f.find<QWidget>(name)->isEnabled();
 }
 
+// The enabled buttons of every panel, by name.
+QStringList enabledPanelButtons(WindowFixture& f) {
+    QStringList names;
+    for (const QString& frame : WindowFixture::panelFrameNames()) {
+        for (QPushButton* button :
+             f.window->findChild<QWidget*>(frame)->findChildren<QPushButton*>()) {
+            if (button->isEnabled())
+                names << button->objectName();
+        }
+    }
+    names.sort();
+    return names;
+}
+
 // Runs virtual time until the search reports its end, at most a minute.
 bool runSearch(WindowFixture& f) {
     for (int ms = 0; ms < 60000; ms += 10) {
@@ -213,6 +227,7 @@ void tst_autodetect::findsModule() {
     f.find<QLineEdit>("just1")->setText(QStringLiteral("1.5"));
     f.find<QLineEdit>("fhGPRSaddr")->setText(QStringLiteral("7"));
     f.find<QComboBox>("bt")->setCurrentIndex(3);
+    const QStringList usableBefore = enabledPanelButtons(f);
     f.click("Command1");
 
     QCOMPARE(f.find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
@@ -220,14 +235,10 @@ void tst_autodetect::findsModule() {
     QCOMPARE(f.find<QLineEdit>("fhGPRSaddr")->text(), QStringLiteral(" "));
     QCOMPARE(f.find<QComboBox>("bt")->currentIndex(), 0);
     QCOMPARE(w.cycle()->CurCmd(), -1);
-    // Nothing else may use the port while the search runs.
+    // Nothing else may use the port while the search runs; the trend window sends nothing.
     QVERIFY(!enabled(f, "Command1"));
     QVERIFY(!enabled(f, "cmdOpenPort"));
-    for (const QString& frame : WindowFixture::panelFrameNames()) {
-        for (QPushButton* button :
-             f.window->findChild<QWidget*>(frame)->findChildren<QPushButton*>())
-            QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
-    }
+    QCOMPARE(enabledPanelButtons(f), QStringList{"cmdTrend"});
     QVERIFY(enabled(f, "Combt") && enabled(f, "ComboPort") && enabled(f, "Command23"));
     QVector<qint64> starts;
     connect(w.oAC(), &cAutoComm::StartDetect, this, [&] { starts << f.clock.now(); });
@@ -269,11 +280,7 @@ void tst_autodetect::findsModule() {
     QVERIFY(!w.Timer1()->isEnabled());
     QVERIFY(!w.oAC());
     QVERIFY(enabled(f, "Command1") && enabled(f, "cmdOpenPort"));
-    for (const QString& frame : WindowFixture::panelFrameNames()) {
-        for (QPushButton* button :
-             f.window->findChild<QWidget*>(frame)->findChildren<QPushButton*>())
-            QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
-    }
+    QCOMPARE(enabledPanelButtons(f), usableBefore);
     QVERIFY(!enabled(f, "cmdClosePort"));
     // Every attempt that opened sent the same probe at its own rate; the refused rate sent none.
     QList<int> sentAt;

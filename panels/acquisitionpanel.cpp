@@ -31,8 +31,9 @@ AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& 
     : DevicePanel(PendingCodes::Panel::None, frame, context.window, context.cycle,
                   context.messenger, parent),
       m_settings(context.settings),
-      m_poller(new Poller(context.cycle, context.platform.createTimer(), context.platform.ticks(),
-                          &QDateTime::currentDateTime, this)),
+      m_poller(new Poller(
+          context.cycle, context.platform.createTimer(), context.platform.ticks(),
+          [&platform = context.platform] { return platform.wallClock(); }, this)),
       m_recorder(this) {
     ComboPeriod = new QComboBox(m_frame);
     ComboPeriod->setObjectName(QStringLiteral("ComboPeriod"));

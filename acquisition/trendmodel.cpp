@@ -3,6 +3,7 @@
 #include "protocol/textrules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -55,7 +56,9 @@ void TrendModel::clear() {
 }
 
 const TrendModel::Sample& TrendModel::at(qsizetype index) const {
-    return m_samples[(m_oldest + index) % size()];
+    // No division: the chart's queries take every poll in view, several times a second.
+    const qsizetype position = m_oldest + index;
+    return m_samples[position < size() ? position : position - size()];
 }
 
 qint64 TrendModel::firstTime() const {
@@ -123,10 +126,11 @@ QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window,
     bool inGap = true;
     qsizetype i = first;
     while (i < end) {
-        const qint64 interval = qint64((double(at(i).msecs) - from) / width);
+        const double intervalEnd =
+            from + (std::floor((double(at(i).msecs) - from) / width) + 1) * width;
         std::optional<QPointF> lowest;
         std::optional<QPointF> highest;
-        for (; i < end && qint64((double(at(i).msecs) - from) / width) == interval; ++i) {
+        for (; i < end && double(at(i).msecs) < intervalEnd; ++i) {
             if (!hasValue(at(i), series))
                 continue;
             const QPointF point(double(at(i).msecs), celsius(at(i).tenths[series]));

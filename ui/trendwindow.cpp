@@ -121,7 +121,7 @@ void TrendWindow::buildWindow() {
     m_span->setCurrentIndex(saved >= 0 && saved < m_span->count() ? saved : kDefaultSpan);
     connect(m_span, &QComboBox::currentIndexChanged, this, [this](int index) {
         m_settings.setValue(kSpanKey, index);
-        refresh();
+        redraw();
     });
 
     m_follow = new QPushButton(QStringLiteral("暂停"), this);
@@ -176,7 +176,7 @@ void TrendWindow::buildWindow() {
         entry->setIconSize(QSize(12, 12));
         entry->setMinimumWidth(legendWidth);
         entry->setToolTip(QStringLiteral("显示或隐藏此曲线"));
-        connect(entry, &QCheckBox::toggled, this, [this] { refresh(); });
+        connect(entry, &QCheckBox::toggled, this, &TrendWindow::redraw);
         m_legend[series] = entry;
         legend->addWidget(entry);
     }
@@ -209,7 +209,7 @@ void TrendWindow::onFollowToggled(bool paused) {
     m_follow->setText(paused ? QStringLiteral("跟随") : QStringLiteral("暂停"));
     if (paused)
         m_pausedAt = m_model.isEmpty() ? QDateTime::currentMSecsSinceEpoch() : m_model.lastTime();
-    refresh();
+    redraw();
 }
 
 void TrendWindow::showStatus(const QString& text) {
@@ -223,6 +223,11 @@ void TrendWindow::updateLegend() {
     }
 }
 
+void TrendWindow::redraw() {
+    m_stale = true;
+    refresh();
+}
+
 void TrendWindow::refresh() {
     if (!isVisible())
         return;
@@ -232,6 +237,17 @@ void TrendWindow::refresh() {
                                            : m_model.lastTime();
     TimeWindow window = m_model.window(span(), end);
     window.from = std::min(window.from, window.to - kShortestWindowMs);
+    // In a long window a new poll moves the lines by less than a pixel: they are laid out again
+    // once they have moved by one (at every poll for the short spans), or when the model has
+    // started anew.
+    const double msPerPixel =
+        double(window.to - window.from) / std::max(1.0, m_chart->plotArea().width());
+    const bool moved = std::abs(double(window.to - m_drawnUntil)) >= msPerPixel;
+    if (!m_stale && !moved && m_model.size() >= m_drawnPolls)
+        return;
+    m_stale = false;
+    m_drawnUntil = window.to;
+    m_drawnPolls = m_model.size();
     m_timeAxis->setTickCount(spanTicks());
     m_timeAxis->setFormat(window.to - window.from > kClockOnlyMs ? QStringLiteral("MM-dd HH:mm")
                                                                  : QStringLiteral("HH:mm:ss"));
@@ -306,7 +322,13 @@ void TrendWindow::exportPicture() {
 
 void TrendWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    refresh();
+    redraw();
+}
+
+void TrendWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The chart lays its plot area out anew later: the points per line follow its new width.
+    m_stale = true;
 }
 
 void TrendWindow::hideEvent(QHideEvent* event) {

@@ -33,6 +33,8 @@ public:
 
     // Draws what the model holds now; nothing while the window is hidden (it draws when shown).
     void refresh();
+    // The same, with the lines laid out anew even when they would not have moved.
+    void redraw();
     // The status line: polls taken and missed, the effective period.
     void showStatus(const QString& text);
 
@@ -48,6 +50,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildWindow();
@@ -64,6 +67,10 @@ private:
     Messenger& m_messenger;
     bool m_following = true;
     qint64 m_pausedAt = 0;
+    // What the lines were last laid out for: the end of their window and the polls then kept.
+    bool m_stale = true;
+    qint64 m_drawnUntil = 0;
+    qsizetype m_drawnPolls = 0;
 
     QComboBox* m_span = nullptr;
     QPushButton* m_follow = nullptr;

@@ -4,11 +4,12 @@
 # 9600 bits/s in a throw-away settings store (the user's own settings are untouched). The
 # simulator stops when the tool exits.
 # Simulator options given on the command line replace the default ones, which keep the trend
-# window lively: channel 2 rises by 0.5 degrees a second, channel 5 falls by 0.2, channel 7 jumps
-# by 5 degrees after 30 s, channel 4 is at fault from 20 s to 30 s, and every 40th reply is lost.
+# window lively: channel 2 rises by 0.5 degrees a second, channel 5 falls by 0.2 and is at fault
+# from 20 s to 30 s, channel 7 jumps by 5 degrees after 30 s, and every 45th reply is lost (an odd
+# number, so the polls' two requests take turns at it).
 set -euo pipefail
 
-lively=(--ramp 2:0.5 --ramp 5:-0.2 --step 7:30:5 --fault-for 4:20:30 --drop-every 40)
+lively=(--ramp 2:0.5 --ramp 5:-0.2 --fault-for 5:20:30 --step 7:30:5 --drop-every 45)
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"

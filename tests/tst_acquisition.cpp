@@ -326,20 +326,31 @@ void tst_acquisition::missedPollsAreCountedAndShown() {
 
 void tst_acquisition::stops_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("its button") << "button";
-    QTest::newRow("the port closed") << "close";
-    QTest::newRow("a search takes the line") << "search";
-    QTest::newRow("a run that locks the panels") << "lock";
-    QTest::newRow("the window closed") << "window";
+    QTest::addColumn<bool>("midPoll");
+    const std::pair<const char*, const char*> kHows[] = {
+        {"its button", "button"},
+        {"the port closed", "close"},
+        {"a search takes the line", "search"},
+        {"a run that locks the panels", "lock"},
+        {"another panel that stops it", "stopPolling"},
+        {"the window closed", "window"},
+    };
+    for (const auto& [name, how] : kHows) {
+        QTest::addRow("%s, mid-poll", name) << how << true;
+        QTest::addRow("%s, between polls", name) << how << false;
+    }
 }
 
-// Mid-poll, with the module's request on the line: no poll after that.
+// Mid-poll (the module's request on the line) or between two polls: no poll after that.
 void tst_acquisition::stops() {
     QFETCH(QString, how);
+    QFETCH(bool, midPoll);
     Acquisition f;
+    f.choosePeriod(QStringLiteral("2秒"));
     f.startPolling();
-    f.clock.advance(kExchangeMs + 200);
+    f.clock.advance(midPoll ? kExchangeMs + 200 : 2 * kExchangeMs + 200);
     QCOMPARE(f.sent.size(), 2);
+    const int taken = f.panel().poller().pollsTaken();
     if (how == "button")
         f.click("cmdAcquire");
     else if (how == "close")
@@ -348,12 +359,18 @@ void tst_acquisition::stops() {
         f.window->cycle()->lendLineToSearch();
     else if (how == "lock")
         f.panel().lockForSearch();
+    else if (how == "stopPolling")
+        f.panel().stopPolling();
     else
         f.window->close();
-    QVERIFY(!f.panel().poller().isRunning());
+    // Between polls the cycle has no request of the poller's to cancel: the next poll finds the
+    // line taken.
+    if (how != "search" || midPoll)
+        QVERIFY(!f.panel().poller().isRunning());
     f.clock.advance(30000);
+    QVERIFY(!f.panel().poller().isRunning());
     QCOMPARE(f.sent.size(), 2);
-    QCOMPARE(f.panel().poller().pollsTaken(), 0);
+    QCOMPARE(f.panel().poller().pollsTaken(), taken);
     QCOMPARE(f.button("cmdAcquire")->text(), QStringLiteral("开始"));
     QVERIFY(f.messenger.shown.isEmpty());
 }

@@ -38,7 +38,6 @@ public:
     // The status line: polls taken and missed, the effective period.
     void showStatus(const QString& text);
 
-    bool isFollowing() const { return m_following; }
     // What is drawn of a series: its runs of points, as refresh last laid them out.
     QVector<QVector<QPointF>> drawnSegments(int series) const;
     QValueAxis* valueAxis() const { return m_valueAxis; }

@@ -6,6 +6,7 @@
 #include "platform/timer.h"
 #include "protocol/codec.h"
 #include "serial/ccomm.h"
+#include "serial/portreport.h"
 #include "serial/rates.h"
 #include "serial/seriallibrary.h"
 #include "ui/controls.h"
@@ -15,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -27,6 +29,8 @@
 namespace {
 
 const QString kMakerHost = QStringLiteral("WWW.LANFENG.EXAMPLE");
+
+const QString kShowTimeKey = QStringLiteral("Monitor/ShowTime");
 
 const QString kMonitorWelcome = QStringLiteral("本软件不支持43000波特率\r\n"
                                                "自动查找功能只能接一个设备\r\n"
@@ -48,18 +52,18 @@ std::optional<int> savedPosition(const QSettings& settings, const QString& key) 
 
 } // namespace
 
-frmMain::frmMain(Platform& platform, Messenger& messenger, std::unique_ptr<QSettings> settings,
-                 QWidget* parent)
+frmMain::frmMain(Platform& platform, Messenger& messenger, FileDialog& fileDialog,
+                 ProfileDialogs& dialogs, std::unique_ptr<QSettings> settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_platform(platform), m_messenger(messenger), m_settings(std::move(settings)),
-      m_timerPCComm(platform.createTimer()), m_timer1(platform.createTimer()),
-      m_replyDeadline(platform.createTimer()) {
+      m_platform(platform), m_messenger(messenger), m_fileDialog(fileDialog), m_dialogs(dialogs),
+      m_settings(std::move(settings)), m_timerPCComm(platform.createTimer()),
+      m_timer1(platform.createTimer()), m_replyDeadline(platform.createTimer()) {
     setObjectName(QStringLiteral("frmMain"));
     m_timerPCComm->setObjectName(QStringLiteral("timerPCComm"));
     m_timer1->setObjectName(QStringLiteral("Timer1"));
-    // The polling timer is enabled with no interval: it does not tick until the port object
-    // gives it one.
+    // The port object's timer is enabled with no interval: it does not tick until the port
+    // object gives it one.
     m_timerPCComm->setEnabled(true);
     m_timer1->setInterval(ReplyCycle::kReplyDelayMs);
     m_timer1->setEnabled(false);
@@ -95,18 +99,31 @@ void frmMain::buildWindow() {
 
     Frame1 = makeFrame(this, "Frame1", QStringLiteral("通迅口"), 240, 840, 3930, 1095, 9);
 
-    txtMonitor = new MonitorBox(this);
+    txtMonitor = new MonitorBox(m_messenger, m_fileDialog, this);
     txtMonitor->setObjectName(QStringLiteral("txtMonitor"));
     txtMonitor->setFont(songFont(9));
     txtMonitor->setPlainText(kMonitorWelcome);
     placeTwips(txtMonitor, 225, 7560, 9690, 1605);
+    txtMonitor->setShowTime(m_settings->value(kShowTimeKey, false).toBool());
+    connect(txtMonitor, &MonitorBox::showTimeChanged, this, [this](bool on) {
+        m_settings->setValue(kShowTimeKey, on);
+        m_settings->sync();
+    });
 
     Command23 = makeButton(this, "Command23", QStringLiteral("CLR"), 8730, 7650, 825, 330);
+    Command23->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     Command23->raise();
     connect(Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
 
-    ComboPort = new QComboBox(Frame1);
+    ComboPort = new PortComboBox(Frame1);
     ComboPort->setObjectName(QStringLiteral("ComboPort"));
+    ComboPort->setLister([this]() -> std::optional<QVector<PortComboBox::Port>> {
+        // A listing opens and closes every port: not while one is in use, by a search too.
+        if (!m_comm || m_comm->PortOpen())
+            return std::nullopt;
+        m_platform.serial().rescanDevices();
+        return openablePorts();
+    });
     ComboPort->setFont(songFont(9));
     placeTwips(ComboPort, 120, 240, 975, 300);
 
@@ -129,7 +146,8 @@ void frmMain::buildWindow() {
     Command1->setToolTip(QStringLiteral("请先关闭串口"));
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
 
-    m_panels = makeDevicePanels({this, *m_cycle, m_messenger, m_platform, *m_settings}, this);
+    m_panels = makeDevicePanels({this, *m_cycle, m_messenger, m_platform, *m_settings, m_dialogs,
+                                 m_fileDialog, *this, this});
 
     // The monitor box comes first in the tab order, so it holds the focus when the window opens.
     setTabOrder(txtMonitor, ComboPort);
@@ -157,31 +175,38 @@ void frmMain::Form_Load() {
     m_oAC = newScanner();
     m_comm = new cComm(m_platform.serial(), m_platform.ticks(), this);
     m_comm->InitObject(m_timerPCComm.get());
+    connect(m_comm, &cComm::OnPortLost, this, &frmMain::oComm_OnPortLost);
     m_cycle->attach(m_comm);
     SetButtonState();
 
-    QVector<qint32> ports;
-    const int n = m_comm->GetComPortList(ports);
-    const QStringList denied = m_platform.serial().deniedDevices();
-    if (!denied.isEmpty()) {
-        AddMonitor(QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组后重新登录")
-                       .arg(denied.join(QStringLiteral(", "))));
-    }
+    const QVector<PortComboBox::Port> ports = openablePorts();
+    const qsizetype n = ports.size();
     if (n <= 0) {
         m_messenger.show(QStringLiteral("未发现串口!"), Messenger::Icon::Information,
                          QStringLiteral("警告"));
     } else {
-        ComboPort->clear();
-        for (int i = 0; i < n; ++i) {
-            ComboPort->addItem(QStringLiteral("COM%1").arg(ports[i]));
-            ComboPort->setItemData(i, m_platform.serial().deviceName(ports[i]), Qt::ToolTipRole);
-        }
+        ComboPort->setPorts(ports);
         const int k = savedPosition(*m_settings, QStringLiteral("Config/ComPort")).value_or(0);
         ComboPort->setCurrentIndex(k >= 0 && k < n ? k : -1);
     }
     // A rate position with no entry cannot have been saved by this program: it reads as missing.
     const int rate = savedPosition(*m_settings, QStringLiteral("Config/Baudrate")).value_or(0);
     Combt->setCurrentIndex(rate >= 0 && rate < Combt->count() ? rate : 0);
+    reportSettingsStatus(QStringLiteral("无法读取设置文件 %1: 端口固定与上次的选择未能恢复"));
+}
+
+QVector<PortComboBox::Port> frmMain::openablePorts() {
+    QVector<qint32> numbers;
+    const int n = m_comm->GetComPortList(numbers);
+    const QStringList denied = m_platform.serial().deniedDevices();
+    if (denied.size() > m_deniedNamed) {
+        AddMonitor(noPermissionLine(denied.mid(m_deniedNamed)));
+        m_deniedNamed = denied.size();
+    }
+    QVector<PortComboBox::Port> ports;
+    for (int i = 0; i < n; ++i)
+        ports.append({numbers[i], m_platform.serial().deviceName(numbers[i])});
+    return ports;
 }
 
 void frmMain::Form_Unload() {
@@ -225,11 +250,18 @@ void frmMain::cmdOpenPort_Click() {
     const int port = ComboPort->currentText().mid(3).toInt();
     const int baud = Combt->currentText().toInt();
     m_comm->OpenComm(port, baud);
+    if (!m_comm->PortOpen()) {
+        AddMonitor(openFailedLine(port, m_comm->OpenFailure(), m_platform.serial().deviceName(port),
+                                  baud));
+        // A device refused for want of permission has just been named.
+        m_deniedNamed = m_platform.serial().deniedDevices().size();
+    }
     SetButtonState();
     m_settings->setValue(QStringLiteral("Config/ComPort"),
                          QString::number(ComboPort->currentIndex()));
     m_settings->setValue(QStringLiteral("Config/Baudrate"), QString::number(Combt->currentIndex()));
     m_settings->sync();
+    reportSettingsStatus(QStringLiteral("无法保存设置文件 %1: 本次的选择下次启动时不会恢复"));
     Command1->setEnabled(false);
 }
 
@@ -239,6 +271,14 @@ void frmMain::cmdClosePort_Click() {
     m_cycle->clear();
     SetButtonState();
     Command1->setEnabled(true);
+}
+
+void frmMain::oComm_OnPortLost(int ComPort) {
+    AddMonitor(portLostLine(m_platform.serial().deviceName(ComPort)));
+    // A search goes on to its next attempt by itself; otherwise the port panel comes back as
+    // after the close button, so the open button is there once the device is back.
+    if (!m_oAC || !m_oAC->Searching())
+        cmdClosePort_Click();
 }
 
 cAutoComm* frmMain::newScanner() {
@@ -262,9 +302,9 @@ void frmMain::releaseScanner() {
 void frmMain::Command1_Click() {
     for (DevicePanel* panel : m_panels)
         panel->clearForSearch();
-    const QByteArray probe = Module1::BuildFrame(QStringLiteral("00 03 00 00 00 05")).value();
+    const QByteArray probe = Module1::BuildFrame(SearchReply::kProbeRequest).value();
     Command1->setEnabled(false);
-    lockForSearch();
+    lockRequests();
     m_cycle->lendLineToSearch();
     releaseScanner();
     m_oAC = newScanner();
@@ -272,18 +312,41 @@ void frmMain::Command1_Click() {
     m_oAC->StartAutoDetect();
 }
 
-// The search relies on nothing else using the port until it ends: the panels' buttons and the
-// open button are locked meanwhile.
-void frmMain::lockForSearch() {
+// A search or a profile run relies on nothing else using the port until it ends: every panel's
+// buttons and the open button are locked meanwhile (the search button is off while a port is
+// open). The lock is released when its last holder lets go.
+void frmMain::lockRequests() {
+    if (m_requestLocks++ > 0)
+        return;
     for (DevicePanel* panel : m_panels)
-        panel->lockForSearch();
+        panel->lockRequests();
     cmdOpenPort->setEnabled(false);
 }
 
-void frmMain::unlockAfterSearch() {
+void frmMain::unlockRequests() {
+    if (m_requestLocks == 0 || --m_requestLocks > 0)
+        return;
     for (DevicePanel* panel : m_panels)
-        panel->unlockAfterSearch();
+        panel->unlockRequests();
     SetButtonState();
+}
+
+QString frmMain::openPortName() const {
+    return m_comm && m_comm->PortOpen() ? ComboPort->currentText() : QString();
+}
+
+int frmMain::openPortBaud() const {
+    return m_comm && m_comm->PortOpen() ? m_comm->Baudrate() : 0;
+}
+
+bool frmMain::reopenPort(int baud) {
+    const std::optional<int> rate = Rates::hostRateIndex(baud);
+    if (!rate)
+        return false;
+    cmdClosePort_Click();
+    Combt->setCurrentIndex(*rate);
+    cmdOpenPort_Click();
+    return m_comm && m_comm->PortOpen();
 }
 
 void frmMain::oAC_StartDetect(int CurCommPort, int CurBaudrate) {
@@ -317,11 +380,20 @@ void frmMain::oAC_AllOK() {
     releaseScanner();
     m_cycle->takeLineBack();
     Command1->setEnabled(true);
-    unlockAfterSearch();
+    unlockRequests();
 }
 
 void frmMain::Command23_Click() {
     txtMonitor->setPlainText(QStringLiteral(" "));
+}
+
+void frmMain::reportSettingsStatus(const QString& failure) {
+    // The store keeps its first error for good: the load or the save that meets it says so, and
+    // no later save repeats it.
+    if (m_settingsFailureSaid || m_settings->status() == QSettings::NoError)
+        return;
+    m_settingsFailureSaid = true;
+    AddMonitor(failure.arg(QDir::toNativeSeparators(m_settings->fileName())));
 }
 
 void frmMain::AddMonitor(const QString& text) {
@@ -334,7 +406,8 @@ void frmMain::showInformation(const QString& text) {
 
 void frmMain::decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
     const PendingCodes::Entry* pending = PendingCodes::find(CurCmd);
-    if (!pending)
+    // A write's answer is only logged: no panel decodes it.
+    if (!pending || pending->panel == PendingCodes::Panel::None)
         return;
     for (DevicePanel* panel : m_panels) {
         if (panel->owner() == pending->panel)

@@ -4,8 +4,10 @@
 #include "app/frmsplash.h"
 #include "app/modopenfile.h"
 #include "platform/qtplatform.h"
+#include "ui/filedialog.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSettings>
 
 #include <memory>
@@ -14,20 +16,39 @@ namespace Module1 {
 
 bool SplashActive = false;
 
-int Main(Platform& platform, Messenger& messenger) {
+int Main(Platform& platform, Messenger& messenger, ProfileDialogs& dialogs) {
     SplashActive = true;
     DesktopOpenFile shell;
+    SystemFileDialog fileDialog;
     // Created by the splash at its 15th tick, and kept until the event loop and the splash have
     // ended, so nothing still running from the loop outlives it. A splash closed earlier ends
     // the program without it.
     std::unique_ptr<frmMain> mainWindow;
-    frmSplash splash(platform, shell, [&] {
+    // The splash goes, with its picture and its window's backing store, as soon as it has closed
+    // rather than at the end of the run; one still open when the event loop is told to end goes
+    // after the loop.
+    const QPointer<frmSplash> splash = new frmSplash(platform, shell, [&] {
         if (!mainWindow)
-            mainWindow = std::make_unique<frmMain>(platform, messenger, openUserSettings());
+            mainWindow = std::make_unique<frmMain>(platform, messenger, fileDialog, dialogs,
+                                                   openUserSettings());
         mainWindow->show();
     });
-    splash.show();
-    return QApplication::exec();
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    int exitCode = 0;
+    {
+        // Qt ends the program when its last window closes, but a splash closed before the window
+        // system has finished showing it may not count, and the program would run on with no
+        // window: a splash that goes before the main window came ends the program itself.
+        const QObject loopRunning;
+        QObject::connect(splash, &QObject::destroyed, &loopRunning, [&mainWindow] {
+            if (!mainWindow)
+                QCoreApplication::quit();
+        });
+        splash->show();
+        exitCode = QApplication::exec();
+    }
+    delete splash;
+    return exitCode;
 }
 
 } // namespace Module1

@@ -2,6 +2,7 @@
 
 class Messenger;
 class Platform;
+class ProfileDialogs;
 
 namespace Module1 {
 
@@ -11,6 +12,6 @@ extern bool SplashActive;
 
 // The program entry: shows the splash window, which brings up the main window at its 15th tick,
 // and runs until the last window has closed. Returns the application's exit code.
-int Main(Platform& platform, Messenger& messenger);
+int Main(Platform& platform, Messenger& messenger, ProfileDialogs& dialogs);
 
 } // namespace Module1

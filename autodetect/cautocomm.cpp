@@ -16,7 +16,10 @@ constexpr int kMinReplyWaitMs = 100;
 
 cAutoComm::cAutoComm(Platform& platform, QObject* parent)
     : QObject(parent), m_platform(platform),
-      m_baudList(Rates::kSearchRates.begin(), Rates::kSearchRates.end()) {}
+      m_baudList(Rates::kSearchRates.begin(), Rates::kSearchRates.end()) {
+    for (int port = 1; port <= kLastPort; ++port)
+        m_portList.append(port);
+}
 
 int cAutoComm::ReplyWait(int frameBytes, int rate) {
     const double wait = roundHalfEven(double(frameBytes) * 10 / rate * 4.5 * 1000);
@@ -39,18 +42,23 @@ void cAutoComm::InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& ar
     oTimer = oFrmTimer;
     // The window subscribed to both when it loaded, so its handlers run before these: its tick
     // handler disables the timer, and the re-arming done here must have the last word.
-    if (oComm)
+    if (oComm) {
+        // The attempts' waits and the grace are counted against a port object that polls.
+        oComm->setReading(cComm::Reading::Polled);
         connect(oComm, &cComm::OnComm, this, &cAutoComm::oComm_OnComm);
+    }
     if (oTimer)
         connect(oTimer, &Timer::tick, this, &cAutoComm::oTimer_Tick);
     m_probeFrame = arrSendBuff;
     m_step = Idle;
+    m_portIdx = -1;
     m_comPort = 0;
     m_baudIdx = -1;
 }
 
 void cAutoComm::StartAutoDetect() {
     m_step = AttemptDue;
+    m_portIdx = -1;
     m_comPort = 0;
     m_baudIdx = -1;
     if (oTimer)
@@ -88,13 +96,14 @@ void cAutoComm::oTimer_Tick() {
 
 void cAutoComm::nextAttempt() {
     const int lastIdx = int(m_baudList.size()) - 1;
-    if (m_baudIdx >= lastIdx || m_comPort == 0) {
+    if (m_baudIdx >= lastIdx || m_portIdx < 0) {
         m_baudIdx = -1;
-        ++m_comPort;
-        if (m_comPort > kLastPort) {
+        ++m_portIdx;
+        if (m_portIdx >= m_portList.size() || m_baudList.isEmpty()) {
             finish();
             return;
         }
+        m_comPort = m_portList[m_portIdx];
     }
     ++m_baudIdx;
     m_inGrace = false;
@@ -176,8 +185,10 @@ bool cAutoComm::letEventsRun() {
 }
 
 void cAutoComm::detach() {
-    if (oComm)
+    if (oComm) {
+        oComm->setReading(cComm::Reading::OnArrival);
         disconnect(oComm, nullptr, this, nullptr);
+    }
     if (oTimer)
         disconnect(oTimer, nullptr, this, nullptr);
 }

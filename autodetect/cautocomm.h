@@ -11,10 +11,12 @@
 class Platform;
 class Timer;
 
-// The automatic search: tries ports 1 to 16 and, on each, the search rates, sending one
+// The automatic search: tries ports 1 to 16 (or the ports it is given) and, on each, the search
+// rates (or the rates it is given), sending one
 // probe per attempt until a module answers. A state machine on ticks of a borrowed timer, driving
-// a borrowed port object; it owns neither. Each event runs every subscriber before the scanner
-// goes on; a handler of `RecvData` that sets `isContinue` lets the search go on.
+// a borrowed port object, which polls while it is borrowed; it owns neither. Each event runs every
+// subscriber before the scanner goes on; a handler of `RecvData` that sets `isContinue` lets the
+// search go on.
 //
 // Borrowed objects are held by guarded pointers and looked at again after every point where
 // pending window events run, so a window closed in the middle of a search leaves the scanner
@@ -34,9 +36,15 @@ public:
     explicit cAutoComm(Platform& platform, QObject* parent = nullptr);
 
     void InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& arrSendBuff);
+    // The ports and the rates to try in place of 1 to kLastPort and the search rates, each in
+    // the order given; set before the search starts. An empty list finds nothing.
+    void SetPortList(QVector<qint32> ports) { m_portList = std::move(ports); }
+    void SetBaudList(QVector<qint32> rates) { m_baudList = std::move(rates); }
     // The first attempt begins one reply delay (kReplyTakeMs) later.
     void StartAutoDetect();
 
+    // Between StartAutoDetect and the end of the search.
+    bool Searching() const { return m_step != Idle; }
     int ComPort() const { return m_comPort; }
     // The rate of the current attempt; 0 before the first.
     int Baudrate() const;
@@ -71,7 +79,9 @@ private:
 
     Platform& m_platform;
     int m_step = Idle;
+    QVector<qint32> m_portList;
     QVector<qint32> m_baudList;
+    int m_portIdx = -1;
     int m_comPort = 0;
     int m_baudIdx = -1;
     QByteArray m_probeFrame;

@@ -1,6 +1,6 @@
 // In-process figures: the traffic log's append against QPlainTextEdit's own, the cost of one
-// reply through the port object, the reply cycle, the decode and the log text, and the
-// acquisition's trend and recording.
+// reply through the port object, the reply cycle, the decode and the log text, the port list's
+// rescan when it is opened, and the acquisition's trend and recording.
 #include "acquisition/csvrecorder.h"
 #include "acquisition/trendmodel.h"
 #include "platform/tickcounter.h"
@@ -9,8 +9,10 @@
 #include "protocol/replycycle.h"
 #include "protocol/temperatures.h"
 #include "serial/ccomm.h"
+#include "serial/qtseriallibrary.h"
 #include "serial/seriallibrary.h"
 #include "support/manualtime.h"
+#include "support/ptyadapters.h"
 #include "support/recordingmessenger.h"
 #include "support/windowfixture.h"
 #include "ui/layout.h"
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSerialPortInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,15 +65,20 @@ template <class Box, class Append> void appendLines(benchmark::State& state, App
     const int lines = int(state.range(0));
     double totalNs = 0;
     int blocks = 0;
+    RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
     for (auto _ : state) {
         QWidget window;
         window.setFixedSize(682, 628);
-        auto* box = new Box(&window);
-        box->setFont(songFont(9));
-        if constexpr (!std::is_same_v<Box, MonitorBox>) {
+        Box* box = nullptr;
+        if constexpr (std::is_same_v<Box, MonitorBox>) {
+            box = new MonitorBox(messenger, fileDialog, &window);
+        } else {
+            box = new Box(&window);
             box->setMaximumBlockCount(MonitorBox::kMaxLines);
             box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         }
+        box->setFont(songFont(9));
         box->setPlainText(kWelcome);
         placeTwips(box, 225, 7560, 9690, 1605);
         window.show();
@@ -262,7 +270,8 @@ void trendRefresh(benchmark::State& state, int spanIndex) {
     QTemporaryDir dir;
     QSettings settings(dir.filePath(QStringLiteral("bench.conf")), QSettings::IniFormat);
     RecordingMessenger messenger;
-    TrendWindow window(model, settings, messenger);
+    RecordingFileDialog fileDialog;
+    TrendWindow window(model, settings, messenger, fileDialog);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         state.SkipWithError("window not exposed");
@@ -306,6 +315,54 @@ void BM_CsvAppend(benchmark::State& state) {
     state.counters["rows"] = double(all.size());
 }
 
+// Opening the port list of the real window on the real serial layer, with `range(0)` adapters
+// (pseudo-terminals) present besides the machine's own devices: the list rescans the machine's
+// devices and opens and closes every port, then shows its entries.
+void BM_PortListOpen(benchmark::State& state) {
+    const int present = int(state.range(0));
+    PtyAdapters adapters;
+    for (int i = 0; i < present; ++i) {
+        if (!adapters.plug(QStringLiteral("ttyUSB%1").arg(i)))
+            state.SkipWithError("no pseudo-terminal");
+    }
+    QtSerialLibrary library(PortMap({}, [&adapters] {
+        QStringList devices = adapters.listed();
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            devices << info.systemLocation();
+        return devices;
+    }));
+    VirtualClock clock;
+    VirtualPlatform platform(clock, library);
+    RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
+    QTemporaryDir settingsDir;
+    frmMain window(platform, messenger, fileDialog,
+                   std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("s.conf")),
+                                               QSettings::IniFormat));
+    window.show();
+    auto* ports = window.findChild<QComboBox*>(QStringLiteral("ComboPort"));
+    for (auto _ : state) {
+        ports->showPopup();
+        ports->hidePopup();
+    }
+    if (ports->count() < present)
+        state.SkipWithError("adapters not listed");
+    state.counters["listed"] = ports->count();
+}
+
+// The same list, of as many entries, opened without a rescan: what opening a list costs anyway.
+void BM_PlainListOpen(benchmark::State& state) {
+    QWidget window;
+    auto* list = new QComboBox(&window);
+    for (int i = 1; i <= int(state.range(0)); ++i)
+        list->addItem(QStringLiteral("COM%1").arg(i));
+    window.show();
+    for (auto _ : state) {
+        list->showPopup();
+        list->hidePopup();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_AddMonitor)
@@ -328,6 +385,8 @@ BENCHMARK(BM_TrendMemoryDay)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrendRefreshDayAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrendRefreshDayMinute)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvAppend)->Iterations(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PortListOpen)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainListOpen)->Arg(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

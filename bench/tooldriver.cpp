@@ -6,8 +6,10 @@
 #include "panels/acquisitionpanel.h"
 #include "platform/qtplatform.h"
 #include "serial/ccomm.h"
+#include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
+#include "ui/profiledialogs.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,9 +51,12 @@ int measureLoad(int runs) {
         }
         QtPlatform platform;
         DialogMessenger messenger;
+        SystemFileDialog fileDialog;
+        QtProfileDialogs dialogs;
         QElapsedTimer timer;
         timer.start();
-        auto window = std::make_unique<frmMain>(platform, messenger, openUserSettings());
+        auto window =
+            std::make_unique<frmMain>(platform, messenger, fileDialog, dialogs, openUserSettings());
         build.push_back(msOf(timer));
         timer.start();
         window->show();
@@ -91,6 +96,7 @@ int main(int argc, char** argv) {
 
     QtPlatform platform;
     DialogMessenger messenger;
+    QtProfileDialogs dialogs;
     BenchProbe::PaintProbe splashProbe(QStringLiteral("frmSplash"), [&](QWidget*) {
         BenchProbe::report("painted_ms", BenchProbe::msSinceLaunch());
         if (mode == QLatin1String("start"))
@@ -118,5 +124,5 @@ int main(int argc, char** argv) {
             return window->oComm() && window->oComm()->PortOpen();
         });
     });
-    return Module1::Main(platform, messenger);
+    return Module1::Main(platform, messenger, dialogs);
 }

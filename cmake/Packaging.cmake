@@ -5,7 +5,7 @@
 include(GNUInstallDirs)
 
 # The installed programs; each has its manual page packaging/man/<program>.1.
-set(QX40_INSTALLED_PROGRAMS qx40tool)
+set(QX40_INSTALLED_PROGRAMS qx40tool qx40ctl)
 if(TARGET qx40sim) # built only where there are pseudo-terminals
     list(APPEND QX40_INSTALLED_PROGRAMS qx40sim)
 endif()
@@ -61,6 +61,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "temperature, the offset and thermocouple type of each channel, the station\n"
     "address and the baud setting. A monitor box shows every frame in\n"
     "hexadecimal, and a search finds the port and rate at which a module answers.\n"
+    "\n"
+    "Includes qx40ctl, the same on the command line for scripts, test benches and\n"
+    "production lines: reads, writes, search and profiles, with JSON output.\n"
     "\n"
     "Includes qx40sim, a simulator of the module on a pseudo-terminal, to try the\n"
     "tool without hardware.")

@@ -1,8 +1,9 @@
-// The port object's receive path under any line: bursts of any size (more than its store holds
-// between two takes among them), any spacing in time including tick-counter wrap-around, closes
-// and reopens. It never writes past its store, hands out exactly the bytes the line gave it,
-// oldest first and cut at the store's size, and announces a burst once, only after more than the
-// silence.
+// The port object's receive path under any line, read on arrival or polled and switched between
+// the two: bursts of any size (more than its store holds between two takes among them), arrivals
+// told or not yet told, any spacing in time including tick-counter wrap-around, closes and
+// reopens. It never writes past its store, hands out exactly the bytes the line gave it, oldest
+// first and cut at the store's size, announces a burst once, only after more than the silence,
+// and never leaves a burst without a timer that will end it.
 #include "fuzzline.h"
 #include "serial/ccomm.h"
 #include "serial/rates.h"
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -41,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     clock.now = input.ConsumeIntegral<quint32>();
     ManualTimer poll;
     cComm comm(line, clock);
+    if (input.ConsumeBool())
+        comm.setReading(cComm::Reading::Polled);
     comm.InitObject(&poll);
     Model model;
     QObject::connect(&comm, &cComm::OnComm, &comm, [&] {
@@ -51,7 +55,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     FUZZ_REQUIRE(comm.OpenComm(1, 9600) == cComm::Opened);
 
-    const auto tick = [&] {
+    // Bytes the port object read: into the store as far as it has room.
+    const auto stored = [&](const QByteArray& bytes) {
+        const qsizetype room = cComm::kAccBufSize - model.taken.size();
+        model.taken.append(bytes.left(std::min<qsizetype>(bytes.size(), room)));
+        model.takenCount += bytes.size();
+        model.lastRead = clock.now;
+        model.unannounced = true;
+    };
+    // Reading on arrival, whatever waits is read whole, or nothing when the port is closed.
+    const auto readsAll = [&](const std::function<void()>& action) {
+        const qint64 before = line.handedOut;
+        const QByteArray waiting = line.inbound;
+        action();
+        const qint64 handed = line.handedOut - before;
+        FUZZ_REQUIRE(handed == (comm.PortOpen() || handed > 0 ? waiting.size() : 0));
+        if (handed > 0)
+            stored(waiting);
+        return handed > 0;
+    };
+    const auto silenceTick = [&] {
+        const bool armed = poll.isEnabled();
+        if (!armed) {
+            FUZZ_REQUIRE(!model.unannounced);
+            return;
+        }
+        if (readsAll([&] { poll.fire(); }))
+            return;
+        FUZZ_REQUIRE(
+            !(model.unannounced && TickCounter::elapsed(model.lastRead, clock.now) > kSilenceMs));
+        FUZZ_REQUIRE(comm.DataLen() == model.taken.size());
+    };
+    const auto pollTick = [&] {
         const qint64 before = line.handedOut;
         const qsizetype waiting = line.inbound.size();
         const QByteArray head = line.inbound.left(cComm::kReadBufSize);
@@ -59,21 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const qint64 handed = line.handedOut - before;
         FUZZ_REQUIRE(handed <= cComm::kReadBufSize);
         FUZZ_REQUIRE(line.inbound.size() == waiting - handed);
-        if (handed > 0) {
-            const qsizetype room = cComm::kAccBufSize - model.taken.size();
-            model.taken.append(head.left(std::min<qint64>(handed, room)));
-            model.takenCount += handed;
-            model.lastRead = clock.now;
-            model.unannounced = true;
-        }
+        if (handed > 0)
+            stored(head.left(handed));
         // Silence past the gap at a tick is announced at that tick.
         FUZZ_REQUIRE(
             !(model.unannounced && TickCounter::elapsed(model.lastRead, clock.now) > kSilenceMs));
         FUZZ_REQUIRE(comm.DataLen() == model.taken.size());
     };
+    const auto tick = [&] {
+        if (comm.reading() == cComm::Reading::Polled)
+            pollTick();
+        else
+            silenceTick();
+    };
 
     while (input.remaining_bytes() > 0) {
-        switch (input.ConsumeIntegralInRange(0, 7)) {
+        switch (input.ConsumeIntegralInRange(0, 9)) {
         case 0:
             line.inbound.append(QByteArray::fromStdString(
                 input.ConsumeBytesAsString(input.ConsumeIntegralInRange(1, 3000))));
@@ -132,7 +168,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_REQUIRE(result == cComm::Opened);
             break;
         }
+        case 8:
+            // The line tells of what came; polled, that changes nothing.
+            if (comm.reading() == cComm::Reading::OnArrival) {
+                readsAll([&] { emit line.bytesArrived(1); });
+            } else {
+                const qint64 before = line.handedOut;
+                emit line.bytesArrived(1);
+                FUZZ_REQUIRE(line.handedOut == before);
+            }
+            break;
+        case 9:
+            if (comm.reading() == cComm::Reading::OnArrival) {
+                comm.setReading(cComm::Reading::Polled);
+                FUZZ_REQUIRE(poll.isEnabled() == (comm.PortOpen() || model.unannounced));
+            } else {
+                readsAll([&] { comm.setReading(cComm::Reading::OnArrival); });
+            }
+            break;
         }
+        // A burst under way always has a timer that will end it.
+        FUZZ_REQUIRE(!model.unannounced || poll.isEnabled());
+        FUZZ_REQUIRE(comm.DataLen() == model.taken.size());
     }
     FUZZ_REQUIRE(line.written == 0);
     return 0;

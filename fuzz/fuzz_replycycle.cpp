@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -155,16 +156,24 @@ public:
     int invalid = 0;
 };
 
+// What one input should come to.
+struct Expected {
+    bool outstanding = true;
+    int decoded = 0;
+    int logged = 0;
+    int invalid = 0;
+};
+
 struct Rig {
     Rig() {
-        comm.InitObject(&poll);
+        comm.InitObject(&silence);
         cycle.attach(&comm);
         Timer1.setInterval(ReplyCycle::kReplyDelayMs);
         FUZZ_REQUIRE(comm.OpenComm(1, 9600) == cComm::Opened);
     }
     FuzzLine line;
     ManualTicks clock;
-    ManualTimer poll;
+    ManualTimer silence;
     ManualTimer Timer1;
     ManualTimer deadline;
     Host host;
@@ -205,32 +214,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int decodedBefore = rig.host.decoded;
     const int loggedBefore = rig.host.logged;
     const int invalidBefore = rig.host.invalid;
+    // What the cycle should make of the burst: a piece that completes an answer to the request
+    // waiting is judged at once with what the store holds; the rest when the burst has ended.
+    Expected expected;
+    expected.outstanding = !searching;
+    QByteArray stored;
+    const auto judge = [&](const QByteArray& bytes) {
+        const ReplyMatch::Match match = ReplyMatch::match(rig.host.pendingFrame, bytes);
+        expected.decoded += match.kind == ReplyMatch::Match::Answer ? 1 : 0;
+        expected.logged += match.kind != ReplyMatch::Match::Invalid ? 1 : 0;
+        expected.invalid += match.kind == ReplyMatch::Match::Invalid ? 1 : 0;
+        if (match.kind != ReplyMatch::Match::Invalid)
+            expected.outstanding = false;
+    };
     // The reply arrives in pieces closer together than the silence: one burst.
     for (qsizetype at = 0; at < reply.size(); at += chunk) {
-        rig.line.inbound.append(reply.mid(at, chunk));
+        const QByteArray piece = reply.mid(at, chunk);
+        rig.line.inbound.append(piece);
         rig.clock.now += 40;
-        rig.poll.fire();
+        emit rig.line.bytesArrived(1);
+        const qsizetype kept = std::min(piece.size(), cComm::kAccBufSize - stored.size());
+        stored.append(piece.left(kept));
+        if (kept > 0 && expected.outstanding &&
+            ReplyMatch::holdsCompleteReply(rig.host.pendingFrame, stored)) {
+            judge(stored);
+            stored.clear();
+        }
     }
+    // The silence that ends the burst, and the reply delay after it.
     rig.clock.now += 150;
-    rig.poll.fire();
+    rig.silence.fire();
     rig.Timer1.fire();
+    if (!searching && !stored.isEmpty())
+        judge(stored);
 
-    const QByteArray kept = reply.left(cComm::kAccBufSize);
-    const ReplyMatch::Match match = ReplyMatch::match(rig.host.pendingFrame, kept);
-    const bool judged = !searching && !kept.isEmpty();
-    FUZZ_REQUIRE(rig.host.decoded - decodedBefore ==
-                 (judged && match.kind == ReplyMatch::Match::Answer ? 1 : 0));
-    FUZZ_REQUIRE(rig.host.logged - loggedBefore ==
-                 (judged && match.kind != ReplyMatch::Match::Invalid ? 1 : 0));
-    FUZZ_REQUIRE(rig.host.invalid - invalidBefore ==
-                 (judged && match.kind == ReplyMatch::Match::Invalid ? 1 : 0));
-    const bool ended = searching || (judged && match.kind != ReplyMatch::Match::Invalid);
-    FUZZ_REQUIRE(rig.cycle.pendingCount() == (ended ? 0 : 1));
+    FUZZ_REQUIRE(rig.host.decoded - decodedBefore == expected.decoded);
+    FUZZ_REQUIRE(rig.host.logged - loggedBefore == expected.logged);
+    FUZZ_REQUIRE(rig.host.invalid - invalidBefore == expected.invalid);
+    FUZZ_REQUIRE(rig.cycle.pendingCount() == (expected.outstanding ? 1 : 0));
     FUZZ_REQUIRE(rig.line.written - writtenBefore ==
                  (searching ? 0 : rig.host.pendingFrame.size()));
     FUZZ_REQUIRE(!rig.Timer1.isEnabled());
     if (searching) {
-        FUZZ_REQUIRE(rig.comm.DataLen() == int(kept.size()));
+        FUZZ_REQUIRE(rig.comm.DataLen() == int(stored.size()));
         rig.comm.GetData();
         rig.cycle.takeLineBack();
     }

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/timer.h"
 #include "ui/controls.h"
+#include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 #include "ui/trendwindow.h"
@@ -26,11 +27,10 @@ const QString kIdleTip = QStringLiteral("按所选周期连续读取全部通道
 
 } // namespace
 
-AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& context,
-                                   QObject* parent)
+AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& context)
     : DevicePanel(PendingCodes::Panel::None, frame, context.window, context.cycle,
-                  context.messenger, parent),
-      m_settings(context.settings),
+                  context.messenger, context.parent),
+      m_settings(context.settings), m_fileDialog(context.fileDialog),
       m_poller(new Poller(
           context.cycle, context.platform.createTimer(), context.platform.ticks(),
           [&platform = context.platform] { return platform.wallClock(); }, this)),
@@ -73,14 +73,9 @@ AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& 
 
 AcquisitionPanel::~AcquisitionPanel() = default;
 
-void AcquisitionPanel::lockForSearch() {
-    m_locked = true;
-    m_poller->stop();
-    updateControls();
-}
-
-void AcquisitionPanel::unlockAfterSearch() {
-    m_locked = false;
+void AcquisitionPanel::lockChanged(bool locked) {
+    if (locked)
+        m_poller->stop();
     updateControls();
 }
 
@@ -125,9 +120,9 @@ void AcquisitionPanel::cmdRecord_Click() {
     }
     // The recorder only ever appends, and only to an earlier recording: an existing file needs
     // no confirmation, since nothing of it is replaced.
-    const QString path = m_messenger.askSaveFileName(
-        {QStringLiteral("记录到 CSV 文件"), suggestedRecordingPath(),
-         QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("csv"), false});
+    const QString path = m_fileDialog.saveFileName(
+        m_frame->window(), {QStringLiteral("记录到 CSV 文件"), suggestedRecordingPath(),
+                            QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("csv"), false});
     if (path.isEmpty())
         return;
     if (!m_recorder.start(path)) {
@@ -147,7 +142,8 @@ QString AcquisitionPanel::suggestedRecordingPath() const {
 
 void AcquisitionPanel::cmdTrend_Click() {
     if (!m_trendWindow)
-        m_trendWindow = new TrendWindow(m_trend, m_settings, m_messenger, m_frame->window());
+        m_trendWindow =
+            new TrendWindow(m_trend, m_settings, m_messenger, m_fileDialog, m_frame->window());
     updateControls();
     m_trendWindow->show();
     m_trendWindow->raise();
@@ -167,7 +163,7 @@ void AcquisitionPanel::onRecordingFailed(const QString& message) {
 }
 
 void AcquisitionPanel::updateControls() {
-    const bool usable = m_portOpen && !m_locked;
+    const bool usable = m_portOpen && !isLocked();
     const bool running = m_poller->isRunning();
     cmdAcquire->setEnabled(usable);
     cmdAcquire->setText(running ? QStringLiteral("停止") : QStringLiteral("开始"));

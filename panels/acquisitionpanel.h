@@ -21,17 +21,12 @@ class QComboBox;
 class AcquisitionPanel : public DevicePanel {
     Q_OBJECT
 public:
-    AcquisitionPanel(const PanelFrame& frame, const PanelContext& context,
-                     QObject* parent = nullptr);
+    AcquisitionPanel(const PanelFrame& frame, const PanelContext& context);
     ~AcquisitionPanel() override;
 
     // The replies of the polls carry the codes of the temperature panels, which show them.
     void decode(int, const QByteArray&, float&) override {}
 
-    // A search or another run that needs the line to itself: polling stops, start and record
-    // are locked; a recording stays open for the polls after the unlock.
-    void lockForSearch() override;
-    void unlockAfterSearch() override;
     void portStateChanged(bool open) override;
     void windowClosing() override;
 
@@ -44,6 +39,12 @@ public:
     // None until the trend window is first opened.
     TrendWindow* trendWindow() const { return m_trendWindow; }
 
+protected:
+    // A search or a profile run needs the line to itself: polling stops, start and record are
+    // locked; a recording stays open for the polls after the unlock, and the trend window can
+    // still be opened.
+    void lockChanged(bool locked) override;
+
 private:
     void cmdAcquire_Click();
     void cmdRecord_Click();
@@ -54,12 +55,12 @@ private:
     QString suggestedRecordingPath() const;
 
     QSettings& m_settings;
+    FileDialog& m_fileDialog;
     Poller* m_poller;
     TrendModel m_trend;
     CsvRecorder m_recorder;
     QPointer<TrendWindow> m_trendWindow;
     bool m_portOpen = false;
-    bool m_locked = false;
 
     QComboBox* ComboPeriod;
     QPushButton* cmdAcquire;

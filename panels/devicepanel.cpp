@@ -13,21 +13,31 @@ DevicePanel::DevicePanel(PendingCodes::Panel owner, const PanelFrame& frame, QWi
                         frame.width, frame.height, frame.points)),
       m_cycle(cycle), m_messenger(messenger), m_owner(owner) {}
 
-void DevicePanel::lockForSearch() {
-    for (QPushButton* button : m_frame->findChildren<QPushButton*>()) {
-        if (button->isEnabled()) {
-            button->setEnabled(false);
-            m_lockedBySearch.emplace_back(button);
-        }
-    }
+void DevicePanel::lockRequests() {
+    m_locked = true;
+    lockChanged(true);
 }
 
-void DevicePanel::unlockAfterSearch() {
-    for (const QPointer<QPushButton>& button : m_lockedBySearch) {
+void DevicePanel::unlockRequests() {
+    m_locked = false;
+    lockChanged(false);
+}
+
+void DevicePanel::lockChanged(bool locked) {
+    if (locked) {
+        for (QPushButton* button : m_frame->findChildren<QPushButton*>()) {
+            if (button->isEnabled()) {
+                button->setEnabled(false);
+                m_lockedButtons.emplace_back(button);
+            }
+        }
+        return;
+    }
+    for (const QPointer<QPushButton>& button : m_lockedButtons) {
         if (button)
             button->setEnabled(true);
     }
-    m_lockedBySearch.clear();
+    m_lockedButtons.clear();
 }
 
 void DevicePanel::send(int curCmd, const QString& hexCommandText) {

@@ -5,11 +5,14 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <vector>
 
 class Messenger;
+class FileDialog;
 class Platform;
+class ProfileDialogs;
 class QGroupBox;
 class QPushButton;
 class QSettings;
@@ -28,7 +31,24 @@ struct PanelFrame {
     double points;
 };
 
-// What the window gives every panel it builds.
+// What a panel may ask of the window it sits in, beyond the request queue.
+class PanelHost {
+public:
+    virtual ~PanelHost() = default;
+    // The open port as the port panel names it ("COM1") and its rate in bits/s; empty and 0
+    // while no port is open.
+    virtual QString openPortName() const = 0;
+    virtual int openPortBaud() const = 0;
+    // Closes the port and opens the same port again at `baud`, which the port panel then shows
+    // and saves as an open button press does; true when it opened.
+    virtual bool reopenPort(int baud) = 0;
+    // Locks every panel's buttons and the search, as a search locks them, until as many
+    // unlockRequests: for a sequence of requests that nothing may come between.
+    virtual void lockRequests() = 0;
+    virtual void unlockRequests() = 0;
+};
+
+// What the window hands each panel it makes.
 struct PanelContext {
     QWidget* window;
     ReplyCycle& cycle;
@@ -36,6 +56,10 @@ struct PanelContext {
     Platform& platform;
     // The window's settings store.
     QSettings& settings;
+    ProfileDialogs& dialogs;
+    FileDialog& fileDialog;
+    PanelHost& host;
+    QObject* parent;
 };
 
 // A device panel owns its frame, its buttons, the requests they send and the decodes of the
@@ -56,17 +80,22 @@ public:
     // Blanks what a search start blanks of this panel; most panels keep everything.
     virtual void clearForSearch() {}
 
-    // A search relies on nothing else using the port: the panel's enabled buttons are disabled
-    // until the unlock gives exactly those back.
-    virtual void lockForSearch();
-    virtual void unlockAfterSearch();
-
-    // The window's port was opened or closed (or an open failed); most panels do not care.
+    // Told when the port opens or closes, and when the window loads.
     virtual void portStateChanged(bool /*open*/) {}
     // The window is closing: nothing of the panel may go on after it.
     virtual void windowClosing() {}
 
+    // A search or a profile run relies on nothing else using the port: while locked, the panel
+    // sends nothing.
+    void lockRequests();
+    void unlockRequests();
+    bool isLocked() const { return m_locked; }
+
 protected:
+    // What a lock does to the panel: by default its enabled buttons are disabled, and the unlock
+    // gives exactly those back.
+    virtual void lockChanged(bool locked);
+
     // The road of every request: queued with its pending code, sent when the line is free.
     void send(int curCmd, const QString& hexCommandText);
 
@@ -76,5 +105,6 @@ protected:
 
 private:
     const PendingCodes::Panel m_owner;
-    std::vector<QPointer<QPushButton>> m_lockedBySearch;
+    std::vector<QPointer<QPushButton>> m_lockedButtons;
+    bool m_locked = false;
 };

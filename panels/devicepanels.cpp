@@ -4,21 +4,22 @@
 #include "panels/baudratepanel.h"
 #include "panels/moduletemperaturepanel.h"
 #include "panels/offsetpanel.h"
+#include "panels/profilepanel.h"
 #include "panels/sensortypepanel.h"
 #include "panels/stationaddresspanel.h"
 #include "panels/temperaturepanel.h"
 
-#include <type_traits>
-
 namespace {
 
-// A panel that needs more of the window than the road of its requests is given all of it.
+// A panel that needs no more of the window than its requests and message boxes.
+template <class P> DevicePanel* make(const PanelFrame& frame, const PanelContext& context) {
+    return new P(frame, context.window, context.cycle, context.messenger, context.parent);
+}
+
+// A panel that asks the window for more: the port, dialogs, the request lock.
 template <class P>
-DevicePanel* make(const PanelFrame& frame, const PanelContext& context, QObject* parent) {
-    if constexpr (std::is_constructible_v<P, const PanelFrame&, const PanelContext&, QObject*>)
-        return new P(frame, context, parent);
-    else
-        return new P(frame, context.window, context.cycle, context.messenger, parent);
+DevicePanel* makeInContext(const PanelFrame& frame, const PanelContext& context) {
+    return new P(frame, context);
 }
 
 constexpr DevicePanelEntry kPanels[] = {
@@ -28,7 +29,8 @@ constexpr DevicePanelEntry kPanels[] = {
     {{"Frame5", "站地址设置", 225, 6615, 2910, 855, 10.5}, make<StationAddressPanel>},
     {{"Frame7", "波特率", 3240, 6615, 3135, 855, 10.5}, make<BaudRatePanel>},
     {{"Frame6", "模块温度", 6435, 6615, 3135, 855, 10.5}, make<ModuleTemperaturePanel>},
-    {{"Frame8", "连续读取", 4290, 840, 2880, 1095, 9}, make<AcquisitionPanel>},
+    {{"Frame8", "连续读取", 4290, 840, 2880, 1095, 9}, makeInContext<AcquisitionPanel>},
+    {{"Frame9", "模块配置", 7290, 840, 2820, 1095, 9}, makeInContext<ProfilePanel>},
 };
 
 } // namespace
@@ -37,9 +39,9 @@ std::span<const DevicePanelEntry> devicePanelTable() {
     return kPanels;
 }
 
-std::vector<DevicePanel*> makeDevicePanels(const PanelContext& context, QObject* parent) {
+std::vector<DevicePanel*> makeDevicePanels(const PanelContext& context) {
     std::vector<DevicePanel*> panels;
     for (const DevicePanelEntry& entry : kPanels)
-        panels.push_back(entry.make(entry.frame, context, parent));
+        panels.push_back(entry.make(entry.frame, context));
     return panels;
 }

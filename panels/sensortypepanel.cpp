@@ -38,6 +38,7 @@ QComboBox* makeTypeList(QWidget* frame, const char* name, int left, int top) {
     list->setObjectName(QLatin1String(name));
     list->setFont(songFont(10.5));
     list->setEditable(true);
+    list->lineEdit()->setMaxLength(kTextBoxMaxLength);
     // Typed text is never added as a ninth type.
     list->setInsertPolicy(QComboBox::NoInsert);
     list->addItems(SensorTypes::typeTexts());

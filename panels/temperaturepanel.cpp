@@ -52,6 +52,7 @@ TemperaturePanel::TemperaturePanel(const PanelFrame& frame, QWidget* window, Rep
     }
     Command12 = makeButton(m_frame, "Command12", QStringLiteral("读取所有"), 405, 3960, 1665, 375);
     Command12->setFont(songFont(10.5));
+    Command12->setShortcut(Qt::Key_F5);
     connect(Command12, &QPushButton::clicked, this, [this] {
         for (QLineEdit* box : m_boxes)
             box->setText(kPending);

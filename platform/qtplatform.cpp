@@ -1,23 +1,32 @@
 #include "platform/qtplatform.h"
 
 #include "platform/timer.h"
+#include "serial/settingsfile.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 
-std::unique_ptr<QSettings> openUserSettings() {
-    const QString name = QCoreApplication::applicationName();
-    return std::make_unique<QSettings>(name, name);
+namespace {
+
+const QString kToolName = QStringLiteral("qx40tool");
+
+std::unique_ptr<QSettings> openSettingsOf(const QString& name) {
+    return std::make_unique<QSettings>(settingsFileFormat(), QSettings::UserScope, name, name);
 }
 
-namespace {
-PortMap portMapFromUserSettings() {
-    const std::unique_ptr<QSettings> settings = openUserSettings();
-    return PortMap::fromSettings(*settings);
-}
 } // namespace
 
-QtPlatform::QtPlatform() : m_serial(portMapFromUserSettings()) {}
+std::unique_ptr<QSettings> openUserSettings() {
+    return openSettingsOf(QCoreApplication::applicationName());
+}
+
+std::unique_ptr<QSettings> openToolSettings() {
+    return openSettingsOf(kToolName);
+}
+
+QtPlatform::QtPlatform() : QtPlatform(PortMap::fromSettings(*openUserSettings())) {}
+
+QtPlatform::QtPlatform(PortMap portMap) : m_serial(std::move(portMap)) {}
 
 QtPlatform::~QtPlatform() = default;
 

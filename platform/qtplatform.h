@@ -6,13 +6,19 @@
 
 class QSettings;
 
-// The settings store: per user, under the executable's name as organisation and application.
+// The settings store: per user, under the executable's name as organisation and application, a
+// file in the settings file format (on Linux ~/.config/<name>/<name>.conf).
 std::unique_ptr<QSettings> openUserSettings();
+// The store of the window's program, which the command-line tool shares: the same port pins and
+// the same file.
+std::unique_ptr<QSettings> openToolSettings();
 
 // The real world: Qt SerialPort behind the port map, a monotonic tick counter, window timers.
 class QtPlatform final : public Platform {
 public:
+    // The port map of the user's settings store.
     QtPlatform();
+    explicit QtPlatform(PortMap portMap);
     ~QtPlatform() override;
 
     SerialLibrary& serial() override { return m_serial; }

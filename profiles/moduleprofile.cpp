@@ -131,10 +131,11 @@ std::optional<ModuleProfile> profileFromReading(const ModuleReading& reading, co
 
 const QVector<ConfigurationRead>& configurationReads() {
     static const QVector<ConfigurationRead> reads = {
-        {ConfigurationPart::StationAddress, StationAddress::readRequest()},
-        {ConfigurationPart::Baud, BaudSetting::readRequest()},
-        {ConfigurationPart::Types, SensorTypes::readAllRequest()},
-        {ConfigurationPart::Offsets, Offsets::readAllRequest()},
+        {ConfigurationPart::StationAddress, StationAddress::kReadCode,
+         StationAddress::readRequest()},
+        {ConfigurationPart::Baud, BaudSetting::kReadCode, BaudSetting::readRequest()},
+        {ConfigurationPart::Types, SensorTypes::kReadAllCode, SensorTypes::readAllRequest()},
+        {ConfigurationPart::Offsets, Offsets::kReadAllCode, Offsets::readAllRequest()},
     };
     return reads;
 }

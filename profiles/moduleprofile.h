@@ -79,6 +79,8 @@ std::optional<ModuleProfile> profileFromReading(const ModuleReading& reading, co
 enum class ConfigurationPart { StationAddress, Baud, Types, Offsets };
 struct ConfigurationRead {
     ConfigurationPart part;
+    // The pending code of the panel's own read, so its reply shows in the panel's controls too.
+    int code;
     // The hex command text, as the panels send it.
     QString request;
 };

@@ -32,8 +32,10 @@ void ReplyCycle::attach(cComm* oComm) {
     if (m_comm)
         disconnect(m_comm, nullptr, this, nullptr);
     m_comm = oComm;
-    if (oComm)
+    if (oComm) {
         connect(oComm, &cComm::OnComm, this, &ReplyCycle::oComm_OnComm);
+        connect(oComm, &cComm::OnReceive, this, &ReplyCycle::oComm_OnReceive);
+    }
 }
 
 int ReplyCycle::replyDeadlineMs(const QByteArray& request, int rate, int replyDelayMs) {
@@ -41,8 +43,7 @@ int ReplyCycle::replyDeadlineMs(const QByteArray& request, int rate, int replyDe
         ReplyMatch::answerLength(request).value_or(ReplyMatch::kExceptionLength);
     const double bits = double(request.size() + answerBytes) * kBitsPerByte;
     const int lineMs = int(std::ceil(bits * 1000 / (rate > 0 ? rate : kSlowestRate)));
-    return replyDelayMs + lineMs + cComm::FrameGap + 2 * cComm::kPollIntervalMs +
-           kAnswerMarginMs;
+    return replyDelayMs + lineMs + cComm::FrameGap + 2 * cComm::kPollIntervalMs + kAnswerMarginMs;
 }
 
 void ReplyCycle::submit(int code, const QString& hexCommandText) {
@@ -75,6 +76,10 @@ int ReplyCycle::pendingCount() const {
 }
 
 void ReplyCycle::clear() {
+    // What already came answers the request it was sent for: a reply that arrived whole before
+    // the port went away still reaches its boxes.
+    if (!m_lineLent)
+        takeEarlierBytes();
     if (m_deadline)
         m_deadline->setEnabled(false);
     m_lastSent.reset();
@@ -112,11 +117,14 @@ void ReplyCycle::sendNext() {
             continue;
         }
         m_lastSent = Sent{next.code, *frame};
+        if (next.code == PendingCodes::kWrite)
+            ++m_writesSent;
         m_outstanding = std::move(next);
         if (m_deadline && m_comm && m_timer1) {
             m_deadline->setEnabled(false);
-            m_deadline->setInterval(
-                replyDeadlineMs(*frame, m_comm->Baudrate(), m_timer1->interval()));
+            m_deadline->setInterval(m_fixedDeadlineMs ? *m_fixedDeadlineMs
+                                                      : replyDeadlineMs(*frame, m_comm->Baudrate(),
+                                                                        m_timer1->interval()));
             m_deadline->setEnabled(true);
         }
     }
@@ -145,10 +153,25 @@ void ReplyCycle::takeEarlierBytes() {
 }
 
 void ReplyCycle::oComm_OnComm() {
-    if (m_curCmd == kIgnoreReplies || !m_timer1)
+    // A burst whose answer was taken at its last byte leaves nothing for the reply delay; a
+    // delay armed then could fall into the next request's answer and take half of it.
+    if (m_curCmd == kIgnoreReplies || !m_timer1 || !m_comm || m_comm->DataLen() == 0)
         return;
     m_timer1->setEnabled(false);
     m_timer1->setEnabled(true);
+}
+
+void ReplyCycle::oComm_OnReceive() {
+    // Only for the request waiting: a late answer to one that has ended, like anything that is
+    // not a complete answer, is judged when its burst is over.
+    if (m_lineLent || !m_outstanding || !m_lastSent || !m_comm)
+        return;
+    if (!ReplyMatch::holdsCompleteReply(m_lastSent->frame, m_comm->PeekData()))
+        return;
+    if (m_timer1)
+        m_timer1->setEnabled(false);
+    judge(m_comm->GetData());
+    sendNext();
 }
 
 void ReplyCycle::onTimer1Tick() {

@@ -41,14 +41,15 @@ struct RequestOutcome {
 //
 // Requests are queued and sent in order, each when the line is free: from its send it is
 // outstanding until a burst that answers it (ReplyMatch) has been decoded or its deadline has
-// passed. The end of each received burst restarts the reply delay on `Timer1`, whose tick takes
-// the bytes and judges them against the request last sent: an answer is decoded under its code
-// and logged, an exception is logged with its meaning, anything else is logged as invalid and
-// the request stays outstanding. Bytes still in the port object when the next request is due
-// are taken and judged the same way before it goes out, so they are never credited to it; the
-// request last sent stays the one they are judged against until another is sent, so a late
-// answer still reaches its own controls. Closing the port, a search and closing the window
-// empty the queue.
+// passed. Bytes that complete its answer (ReplyMatch::holdsCompleteReply) are taken and judged
+// as soon as they are in the port object. Anything else waits for the end of its burst, which
+// restarts the reply delay on `Timer1`, whose tick takes the bytes and judges them against the
+// request last sent: an answer is decoded under its code and logged, an exception is logged
+// with its meaning, anything else is logged as invalid and the request stays outstanding. Bytes
+// still in the port object when the next request is due are taken and judged the same way before it
+// goes out, so they are never credited to it; the request last sent stays the one they are judged
+// against until another is sent, so a late answer still reaches its own controls. Closing the port,
+// a search and closing the window empty the queue.
 class ReplyCycle : public QObject {
     Q_OBJECT
 public:
@@ -82,9 +83,13 @@ public:
     bool isPending(int code) const;
     // Requests queued or outstanding.
     int pendingCount() const;
+    // Write requests (pending code kWrite) put on the line so far: a reading taken earlier may
+    // no longer be what the module holds once this has moved.
+    int writesSent() const { return m_writesSent; }
 
-    // Cancels the outstanding request and every queued one, in that order, and forgets the
-    // request last sent: later bytes answer nothing. For the port's close and the window's.
+    // Judges the bytes already received against the request last sent, then cancels the
+    // outstanding request and every queued one, in that order, and forgets the request last
+    // sent: later bytes answer nothing. For the port's close and the window's.
     void clear();
     // A search takes the line: the queue is emptied, received frames are ignored, and requests
     // submitted meanwhile are cancelled until `takeLineBack`. Frames stay ignored after it until
@@ -94,9 +99,13 @@ public:
 
     // How long a request waits for its answer from its send, in ms: the reply delay, the
     // request's and its answer's line time at `rate` (10 bits a byte, rounded up), the silence
-    // that ends the answer's burst with the polling ticks around it (FrameGap + 2 polls), and
+    // that ends the answer's burst with two polling intervals to spare (FrameGap + 2 polls; the
+    // same with bytes read on arrival, so a deadline does not depend on how they are read), and
     // `kAnswerMarginMs` for the module. An unknown rate counts as the slowest, 300 bit/s.
     static int replyDeadlineMs(const QByteArray& request, int rate, int replyDelayMs);
+    // Every request sent from now on waits `ms` for its answer instead; none goes back to
+    // replyDeadlineMs. For a caller told how long to wait (a command line's time-out).
+    void setFixedDeadline(std::optional<int> ms) { m_fixedDeadlineMs = ms; }
 
     // The code of the request last sent; kIgnoreReplies while a search owns the line.
     int CurCmd() const { return m_curCmd; }
@@ -105,6 +114,7 @@ public:
     float TempValue() const { return m_tempValue; }
 
     void oComm_OnComm();
+    void oComm_OnReceive();
     void onTimer1Tick();
     void ParseReply();
 
@@ -143,4 +153,6 @@ private:
     std::optional<Request> m_outstanding;
     std::optional<Sent> m_lastSent;
     bool m_lineLent = false;
+    int m_writesSent = 0;
+    std::optional<int> m_fixedDeadlineMs;
 };

@@ -130,7 +130,10 @@ Match match(const QByteArray& request, const QByteArray& received) {
 }
 
 bool holdsCompleteReply(const QByteArray& request, const QByteArray& received) {
-    return match(request, received).kind != Match::Invalid;
+    if (received == request)
+        return false;
+    const Match found = match(request, received);
+    return found.kind != Match::Invalid && received.endsWith(found.frame);
 }
 
 QString exceptionText(quint8 code) {

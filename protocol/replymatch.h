@@ -43,8 +43,12 @@ std::optional<int> answerLength(const QByteArray& request);
 // burst's length (at most the port object's store).
 Match match(const QByteArray& request, const QByteArray& received);
 
-// True when the bytes received so far hold a complete answer or exception to `request`, by the
-// same judgement as `match`: a reply still arriving is not complete until its last byte.
+// True when the bytes received so far end with a complete answer or exception to `request`, by
+// the same judgement as `match` (echo set aside, stray bytes before it skipped), so it can be
+// decoded at its last byte: a reply still arriving is not complete until then. Left to the
+// silence that ends the burst: bytes after the answer (an over-long burst, judged whole once it
+// is over), and an exact copy of the request alone, which may be an echoing adapter's with the
+// answer still to come (the answer to a single write is such a copy too).
 bool holdsCompleteReply(const QByteArray& request, const QByteArray& received);
 
 // The exception code with its meaning, for the monitor box: "02 非法数据地址".

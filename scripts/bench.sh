@@ -5,7 +5,7 @@
 # are never judged here: the machine's noise is read off the ratios.
 #
 # Usage: scripts/bench.sh [build-directory]
-# Environment: BENCH_IDLE_SECONDS (30), BENCH_IDLE_RUNS (5), BENCH_START_RUNS (10), DISPLAY (an X server to use;
+# Environment: BENCH_IDLE_SECONDS (30), BENCH_IDLE_RUNS (5), BENCH_START_RUNS (10), BENCH_CTL_RUNS (20), DISPLAY (an X server to use;
 # without one an Xvfb of our own is started when installed, else Qt's offscreen platform).
 set -euo pipefail
 
@@ -14,6 +14,7 @@ build="${1:-$root/build-bench}"
 idle_seconds="${BENCH_IDLE_SECONDS:-30}"
 start_runs="${BENCH_START_RUNS:-10}"
 idle_runs="${BENCH_IDLE_RUNS:-5}"
+ctl_runs="${BENCH_CTL_RUNS:-20}"
 
 "$root/scripts/install-packages.sh" libbenchmark-dev xvfb xauth
 "$root/scripts/setup.sh" "$build" -DQX40_BENCH=ON >/dev/null
@@ -126,9 +127,12 @@ done
 column_median() { awk -v c="$1" '{ print $c }' "$work/idle.tsv" | median; }
 
 "$bin/qx40bench_tool" --mode load >"$work/load.out"
+# The command line on the tool's line (COM1 in the settings), now that the tool has let it go.
+echo "qx40ctl runs: about ${ctl_runs} s" >&2
+"$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ctl" --port 1 --runs "$ctl_runs" >"$work/ctl.out"
 # Each group of benchmarks with counters of its own runs on its own: the CSV report takes the
 # counters of its first row as its columns.
-for group in "BM_(AddMonitor|AppendPlainText|ReplyCycle|ReadAll)" BM_TrendMemory BM_TrendRefresh BM_CsvAppend; do
+for group in "BM_(AddMonitor|AppendPlainText|ReplyCycle|ReadAll)" BM_TrendMemory BM_TrendRefresh BM_CsvAppend "BM_P(ortList|lainList)Open"; do
     "$bin/qx40bench_micro" --benchmark_format=csv --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=true --benchmark_filter="$group" \
         2>/dev/null >"$work/micro-${group//[^A-Za-z]/}.csv"
@@ -162,6 +166,12 @@ END {
     printf "| Main window load, fonts already loaded (median of 10) | %.1f ms (%.1f + %.1f) | | | <= 50 ms |\n", b + s, b, s
     printf "| Port listing of 100 numbers (%d openable), first / median | %.2f ms / %.2f ms | | | |\n", n, cl, l
 }' "$work/load.out"
+awk '
+$1 == "ctl_runs" { n = $2 } $1 == "ctl_floor_ms" { f = $2 } $1 == "ctl_cycle_ms" { c = $2 }
+$1 == "ctl_process_ms" { p = $2 } $1 == "ctl_overhead_ms" { o = $2 }
+END {
+    printf "| One `qx40ctl read temps`, whole process (start to exit) vs the same request in-process (the line'"'"'s own time; the protocol'"'"'s waits alone %.1f ms), median of %d | %.1f ms | %.1f ms | %+.1f ms | <= +30 ms |\n", f, n, p, c, o
+}' "$work/ctl.out"
 for n in 1000 10000 100000; do
     add=$(micro "BM_AddMonitor/$n/manual_time" us_per_line)
     plain=$(micro "BM_AppendPlainText/$n/manual_time" us_per_line)
@@ -200,3 +210,6 @@ for row in "BM_ReplyCycleChannel:One reply (channel 1) through tick, ParseReply,
     [[ "${row%%:*}" == BM_ReplyCycleChannel || "${row%%:*}" == BM_ReplyCycleReadAll ]] && target="< 50 us"
     awk -v t="${row#*:}" -v us="$us" -v target="$target" 'BEGIN { printf "| %s | %.2f us | | | %s |\n", t, us, target }'
 done
+awk -v n="$(micro "BM_PortListOpen/20" listed)" -v ms="$(micro "BM_PortListOpen/20" real_time)" \
+    -v plain="$(micro "BM_PlainListOpen/20" real_time)" 'BEGIN {
+    printf "| Port list opened with 20 adapters present (rescan, 100 numbers tried, %d listed) | %.2f ms | %.2f ms (a list of 20 without rescan) | | < 20 ms |\n", n, ms, plain }'

@@ -12,6 +12,7 @@ cComm::cComm(SerialLibrary& library, const TickCounter& ticks, QObject* parent)
     : QObject(parent), m_library(library), m_ticks(ticks) {
     ReadBuf = QByteArray(kReadBufSize, '\0');
     AccBuf = QByteArray(kAccBufSize, '\0');
+    connect(&library, &SerialLibrary::bytesArrived, this, &cComm::onArrival);
 }
 
 cComm::~cComm() {
@@ -24,9 +25,32 @@ void cComm::InitObject(Timer* oFrmTimer) {
     if (oTimer)
         disconnect(oTimer, nullptr, this, nullptr);
     oFrmTimer->setEnabled(false);
-    oFrmTimer->setInterval(kPollIntervalMs);
+    oFrmTimer->setInterval(m_reading == Reading::Polled ? kPollIntervalMs : kSilenceTimerMs);
     oTimer = oFrmTimer;
-    connect(oFrmTimer, &Timer::tick, this, &cComm::pollTick);
+    connect(oFrmTimer, &Timer::tick, this, &cComm::onTimerTick);
+}
+
+void cComm::setReading(Reading reading) {
+    if (reading == m_reading)
+        return;
+    m_reading = reading;
+    if (!oTimer)
+        return;
+    oTimer->setEnabled(false);
+    if (reading == Reading::Polled) {
+        oTimer->setInterval(kPollIntervalMs);
+        // As after an open: polling runs while a port is open, and after a close.
+        oTimer->setEnabled(m_portOpen || !IsIdle);
+        return;
+    }
+    oTimer->setInterval(kSilenceTimerMs);
+    // Polling left bytes in the library that no arrival will tell of again.
+    int kept = 0;
+    readAll(kept);
+    if (!IsIdle)
+        oTimer->setEnabled(true);
+    if (kept > 0)
+        emit OnReceive();
 }
 
 int cComm::GetComPortList(QVector<qint32>& outComPortList) {
@@ -40,47 +64,73 @@ int cComm::GetComPortList(QVector<qint32>& outComPortList) {
     return count;
 }
 
+namespace {
+
+// A library result as one of the kinds the callers tell apart.
+SerialLibrary::Result failureOf(int result) {
+    switch (result) {
+    case SerialLibrary::NoDevice:
+    case SerialLibrary::NotOpen:
+    case SerialLibrary::Busy:
+    case SerialLibrary::NoPermission:
+    case SerialLibrary::RateRefused:
+        return SerialLibrary::Result(result);
+    default:
+        return SerialLibrary::Failed;
+    }
+}
+
+} // namespace
+
 cComm::OpenResult cComm::OpenComm(int ComPort, int Baudrate) {
     if (m_portOpen)
         return AlreadyOpen;
     PortNo = ComPort;
     const int code = Global::BaudToCode(Baudrate);
-    if (code == -1)
+    if (code == -1) {
+        m_openFailure = SerialLibrary::RateRefused;
         return RateRefused;
+    }
     BaudCode = qint16(code);
     m_requestedBaud = Baudrate;
-    if (oTimer)
+    // Reading on arrival needs no timer for the open: bytes already waiting are told of.
+    const bool polled = oTimer && m_reading == Reading::Polled;
+    if (polled)
         oTimer->setEnabled(false);
-    if (m_library.sio_open(PortNo) != SerialLibrary::Ok) {
+    int result = m_library.sio_open(PortNo);
+    if (result == SerialLibrary::Ok)
+        result = SetPortParam();
+    if (result != SerialLibrary::Ok) {
         m_library.sio_close(PortNo);
+        m_openFailure = failureOf(result);
         return OpenFailed;
     }
-    if (!SetPortParam()) {
-        m_library.sio_close(PortNo);
-        return OpenFailed;
-    }
+    m_openFailure = SerialLibrary::Ok;
     m_portOpen = true;
-    if (oTimer)
+    if (polled)
         oTimer->setEnabled(true);
     return Opened;
 }
 
-bool cComm::SetPortParam() {
+int cComm::SetPortParam() {
     const int lineMode = ParityCode | DataBitsCode | StopBitsCode;
     const int flowMode = (HwFlow == 1 ? 3 : 0) | (SwFlow == 1 ? 12 : 0);
-    if (m_library.sio_ioctl(PortNo, BaudCode, lineMode) != SerialLibrary::Ok)
-        return false;
-    if (m_library.sio_flowctrl(PortNo, flowMode) != SerialLibrary::Ok)
-        return false;
-    if (m_library.sio_DTR(PortNo, DtrState) != SerialLibrary::Ok)
-        return false;
-    if (HwFlow == 0 && m_library.sio_RTS(PortNo, RtsState) != SerialLibrary::Ok)
-        return false;
+    if (const int result = m_library.sio_ioctl(PortNo, BaudCode, lineMode);
+        result != SerialLibrary::Ok)
+        return result;
+    if (const int result = m_library.sio_flowctrl(PortNo, flowMode); result != SerialLibrary::Ok)
+        return result;
+    if (const int result = m_library.sio_DTR(PortNo, DtrState); result != SerialLibrary::Ok)
+        return result;
+    if (HwFlow == 0) {
+        if (const int result = m_library.sio_RTS(PortNo, RtsState); result != SerialLibrary::Ok)
+            return result;
+    }
     qint32 timeout = qint32(roundHalfEven(1000.0 / effectiveBaud()));
     timeout = std::max(timeout, 1) * 3;
     timeout = std::max(timeout, 100);
     m_library.sio_SetWriteTimeouts(PortNo, timeout);
-    return true;
+    return SerialLibrary::Ok;
 }
 
 int cComm::effectiveBaud() {
@@ -111,23 +161,93 @@ QByteArray cComm::GetData() {
     return copy;
 }
 
-void cComm::pollTick() {
+void cComm::onTimerTick() {
+    if (m_reading == Reading::Polled)
+        pollTick();
+    else
+        silenceTick();
+}
+
+int cComm::readOnce(int& kept) {
     const int n = m_library.sio_read(PortNo, ReadBuf.data(), kReadBufSize);
+    if (n == SerialLibrary::NoDevice && m_portOpen) {
+        // The timer goes on as after any close, so a burst that ended just before still ends.
+        CloseComm();
+        emit OnPortLost(PortNo);
+    }
     if (n > 0) {
         // The store has no room beyond its fixed size: later bytes of an overlong burst are
         // dropped, the burst is still announced and its reply then fails the CRC test.
         const int room = kAccBufSize - m_dataLen;
-        const int kept = std::min(std::min(n, kReadBufSize), room);
-        std::copy_n(ReadBuf.constData(), kept, AccBuf.data() + m_dataLen);
-        m_dataLen += kept;
+        const int stored = std::min(std::min(n, kReadBufSize), room);
+        std::copy_n(ReadBuf.constData(), stored, AccBuf.data() + m_dataLen);
+        m_dataLen += stored;
+        kept += stored;
         IsIdle = false;
         LastRecvTick = qint32(m_ticks.GetTickCount());
     }
+    return n;
+}
+
+bool cComm::readAll(int& kept) {
+    bool came = false;
+    while (readOnce(kept) > 0)
+        came = true;
+    return came;
+}
+
+void cComm::restartSilence(int ms) {
+    if (!oTimer)
+        return;
+    oTimer->setInterval(ms);
+    oTimer->setEnabled(true);
+}
+
+void cComm::pollTick() {
+    int kept = 0;
+    readOnce(kept);
     if (!IsIdle) {
         const quint32 now = m_ticks.GetTickCount();
         if (TickCounter::elapsed(quint32(LastRecvTick), now) > quint32(FrameGap)) {
             IsIdle = true;
             emit OnComm();
         }
+    }
+    if (kept > 0)
+        emit OnReceive();
+}
+
+void cComm::onArrival(int port) {
+    if (port != PortNo || m_reading != Reading::OnArrival)
+        return;
+    // Told once however much came: everything waiting is read now.
+    int kept = 0;
+    if (!readAll(kept))
+        return;
+    restartSilence(kSilenceTimerMs);
+    if (kept > 0)
+        emit OnReceive();
+}
+
+void cComm::silenceTick() {
+    // Bytes the library holds but has not yet told of belong to the burst.
+    int kept = 0;
+    if (readAll(kept)) {
+        restartSilence(kSilenceTimerMs);
+        if (kept > 0)
+            emit OnReceive();
+        return;
+    }
+    const quint32 silent = TickCounter::elapsed(quint32(LastRecvTick), m_ticks.GetTickCount());
+    if (!IsIdle && silent <= quint32(FrameGap)) {
+        // The timer and the tick counter are different clocks: it may come a little early.
+        restartSilence(kSilenceTimerMs - int(silent));
+        return;
+    }
+    if (oTimer)
+        oTimer->setEnabled(false);
+    if (!IsIdle) {
+        IsIdle = true;
+        emit OnComm();
     }
 }

@@ -1,6 +1,7 @@
 #include "serial/portmap.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QSettings>
 
@@ -92,6 +93,17 @@ QStringList PortMap::orderDevices(QStringList paths) {
     return paths;
 }
 
+bool PortMap::isSerialLine(const QString& device) {
+    static const QRegularExpression notALine(
+        QStringLiteral("^/dev/(ptmx|pts/ptmx|tty|console|tty[0-9]+|ttyprintk)$"));
+    return !notALine.match(device).hasMatch();
+}
+
+QString PortMap::canonicalDevice(const QString& path) {
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return device.isEmpty() ? path : device;
+}
+
 QString PortMap::devicePath(int port) {
     if (port < 1 || port > kMaxPort)
         return {};
@@ -100,7 +112,9 @@ QString PortMap::devicePath(int port) {
 #else
     if (!m_assigned.contains(port) && (!m_lastScan || m_clock() - *m_lastScan >= kRescanIntervalMs))
         rescan();
-    return m_assigned.value(port);
+    // A pin is looked at each time: its link may point elsewhere by now.
+    const QString path = m_assigned.value(port);
+    return isSerialLine(canonicalDevice(path)) ? path : QString();
 #endif
 }
 
@@ -108,18 +122,13 @@ void PortMap::rescan() {
     m_lastScan = m_clock();
     // A device already named by a number, through a pinned link or its own path, gets no other.
     QStringList known;
-    auto remember = [&known](const QString& path) {
-        known << path;
-        const QString device = QFileInfo(path).canonicalFilePath();
-        if (!device.isEmpty())
-            known << device;
-    };
+    auto remember = [&known](const QString& path) { known << path << canonicalDevice(path); };
     for (const QString& path : std::as_const(m_assigned))
         remember(path);
     int next = 1;
     for (const QString& path : orderDevices(m_lister())) {
-        const QString device = QFileInfo(path).canonicalFilePath();
-        if (known.contains(path) || (!device.isEmpty() && known.contains(device)))
+        const QString device = canonicalDevice(path);
+        if (known.contains(path) || known.contains(device) || !isSerialLine(device))
             continue;
         while (next <= kMaxPort && m_assigned.contains(next))
             ++next;

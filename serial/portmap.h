@@ -12,8 +12,9 @@ class QSettings;
 // Gives the port numbers 1..100 their devices. Numbers pinned in the settings store (section
 // "Ports", key "COM<N>", value a device path) keep their device; the other numbers go, in
 // ascending order, to the machine's serial devices, USB adapters first, so a plugged-in adapter
-// is among the first ports without any set-up. Once given, a number names the same device for
-// the whole run; a device that appears later gets the lowest free number.
+// is among the first ports without any set-up. Terminals that are no serial line get no number.
+// Once given, a number names the same device for the whole run; a device that appears later gets
+// the lowest free number.
 class PortMap {
 public:
     // The machine's serial device paths, in no particular order.
@@ -27,9 +28,20 @@ public:
     static PortMap fromSettings(QSettings& settings);
     // The stable order in which unpinned devices receive numbers.
     static QStringList orderDevices(QStringList paths);
+    // False for the terminals that open like a serial port but are no line to a device: the
+    // pseudo-terminal multiplexer, the controlling terminal, the console, the virtual consoles
+    // and the kernel's log terminal. `device` is a path whose links are followed.
+    static bool isSerialLine(const QString& device);
+    // The device a path names once its links are followed (a pin under /dev/serial/by-id/ names
+    // a /dev/ttyUSB device); the path itself while it names nothing.
+    static QString canonicalDevice(const QString& path);
 
-    // The device path of a port number, or empty when the number names no device.
+    // The device path of a port number, or empty when the number names no device or one that
+    // is no serial line.
     QString devicePath(int port);
+    // The next lookup of a number without a device lists the machine's devices, however recent
+    // the last listing.
+    void rescanOnNextLookup() { m_lastScan.reset(); }
 
 private:
     static qint64 steadyMilliseconds();

@@ -4,11 +4,11 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 #endif
@@ -20,8 +20,7 @@ namespace {
 // memory bounded when a line floods us.
 constexpr qint64 kDriverReadBuffer = 16384;
 
-bool isPseudoTerminal(const QString& path) {
-    const QString device = QFileInfo(path).canonicalFilePath();
+bool isPseudoTerminal(const QString& device) {
     return device.startsWith(QLatin1String("/dev/pts/")) ||
            device.startsWith(QLatin1String("/dev/ttys"));
 }
@@ -57,18 +56,27 @@ QSerialPort::Parity parityOf(int mode) {
 } // namespace
 
 QtSerialLibrary::QtSerialLibrary(PortMap portMap, QObject* parent)
-    : QObject(parent), m_portMap(std::move(portMap)) {}
+    : SerialLibrary(parent), m_portMap(std::move(portMap)) {}
 
 QtSerialLibrary::~QtSerialLibrary() = default;
 
-QtSerialLibrary::Result QtSerialLibrary::resultOf(QSerialPort::SerialPortError error) {
+SerialLibrary::Result QtSerialLibrary::resultOf(QSerialPort::SerialPortError error) {
     switch (error) {
     case QSerialPort::NoError:
         return Ok;
     case QSerialPort::DeviceNotFoundError:
+    // On an open port: the device went away (an unplugged adapter, a closed pseudo-terminal).
+    // Depending on how the read that noticed it ended, Qt reports one or the other.
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
         return NoDevice;
     case QSerialPort::PermissionError:
+#ifdef Q_OS_WIN
+        // Windows refuses the access to a port that another program has open.
+        return Busy;
+#else
         return NoPermission;
+#endif
     case QSerialPort::OpenError:
         return Busy;
     case QSerialPort::NotOpenError:
@@ -86,14 +94,66 @@ QtSerialLibrary::Port* QtSerialLibrary::openPort(int port) {
 int QtSerialLibrary::sio_open(int port) {
     if (m_ports.count(port))
         return Busy;
-    const QString path = m_portMap.devicePath(port);
-    if (path.isEmpty())
+    const QString named = m_portMap.devicePath(port);
+    if (named.isEmpty())
         return NoDevice;
+    // Lock files go by the device's name: another program's lock keeps us out only when we open
+    // the device under its own name, not through a link to it.
+    const QString path = PortMap::canonicalDevice(named);
     auto entry = std::make_unique<Port>();
+    entry->path = path;
     entry->serial.setPortName(path);
     entry->serial.setReadBufferSize(kDriverReadBuffer);
-    if (!entry->serial.open(QIODevice::ReadWrite)) {
-        const Result result = resultOf(entry->serial.error());
+#ifdef Q_OS_UNIX
+    // A port listing opens and closes every number. Taking a device through Qt writes a lock
+    // file to disk and sets the line up; here the device is only looked at, and it is taken by
+    // the first call that uses it, which for the port object is the one that sets its rate.
+    const Result result = lookAt(path);
+#else
+    const Result result = take(port, *entry);
+#endif
+    if (result != Ok)
+        return result;
+    m_ports.emplace(port, std::move(entry));
+    return Ok;
+}
+
+#ifdef Q_OS_UNIX
+SerialLibrary::Result QtSerialLibrary::lookAt(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        switch (errno) {
+        case EACCES:
+        case EPERM:
+            return denied(path);
+        // Another program opened it exclusively.
+        case EBUSY:
+            return Busy;
+        default:
+            return NoDevice;
+        }
+    }
+    Result result = Ok;
+    if (!::isatty(fd))
+        result = NoDevice;
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        result = Busy;
+    ::close(fd);
+    return result;
+}
+#endif
+
+SerialLibrary::Result QtSerialLibrary::denied(const QString& path) {
+    if (!m_denied.contains(path))
+        m_denied << path;
+    return NoPermission;
+}
+
+SerialLibrary::Result QtSerialLibrary::take(int port, Port& entry) {
+    const QString& path = entry.path;
+    if (!entry.serial.open(QIODevice::ReadWrite)) {
+        const Result result = resultOf(entry.serial.error());
         if (result != NoPermission)
             return result;
 #ifdef Q_OS_UNIX
@@ -105,23 +165,43 @@ int QtSerialLibrary::sio_open(int port) {
         if (errno != EACCES)
             return NoDevice;
 #endif
-        if (!m_denied.contains(path))
-            m_denied << path;
-        return result;
+        return denied(path);
     }
 #ifdef Q_OS_UNIX
     // Qt's lock file only keeps out programs that use the same lock files, and its exclusive
     // mode does not stop root. A device whose advisory lock another program holds (a terminal
     // program, a second instance of this tool) is busy too. The lock goes with the descriptor
     // when the port closes, so our own reopen is never refused.
-    if (::flock(int(entry->serial.handle()), LOCK_EX | LOCK_NB) != 0)
+    if (::flock(int(entry.serial.handle()), LOCK_EX | LOCK_NB) != 0) {
+        entry.serial.close();
         return Busy;
+    }
 #endif
-    entry->pseudoTerminal = isPseudoTerminal(path);
-    connect(&entry->serial, &QSerialPort::errorOccurred, this,
+    entry.pseudoTerminal = isPseudoTerminal(path);
+    connect(&entry.serial, &QSerialPort::errorOccurred, this,
             [this, port](QSerialPort::SerialPortError error) { onError(port, error); });
-    m_ports.emplace(port, std::move(entry));
+    // Queued: a listener that closes the number would otherwise release the Qt port inside its
+    // own signal.
+    connect(
+        &entry.serial, &QSerialPort::readyRead, this, [this, port] { emit bytesArrived(port); },
+        Qt::QueuedConnection);
     return Ok;
+}
+
+QtSerialLibrary::Port* QtSerialLibrary::usablePort(int port, int& result) {
+    Port* p = openPort(port);
+    if (!p) {
+        result = NotOpen;
+        return nullptr;
+    }
+    if (p->vanished) {
+        result = NoDevice;
+        return nullptr;
+    }
+    if (!p->serial.isOpen() && p->refused == Ok)
+        p->refused = take(port, *p);
+    result = p->refused;
+    return result == Ok ? p : nullptr;
 }
 
 int QtSerialLibrary::sio_close(int port) {
@@ -130,23 +210,26 @@ int QtSerialLibrary::sio_close(int port) {
 }
 
 int QtSerialLibrary::sio_ioctl(int port, int baud, int mode) {
-    Port* p = openPort(port);
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    if (!p)
+        return result;
     const int rate = Global::CodeToBaud(baud);
-    if (!p || !p->serial.isOpen())
-        return NotOpen;
     if (rate <= 0)
         return Failed;
+    if (!p->serial.setBaudRate(rate))
+        return RateRefused;
     const bool ok =
-        p->serial.setBaudRate(rate) && p->serial.setDataBits(dataBitsOf(mode)) &&
-        p->serial.setParity(parityOf(mode)) &&
+        p->serial.setDataBits(dataBitsOf(mode)) && p->serial.setParity(parityOf(mode)) &&
         p->serial.setStopBits((mode & 0x04) ? QSerialPort::TwoStop : QSerialPort::OneStop);
     return ok ? Ok : Failed;
 }
 
 int QtSerialLibrary::sio_flowctrl(int port, int mode) {
-    Port* p = openPort(port);
-    if (!p || !p->serial.isOpen())
-        return NotOpen;
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    if (!p)
+        return result;
     QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
     if (mode & 0x03)
         flow = QSerialPort::HardwareControl;
@@ -156,9 +239,10 @@ int QtSerialLibrary::sio_flowctrl(int port, int mode) {
 }
 
 int QtSerialLibrary::setModemLine(int port, int mode, bool (QSerialPort::*setter)(bool)) {
-    Port* p = openPort(port);
-    if (!p || !p->serial.isOpen())
-        return NotOpen;
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    if (!p)
+        return result;
     if ((p->serial.*setter)(mode != 0))
         return Ok;
     // A pseudo-terminal has no modem lines and refuses the request; there is nothing to set, so
@@ -179,23 +263,22 @@ int QtSerialLibrary::sio_RTS(int port, int mode) {
 }
 
 int QtSerialLibrary::sio_getbaud(int port) {
-    Port* p = openPort(port);
-    if (!p || !p->serial.isOpen())
-        return 0;
-    return int(p->serial.baudRate());
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    return p ? int(p->serial.baudRate()) : 0;
 }
 
 int QtSerialLibrary::sio_read(int port, char* buffer, int size) {
-    Port* p = openPort(port);
-    if (!p || !p->serial.isOpen())
-        return NotOpen;
-    return int(p->serial.read(buffer, size));
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    return p ? int(p->serial.read(buffer, size)) : result;
 }
 
 int QtSerialLibrary::sio_write(int port, const char* buffer, int length) {
-    Port* p = openPort(port);
-    if (!p || !p->serial.isOpen())
-        return NotOpen;
+    int result = Ok;
+    Port* p = usablePort(port, result);
+    if (!p)
+        return result;
     const qint64 written = p->serial.write(buffer, length);
     if (written < 0)
         return Failed;
@@ -228,13 +311,17 @@ QString QtSerialLibrary::deviceName(int port) {
 }
 
 void QtSerialLibrary::onError(int port, QSerialPort::SerialPortError error) {
-    // The device went away (an unplugged adapter, a closed pseudo-terminal). Depending on how
-    // the read that noticed it ended, Qt reports a resource error, or a read error that it then
-    // raises again on every wake-up of its read notifier, a busy loop. Closing the Qt port stops
-    // both; the port number stays open for the caller, whose reads now give nothing until it
-    // closes and opens again.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError)
+    // Qt raises a read error of a device that went away again on every wake-up of its read
+    // notifier, a busy loop. Closing the Qt port stops it; the port number stays open for the
+    // caller, whose next read reports the device gone. The Qt port is only closed here, inside
+    // its own signal: it goes when the caller closes the number.
+    if (resultOf(error) != NoDevice)
         return;
-    if (Port* p = openPort(port))
+    if (Port* p = openPort(port)) {
+        p->vanished = true;
         p->serial.close();
+        // The next read reports it; the listener is told to make one.
+        QMetaObject::invokeMethod(
+            this, [this, port] { emit bytesArrived(port); }, Qt::QueuedConnection);
+    }
 }

@@ -3,14 +3,13 @@
 #include "serial/portmap.h"
 #include "serial/seriallibrary.h"
 
-#include <QObject>
 #include <QSerialPort>
 
 #include <map>
 #include <memory>
 
 // The serial library over Qt SerialPort. Port numbers name devices through the port map.
-class QtSerialLibrary final : public QObject, public SerialLibrary {
+class QtSerialLibrary final : public SerialLibrary {
     Q_OBJECT
 public:
     explicit QtSerialLibrary(PortMap portMap, QObject* parent = nullptr);
@@ -27,22 +26,41 @@ public:
     int sio_write(int port, const char* buffer, int length) override;
     int sio_GetWriteTimeouts(int port, qint32& ms) override;
     int sio_SetWriteTimeouts(int port, qint32 ms) override;
+    void rescanDevices() override { m_portMap.rescanOnNextLookup(); }
     QString deviceName(int port) override;
     QStringList deniedDevices() const override { return m_denied; }
 
-    // What an open failure of a Qt port means to the library's callers.
+    // What a failure of a Qt port means to the library's callers.
     static Result resultOf(QSerialPort::SerialPortError error);
 
 private:
     struct Port {
+        // The device's path as the port map gives it (Qt keeps a shortened name).
+        QString path;
         QSerialPort serial;
         qint32 writeTimeoutMs = 100;
         bool pseudoTerminal = false;
+        // The device went away under the open port.
+        bool vanished = false;
+        // Why the device could not be taken, once that was tried.
+        Result refused = Ok;
     };
 
-    // The open port of a number, or none. A port whose device went away stays listed (reads give
-    // nothing) until the caller closes it.
+    // The open port of a number, or none. A port whose device went away stays listed (reads
+    // report it) until the caller closes it.
     Port* openPort(int port);
+    // The open port of a number with its device taken (on first use), or none, with `result`
+    // saying why.
+    Port* usablePort(int port, int& result);
+#ifdef Q_OS_UNIX
+    // Whether the device could be taken now, without taking it: it is there and a terminal,
+    // this user may read and write it, and no other program holds it exclusively or locked.
+    Result lookAt(const QString& path);
+#endif
+    // Opens the device through Qt and holds it: Ok, or why not.
+    Result take(int port, Port& entry);
+    // Notes a device this user may not open.
+    Result denied(const QString& path);
     int setModemLine(int port, int mode, bool (QSerialPort::*setter)(bool));
     void onError(int port, QSerialPort::SerialPortError error);
 

@@ -205,6 +205,8 @@ quint16 ModuleModel::courseReading(const Options& options, int channel, qint64 e
 }
 
 void ModuleModel::drift(quint32 step) {
+    if (options_.steady)
+        return;
     for (int ch = 0; ch < kChannels; ++ch) {
         Register& r = registers_[kChannelTemperature + ch];
         if (r.value == kFaultReading || hasCourse(ch + 1))

@@ -37,6 +37,7 @@ public:
     struct Options {
         int faultChannel = 0;          // 1..8: that channel reads -2048; 0 none
         int baudIndex = 5;             // index into kRates
+        bool steady = false;           // no drift: channel readings hold their start values
         bool exceptionReplies = false; // every addressed request gets an exception reply
         quint8 exceptionCode = kDeviceFailure;
         QList<int> exceptionAt{}; // numbers of addressed requests (from 1) that get one

@@ -34,6 +34,7 @@ const OptionSpec kOptions[] = {
      "e.g. 3:10:5. Repeatable; the jumps add up."},
     {"fault-for", "CH:FROM:TO",
      "Channel CH reads -2048 from FROM up to TO seconds after start, e.g. 4:5:8. Repeatable."},
+    {"steady", nullptr, "Hold every channel that follows no course still: no drift."},
     {"exception", nullptr, "Answer every request with an exception reply."},
     {"exception-at", "LIST",
      "Answer the requests numbered in LIST (e.g. 3 or 2,5) with an exception reply; they "
@@ -182,8 +183,9 @@ bool LineFaults::dropsReplyTo(int number) const {
 }
 
 QByteArray LineFaults::foreignFrame() {
-    // A read reply of the device at address 0x11: one register holding 50.
-    return Module1::WithCRC(QByteArray::fromHex("1103020032"));
+    // A read reply of the device at address 5: two registers, the first 500. No request of the
+    // tool reads two registers, so the frame can never pass for an answer to one of them.
+    return Module1::WithCRC(QByteArray::fromHex("05030401F40000"));
 }
 
 SimulatorCommandLine::SimulatorCommandLine() {
@@ -241,6 +243,7 @@ bool SimulatorCommandLine::readModule() {
             return refuse(QStringLiteral("--fault must be a channel 1..8"));
         module.faultChannel = *faulted;
     }
+    module.steady = m_parser.isSet(QStringLiteral("steady"));
     module.exceptionReplies = m_parser.isSet(QStringLiteral("exception"));
     const std::optional<QByteArray> code =
         hexBytes(m_parser.value(QStringLiteral("exception-code")));

@@ -32,11 +32,11 @@ const QByteArray kReadAll = Module1::BuildFrame(ChannelTemperatures::readAllRequ
 const QByteArray kReadModule = Module1::BuildFrame(ModuleTemperature::readRequest()).value();
 const QByteArray kReadCh1 = Module1::BuildFrame(ChannelTemperatures::readRequest(1)).value();
 
-// A request at 9600 bit/s answered 20 ms after it is written: read at the next 50 ms poll,
-// announced after the silence, decoded 300 ms later; 500 ms from the write in all. A poll's two
-// requests therefore take 1000 ms.
-constexpr int kAnswerDelayMs = 20;
-constexpr int kExchangeMs = 500;
+// A request at 9600 bit/s answered 300 ms after it is written, about what a slow module takes:
+// the answer is decoded as its last byte arrives, so a poll's two requests take 600 ms, longer
+// than the shortest period.
+constexpr int kAnswerDelayMs = 300;
+constexpr int kExchangeMs = kAnswerDelayMs;
 
 // The window with COM1 open at 9600 on the module model, and the acquisition panel.
 struct Acquisition : WindowFixture {
@@ -196,9 +196,9 @@ void tst_acquisition::enabling() {
     f.openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
     QCOMPARE(state(), QStringLiteral("111"));
     auto* panel = f.window->findChild<AcquisitionPanel*>();
-    panel->lockForSearch();
+    panel->lockRequests();
     QCOMPARE(state(), QStringLiteral("001"));
-    panel->unlockAfterSearch();
+    panel->unlockRequests();
     QCOMPARE(state(), QStringLiteral("111"));
     f.click("cmdClosePort");
     QCOMPARE(state(), QStringLiteral("001"));
@@ -253,28 +253,30 @@ void tst_acquisition::periodShorterThanTheExchangeRunsAtLineSpeed() {
         mostPending = std::max(mostPending, f.window->cycle()->pendingCount());
     }
     QCOMPARE(mostPending, 2);
-    QCOMPARE(f.sentTimes(kReadAll),
-             (QVector<qint64>{0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000}));
+    QVector<qint64> pollStarts;
+    for (qint64 at = 0; at <= 10000; at += 2 * kExchangeMs)
+        pollStarts << at;
+    QCOMPARE(f.sentTimes(kReadAll), pollStarts);
     QCOMPARE(f.panel().poller().effectivePeriodMs(), 2 * kExchangeMs);
-    QVERIFY2(f.button("cmdAcquire")->toolTip().contains(QStringLiteral("实际周期 1.00秒")),
+    QVERIFY2(f.button("cmdAcquire")->toolTip().contains(QStringLiteral("实际周期 0.60秒")),
              qPrintable(f.button("cmdAcquire")->toolTip()));
 }
 
-// A module that answers after 1.5 s makes each poll last 3.9 s at a period of 1 s: the periods
+// A module that answers after 1.5 s makes each poll last 3 s at a period of 1 s: the periods
 // that come meanwhile are skipped, and the next poll goes as soon as the line is free.
 void tst_acquisition::slowLineSkipsThePollInsteadOfQueueingIt() {
     Acquisition f;
     f.answerDelayMs = 1500;
     f.startPolling();
     int mostPending = 0;
-    for (int ms = 0; ms < 12000; ms += 10) {
+    for (int ms = 0; ms < 11000; ms += 10) {
         f.clock.advance(10);
         mostPending = std::max(mostPending, f.window->cycle()->pendingCount());
     }
     QCOMPARE(mostPending, 2);
-    QCOMPARE(f.sentTimes(kReadAll), (QVector<qint64>{0, 3900, 7800, 11700}));
+    QCOMPARE(f.sentTimes(kReadAll), (QVector<qint64>{0, 3000, 6000, 9000}));
     QCOMPARE(f.sentKinds(),
-             (QStringList{"all", "module", "all", "module", "all", "module", "all"}));
+             (QStringList{"all", "module", "all", "module", "all", "module", "all", "module"}));
     QCOMPARE(f.panel().poller().pollsMissed(), 0);
 }
 
@@ -358,7 +360,7 @@ void tst_acquisition::stops() {
     else if (how == "search")
         f.window->cycle()->lendLineToSearch();
     else if (how == "lock")
-        f.panel().lockForSearch();
+        f.panel().lockRequests();
     else if (how == "stopPolling")
         f.panel().stopPolling();
     else
@@ -379,10 +381,10 @@ void tst_acquisition::recordsOneRowPerPoll() {
     QTemporaryDir dir;
     const QString path = tempDirFile(dir, "run.csv");
     Acquisition f;
-    f.messenger.fileAnswers = {path};
+    f.fileDialog.answers = {path};
     f.click("cmdRecord");
-    QCOMPARE(f.messenger.fileRequests.size(), 1);
-    QVERIFY(!f.messenger.fileRequests.first().confirmReplace);
+    QCOMPARE(f.fileDialog.requests.size(), 1);
+    QVERIFY(!f.fileDialog.requests.first().confirmReplace);
     QCOMPARE(f.button("cmdRecord")->text(), QStringLiteral("停止记录"));
     f.dropped = {3};
     f.choosePeriod(QStringLiteral("5秒"));
@@ -423,7 +425,7 @@ void tst_acquisition::recordingThatCannotStart() {
     notes.write("a,b\r\n");
     notes.close();
     Acquisition f;
-    f.messenger.fileAnswers = {other, QString()};
+    f.fileDialog.answers = {other, QString()};
     f.click("cmdRecord");
     QCOMPARE(f.messenger.shown.size(), 1);
     QVERIFY(f.messenger.shown.first().text.contains(other));
@@ -444,7 +446,7 @@ void tst_acquisition::writeFailureStopsTheRecordingNotThePolling() {
     QTemporaryDir dir;
     const QString path = tempDirFile(dir, "run.csv");
     Acquisition f;
-    f.messenger.fileAnswers = {path};
+    f.fileDialog.answers = {path};
     f.click("cmdRecord");
     f.choosePeriod(QStringLiteral("2秒"));
     f.startPolling();
@@ -536,9 +538,9 @@ void tst_acquisition::trendExport() {
     f.startPolling();
     f.clock.advance(3000);
     TrendWindow* trend = f.panel().trendWindow();
-    f.messenger.fileAnswers = {path, dir.filePath("missing/trend.png")};
+    f.fileDialog.answers = {path, dir.filePath("missing/trend.png")};
     QTest::mouseClick(trend->findChild<QPushButton*>("cmdExport"), Qt::LeftButton);
-    QVERIFY(f.messenger.fileRequests.last().confirmReplace);
+    QVERIFY(f.fileDialog.requests.last().confirmReplace);
     QImage picture(path);
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 300);

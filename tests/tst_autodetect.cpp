@@ -1,6 +1,7 @@
 #include "autodetect/cautocomm.h"
 #include "autodetect/searchreply.h"
 #include "protocol/codec.h"
+#include "serial/ccomm.h"
 #include "serial/rates.h"
 #include "sim/modulemodel.h"
 #include "support/windowfixture.h"
@@ -29,8 +30,9 @@ QString endLine(int port, int rate, bool ok) {
         .arg(ok ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时"));
 }
 
-// How the peer on a port behaves besides answering at the module's rate.
-enum class Line { Clean, NoiseAt300, Echo };
+// How the peer on a port behaves besides answering at the module's rate. A stream of noise has
+// no silence long enough to end a frame before its attempt gives up.
+enum class Line { Clean, NoiseAt300, NoiseStreamAt300, Echo };
 
 // A module on one port of the scripted line: it answers a request a few ms after the write, and
 // only when the port runs at the module's own rate.
@@ -42,6 +44,11 @@ struct ModulePeer {
                 baud == model.baudRate() ? model.handleRequest(written) : QByteArray();
             if (line == Line::NoiseAt300 && baud == 300)
                 reply = hex("FF00FE");
+            if (line == Line::NoiseStreamAt300 && baud == 300) {
+                // A byte every 40 ms until just before the wait and its grace run out.
+                for (int ms = 5; ms <= 1285; ms += 40)
+                    serial.deliverAfter(at, ms, hex("FF"));
+            }
             if (line == Line::Echo)
                 reply.prepend(written);
             if (!reply.isEmpty())
@@ -57,17 +64,16 @@ bool enabled(WindowFixture& f, const char* name) {
     return f.find<QWidget>(name)->isEnabled();
 }
 
-// The enabled buttons of every panel, by name.
+// The enabled buttons of every device panel, by name.
 QStringList enabledPanelButtons(WindowFixture& f) {
     QStringList names;
     for (const QString& frame : WindowFixture::panelFrameNames()) {
         for (QPushButton* button :
              f.window->findChild<QWidget*>(frame)->findChildren<QPushButton*>()) {
             if (button->isEnabled())
-                names << button->objectName();
+                names.append(button->objectName());
         }
     }
-    names.sort();
     return names;
 }
 
@@ -106,11 +112,15 @@ private slots:
 
     void findsModule_data();
     void findsModule();
+    void givenPortsAndRates_data();
+    void givenPortsAndRates();
     void noOpenablePort();
+    void nothingAnswersOnPortSixteen();
     void lineNoise_data();
     void lineNoise();
     void foundPortNotListed();
     void secondSearch();
+    void deviceGoneDuringSearch();
     void windowClosedMidSearch_data();
     void windowClosedMidSearch();
 };
@@ -227,7 +237,8 @@ void tst_autodetect::findsModule() {
     f.find<QLineEdit>("just1")->setText(QStringLiteral("1.5"));
     f.find<QLineEdit>("fhGPRSaddr")->setText(QStringLiteral("7"));
     f.find<QComboBox>("bt")->setCurrentIndex(3);
-    const QStringList usableBefore = enabledPanelButtons(f);
+    const QStringList enabledBefore = enabledPanelButtons(f);
+    QVERIFY(enabledBefore.contains(QStringLiteral("Command8")));
     f.click("Command1");
 
     QCOMPARE(f.find<QLineEdit>("CH1")->text(), QStringLiteral(" "));
@@ -280,7 +291,8 @@ void tst_autodetect::findsModule() {
     QVERIFY(!w.Timer1()->isEnabled());
     QVERIFY(!w.oAC());
     QVERIFY(enabled(f, "Command1") && enabled(f, "cmdOpenPort"));
-    QCOMPARE(enabledPanelButtons(f), usableBefore);
+    // Exactly the buttons that were enabled before come back.
+    QCOMPARE(enabledPanelButtons(f), enabledBefore);
     QVERIFY(!enabled(f, "cmdClosePort"));
     // Every attempt that opened sent the same probe at its own rate; the refused rate sent none.
     QList<int> sentAt;
@@ -293,6 +305,57 @@ void tst_autodetect::findsModule() {
     QCOMPARE(sentAt, tried);
     QVERIFY(!f.monitorLines().contains(QStringLiteral("接收: ")));
     QVERIFY(f.messenger.shown.isEmpty());
+}
+
+void tst_autodetect::givenPortsAndRates_data() {
+    QTest::addColumn<QVector<qint32>>("ports");
+    QTest::addColumn<QVector<qint32>>("rates");
+    QTest::addColumn<QStringList>("tried");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("found on the second rate")
+        << QVector<qint32>{5, 2} << QVector<qint32>{19200, 9600}
+        << QStringList{"COM5 19200", "COM5 9600"} << true;
+    QTest::newRow("not on the ports given") << QVector<qint32>{2} << QVector<qint32>{19200, 9600}
+                                            << QStringList{"COM2 19200", "COM2 9600"} << false;
+    QTest::newRow("no rate") << QVector<qint32>{5} << QVector<qint32>{} << QStringList{} << false;
+}
+
+// A search over the ports and rates it is given tries those alone, in the order given.
+void tst_autodetect::givenPortsAndRates() {
+    QFETCH(QVector<qint32>, ports);
+    QFETCH(QVector<qint32>, rates);
+    QFETCH(QStringList, tried);
+    QFETCH(bool, found);
+    VirtualClock clock;
+    ScriptedSerialLibrary serial(clock);
+    serial.addPorts({2, 5});
+    ModulePeer module(serial, 5, 9600);
+    VirtualPlatform platform(clock, serial);
+    cComm comm(serial, clock);
+    const std::unique_ptr<Timer> poll = platform.createTimer();
+    const std::unique_ptr<Timer> timer = platform.createTimer();
+    comm.InitObject(poll.get());
+    cAutoComm scanner(platform);
+    scanner.InitComm(&comm, timer.get(), kProbe);
+    scanner.SetPortList(ports);
+    scanner.SetBaudList(rates);
+    QStringList attempts;
+    bool answered = false;
+    bool ended = false;
+    connect(&scanner, &cAutoComm::StartDetect, this, [&](int port, int rate) {
+        attempts << QStringLiteral("COM%1 %2").arg(port).arg(rate);
+    });
+    connect(&scanner, &cAutoComm::RecvData, this, [&](QByteArray& data, bool& isContinue) {
+        isContinue = !SearchReply::isModuleAnswer(data, kProbe);
+        answered = !isContinue;
+    });
+    connect(&scanner, &cAutoComm::AllOK, this, [&] { ended = true; });
+    scanner.StartAutoDetect();
+    for (int ms = 0; ms < 60000 && !ended; ms += 10)
+        clock.advance(10);
+    QVERIFY(ended);
+    QCOMPARE(attempts, tried);
+    QCOMPARE(answered, found);
 }
 
 void tst_autodetect::noOpenablePort() {
@@ -321,22 +384,52 @@ void tst_autodetect::noOpenablePort() {
     QVERIFY(enabled(f, "Command1"));
 }
 
+// The last attempt of all ends when its wait runs out: the port is closed all the same. A search
+// after it starts as the first did, although the first left its timer at 10 ms.
+void tst_autodetect::nothingAnswersOnPortSixteen() {
+    WindowFixture f({16});
+    frmMain& w = f.show();
+    QVector<qint64> starts;
+    for (int search = 1; search <= 2; ++search) {
+        f.click("Command23");
+        f.click("Command1");
+        starts.clear();
+        connect(w.oAC(), &cAutoComm::StartDetect, w.oAC(), [&] { starts << f.clock.now(); });
+        const qint64 clicked = f.clock.now();
+        QVERIFY(runSearch(f));
+        QCOMPARE(starts.value(0), clicked + 300);
+        QCOMPARE(searchLines(f).last(2),
+                 (QStringList{endLine(16, 115200, false), QStringLiteral("检测完成!")}));
+        QVERIFY(!f.serial.isOpen(16));
+        QVERIFY(!w.oComm()->PortOpen());
+        QCOMPARE(w.Timer1()->interval(), 10);
+        QCOMPARE(f.find<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM16"));
+        QVERIFY(enabled(f, "Command1") && enabled(f, "cmdOpenPort"));
+    }
+}
+
 void tst_autodetect::lineNoise_data() {
     QTest::addColumn<Line>("line");
     QTest::addColumn<QStringList>("heardBefore");
-    QTest::newRow("noise at a wrong rate") << Line::NoiseAt300 << QStringList{"    FF 00 FE"};
+    QTest::addColumn<int>("moduleRate");
+    QTest::newRow("noise at a wrong rate")
+        << Line::NoiseAt300 << QStringList{"    FF 00 FE"} << 9600;
     const QString echo = QStringLiteral("    ") + Module1::GetHEXString(kProbe);
     QTest::newRow("echo alone, then echo and reply")
-        << Line::Echo << QStringList{echo, echo, echo, echo, echo};
+        << Line::Echo << QStringList{echo, echo, echo, echo, echo} << 9600;
+    QTest::newRow("noise streaming at a wrong rate, module at the next")
+        << Line::NoiseStreamAt300 << QStringList{} << 600;
 }
 
 // Bytes that are no module's answer are logged and passed over: the attempt ends as one without
-// a reply and the search goes on to the module's own rate.
+// a reply and the search goes on to the module's own rate. Noise still in the store when its
+// attempt ends is no part of the next attempt's answer.
 void tst_autodetect::lineNoise() {
     QFETCH(Line, line);
     QFETCH(QStringList, heardBefore);
+    QFETCH(int, moduleRate);
     WindowFixture f({1});
-    ModulePeer module(f.serial, 1, 9600, line);
+    ModulePeer module(f.serial, 1, moduleRate, line);
     f.show();
     f.click("Command1");
     QVERIFY(runSearch(f));
@@ -347,14 +440,14 @@ void tst_autodetect::lineNoise() {
         if (lines[i] == QStringLiteral("收到: ")) {
             heard << lines.value(i + 1);
             const bool last = heard.size() == heardBefore.size() + 1;
-            QCOMPARE(lines.value(i + 2), last ? endLine(1, 9600, true)
+            QCOMPARE(lines.value(i + 2), last ? endLine(1, moduleRate, true)
                                               : endLine(1, kScanRates[heard.size() - 1], false));
         }
     }
     QCOMPARE(heard.mid(0, heardBefore.size()), heardBefore);
     QVERIFY(heard.last().endsWith(Module1::GetHEXString(module.answer())));
     QCOMPARE(lines.last(), QStringLiteral("检测完成!"));
-    QCOMPARE(f.find<QComboBox>("Combt")->currentText(), QStringLiteral("9600"));
+    QCOMPARE(f.find<QComboBox>("Combt")->currentText(), QString::number(moduleRate));
 }
 
 void tst_autodetect::foundPortNotListed() {
@@ -401,6 +494,23 @@ void tst_autodetect::secondSearch() {
     QCOMPARE(lines.first(), QStringLiteral(" ") + firstRun.first());
     QCOMPARE(lines.mid(1), firstRun.mid(1));
     QCOMPARE(f.serial.writes(1).size(), 2 * firstWrites);
+}
+
+void tst_autodetect::deviceGoneDuringSearch() {
+    WindowFixture f({1});
+    f.show();
+    f.click("Command1");
+    f.clock.advance(300);
+    QVERIFY(f.serial.isOpen(1));
+    f.serial.removePort(1);
+    f.clock.advance(50);
+    QVERIFY(f.monitorLines().contains(QStringLiteral("串口已断开: /dev/scripted1")));
+    // The search keeps the port panel locked and goes on with the next port.
+    QVERIFY(!enabled(f, "cmdOpenPort"));
+    QVERIFY(!enabled(f, "Command1"));
+    QVERIFY(runSearch(f));
+    QVERIFY(searchLines(f).contains(startLine(2, 300)));
+    QVERIFY(enabled(f, "Command1") && enabled(f, "cmdOpenPort"));
 }
 
 void tst_autodetect::windowClosedMidSearch_data() {

@@ -1,5 +1,6 @@
 #include "protocol/codec.h"
 #include "protocol/textrules.h"
+#include "support/region.h"
 
 #include <QTest>
 
@@ -154,9 +155,7 @@ void tst_codec::tenths() {
     float value = 0;
     byte_to_Integer(value, high, low);
     QCOMPARE(tenthsText(value, QStringLiteral(".")), tenths);
-    QString expectedTemperature = temperature;
-    expectedTemperature.replace(u'.', userDecimalSeparator());
-    QCOMPARE(temperatureText(value), expectedTemperature);
+    QCOMPARE(temperatureText(value), inRegion(temperature));
     // Both descriptions of the text agree: the single-precision quotient, seven digits at most.
     QCOMPARE(tenthsText(value, QStringLiteral(".")),
              QString::number(double(value / 10.0f), 'g', 7));

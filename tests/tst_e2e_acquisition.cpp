@@ -63,7 +63,7 @@ void tst_e2e_acquisition::recordingFollowsTheRamp() {
     QVERIFY(live.window->oComm()->PortOpen());
     QTemporaryDir dir;
     const QString path = dir.filePath("ramp.csv");
-    live.messenger.fileAnswers = {path};
+    live.fileDialog.answers = {path};
     live.click("cmdRecord");
     auto* periods = live.find<QComboBox>("ComboPeriod");
     periods->setCurrentIndex(periods->findText(QStringLiteral("0.5秒")));

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <memory>
@@ -53,6 +54,7 @@ struct FaultyLine {
     void close() { click("cmdClosePort"); }
     QString CH1() const { return find<QLineEdit>("CH1")->text(); }
     int repliesLogged() const { return live->repliesLogged(); }
+    QString monitorText() const { return find<QPlainTextEdit>("txtMonitor")->toPlainText(); }
     // ComboPort, cmdOpenPort, cmdClosePort: "110" is the closed state.
     QString portControls() const {
         QString state;
@@ -72,6 +74,16 @@ qint64 cpuMs() {
     return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// A timer of the test's own at the old polling interval: its ticks come as long as the window's
+// event loop runs freely.
+constexpr int kTickMs = 50;
 
 // True when another open of the device holds its exclusive lock.
 bool lockedElsewhere(const QString& device) {
@@ -101,42 +113,48 @@ private slots:
 void tst_e2e_linefaults::deviceVanishesAndComesBack() {
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("ttyQX40"));
-    FaultyLine line({"--link", link, "--vanish-after", "1", "--vanish-for", "2500"});
+    FaultyLine line({"--link", link, "--vanish-after", "1", "--vanish-for", "4000"});
     QVERIFY(line.start(link));
     QVERIFY(line.open());
     line.click("Command8");
     QTRY_VERIFY_WITH_TIMEOUT(line.CH1() != QStringLiteral(" "), kReplyWaitMs);
 
-    // The device goes away while the port is open.
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(link), kReplyWaitMs);
-    QTest::qWait(200);
-    // Twenty polls on the vanished device, however long a loaded machine takes for them: an
+    // The device goes away while the port is open: said once, and the port panel is closed.
+    const QString lost = QStringLiteral("串口已断开: ") + link;
+    QTRY_VERIFY_WITH_TIMEOUT(line.monitorText().contains(lost), kReplyWaitMs);
+    QVERIFY(!QFileInfo::exists(link));
+    QVERIFY(!line.live->window->oComm()->PortOpen());
+    QCOMPARE(line.portControls(), QStringLiteral("110"));
+    QVERIFY(line.find<QWidget>("Command1")->isEnabled());
+
+    // Twenty ticks of a 50 ms timer after it, however long a loaded machine takes for them: an
     // error loop would spend most of that time on the processor.
-    int polls = 0;
-    connect(line.live->window->timerPCComm(), &Timer::tick, this, [&polls] { ++polls; });
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(kTickMs);
     QElapsedTimer wall;
     wall.start();
     const qint64 cpuBefore = cpuMs();
-    QTRY_VERIFY_WITH_TIMEOUT(polls >= 20, kReplyWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, kReplyWaitMs);
     const qint64 cpuUsed = cpuMs() - cpuBefore;
     const qint64 wallMs = wall.elapsed();
-    qInfo("device gone: %lld ms of CPU and %d polling ticks in %lld ms", cpuUsed, polls, wallMs);
+    qInfo("device gone: %lld ms of CPU and %d ticks in %lld ms", cpuUsed, ticks, wallMs);
     QVERIFY2(cpuUsed * 10 < wallMs * 3,
              qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpuUsed).arg(wallMs)));
-    QVERIFY(line.live->window->oComm()->PortOpen());
-
-    // A request to the vanished device is logged as sent and gets no answer.
-    const int replies = line.repliesLogged();
-    line.click("Command8");
-    QTest::qWait(600);
-    QCOMPARE(line.CH1(), QStringLiteral(" "));
-    QCOMPARE(line.repliesLogged(), replies);
+    QCOMPARE(line.monitorText().count(lost), 1);
     QVERIFY(line.live->messenger.shown.isEmpty());
 
-    // Back on a new pseudo-terminal behind the same link: close and open, and it answers.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link), kReplyWaitMs);
-    line.close();
-    QCOMPARE(line.portControls(), QStringLiteral("110"));
+    // Opening while it is gone says so.
+    QVERIFY(!QFileInfo::exists(link));
+    QVERIFY(!line.open());
+    QVERIFY(
+        line.monitorText().contains(QStringLiteral("打开 COM1 失败: 设备 %1 不存在").arg(link)));
+
+    // Back on a new pseudo-terminal behind the same link: the open button brings it back.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(link), 2 * kReplyWaitMs);
+    const int replies = line.repliesLogged();
     QVERIFY(line.open());
     line.click("Command8");
     QTRY_VERIFY_WITH_TIMEOUT(line.CH1() != QStringLiteral(" "), kReplyWaitMs);
@@ -147,12 +165,15 @@ void tst_e2e_linefaults::floodThenNormalReply() {
     FaultyLine line({"--flood", "10"});
     QVERIFY(line.start());
     QVERIFY(line.open());
-    int polls = 0;
+    int ticks = 0;
     int peakStored = 0;
-    connect(line.live->window->timerPCComm(), &Timer::tick, this, [&] {
-        ++polls;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
         peakStored = std::max(peakStored, line.live->window->oComm()->DataLen());
     });
+    ticker.start(kTickMs);
 
     // The first answer runs straight into random bytes at full speed for ten seconds, with no
     // silence in between.
@@ -160,19 +181,22 @@ void tst_e2e_linefaults::floodThenNormalReply() {
     QTRY_VERIFY_WITH_TIMEOUT(line.live->window->oComm()->DataLen() > 0, kReplyWaitMs);
     QTest::qWait(1000);
     const qint64 rssWarm = statusKiB("VmRSS");
-    polls = 0;
+    ticks = 0;
     QElapsedTimer wall;
     wall.start();
     QTest::qWait(8000);
     const qint64 wallMs = wall.elapsed();
     const qint64 rssLate = statusKiB("VmRSS");
-    qInfo("flood: %d polling ticks in %lld ms, VmRSS %lld kB -> %lld kB, store peak %d bytes",
-          polls, wallMs, rssWarm, rssLate, peakStored);
-    // Responsive: at least every second polling tick came, over the time the wait really took.
-    QVERIFY2(polls >= wallMs / cComm::kPollIntervalMs / 2,
-             qPrintable(QStringLiteral("%1 in %2 ms").arg(polls).arg(wallMs)));
-    QVERIFY2(rssLate - rssWarm < 4096,
-             qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rssWarm).arg(rssLate)));
+    qInfo("flood: %d ticks in %lld ms, VmRSS %lld kB -> %lld kB, store peak %d bytes", ticks,
+          wallMs, rssWarm, rssLate, peakStored);
+    // Responsive: at least every second tick came, over the time the wait really took.
+    QVERIFY2(ticks >= wallMs / kTickMs / 2,
+             qPrintable(QStringLiteral("%1 in %2 ms").arg(ticks).arg(wallMs)));
+    // The flood is read as fast as it comes and every chunk Qt reads is freed again; under
+    // AddressSanitizer freed memory waits in its quarantine, so the figure is the sanitizer's.
+    if (!kUnderAddressSanitizer)
+        QVERIFY2(rssLate - rssWarm < 4096,
+                 qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rssWarm).arg(rssLate)));
     QCOMPARE(peakStored, cComm::kAccBufSize);
     QCOMPARE(line.CH1(), QStringLiteral(" "));
 
@@ -192,31 +216,32 @@ void tst_e2e_linefaults::replyShapes_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<bool>("decoded");
     QTest::addColumn<bool>("logged");
-    // How many times the reply timer takes received bytes.
+    // How many times the reply timer takes received bytes: none for an answer decoded at its
+    // last byte.
     QTest::addColumn<int>("takes");
-    QTest::newRow("normal") << QStringList() << true << true << 1;
+    QTest::newRow("normal") << QStringList() << true << true << 0;
     QTest::newRow("late, just under the silence")
-        << QStringList{"--reply-delay", "90"} << true << true << 1;
+        << QStringList{"--reply-delay", "90"} << true << true << 0;
     QTest::newRow("late, well over the silence")
-        << QStringList{"--reply-delay", "1500"} << true << true << 1;
+        << QStringList{"--reply-delay", "1500"} << true << true << 0;
     QTest::newRow("three pieces closer than the silence")
-        << QStringList{"--split", "3", "--split-gap", "60"} << true << true << 1;
-    // The second piece comes while the first still waits for its reply delay: both are taken
-    // together and form the whole frame.
+        << QStringList{"--split", "3", "--split-gap", "60"} << true << true << 0;
+    // The second piece comes while the first still waits for its reply delay and completes the
+    // frame.
     QTest::newRow("two pieces within the reply delay")
-        << QStringList{"--split", "2", "--split-gap", "250"} << true << true << 1;
+        << QStringList{"--split", "2", "--split-gap", "250"} << true << true << 0;
     // Each piece is taken on its own and fails the CRC test.
     QTest::newRow("two pieces past the reply delay")
         << QStringList{"--split", "2", "--split-gap", "900"} << false << false << 2;
     QTest::newRow("wrong CRC") << QStringList{"--bad-crc"} << false << false << 1;
     // A valid frame with no whole register before its CRC: logged, nothing shown.
-    QTest::newRow("exception") << QStringList{"--exception"} << false << true << 1;
+    QTest::newRow("exception") << QStringList{"--exception"} << false << true << 0;
     // Of two answers in one burst the newer counts; an echoing adapter's copy of the request is
     // set aside.
-    QTest::newRow("two replies back to back") << QStringList{"--double"} << true << true << 1;
-    QTest::newRow("echo of the request") << QStringList{"--echo"} << true << true << 1;
+    QTest::newRow("two replies back to back") << QStringList{"--double"} << true << true << 0;
+    QTest::newRow("echo of the request") << QStringList{"--echo"} << true << true << 0;
     QTest::newRow("a 00 byte before the reply")
-        << QStringList{"--prefix", "00"} << true << true << 1;
+        << QStringList{"--prefix", "00"} << true << true << 0;
 }
 
 void tst_e2e_linefaults::replyShapes() {
@@ -231,11 +256,13 @@ void tst_e2e_linefaults::replyShapes() {
     int taken = 0;
     connect(window.Timer1(), &Timer::tick, this, [&taken] { ++taken; });
     line.click("Command8");
-    // Done once the reply timer has taken every burst and nothing waits in the store.
-    QTRY_VERIFY_WITH_TIMEOUT(taken >= takes && window.oComm()->DataLen() == 0 &&
-                                 !window.Timer1()->isEnabled(),
+    // Done once the request has ended (answered, or its deadline passed), the reply timer has
+    // taken every burst and nothing waits in the store.
+    QTRY_VERIFY_WITH_TIMEOUT(window.cycle()->pendingCount() == 0 && taken >= takes &&
+                                 window.oComm()->DataLen() == 0 && !window.Timer1()->isEnabled(),
                              kReplyWaitMs);
     QTest::qWait(100);
+    QCOMPARE(taken, takes);
     QCOMPARE(line.repliesLogged(), logged ? 1 : 0);
     if (decoded)
         QVERIFY2(line.CH1().startsWith(u'2'), qPrintable(line.CH1()));
@@ -276,6 +303,8 @@ void tst_e2e_linefaults::portHeldByAnotherProgram() {
     hold();
     QVERIFY(!line.open());
     QCOMPARE(line.portControls(), QStringLiteral("110"));
+    QVERIFY(line.monitorText().contains(
+        QStringLiteral("打开 COM1 失败: %1 已被其他程序占用").arg(device)));
 
     // Free again: our own open, close and reopen all work.
     release();
@@ -332,6 +361,10 @@ void tst_e2e_linefaults::portWithoutPermission() {
     QVERIFY(window.findChild<QPushButton*>("cmdOpenPort")->isEnabled());
     QVERIFY(!window.findChild<QPushButton*>("cmdClosePort")->isEnabled());
     QVERIFY(messenger.shown.isEmpty());
+    QVERIFY(
+        window.findChild<QPlainTextEdit*>("txtMonitor")
+            ->toPlainText()
+            .contains(QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组").arg(device)));
 
     // Not listed either when the window starts.
     live.showNewWindow();

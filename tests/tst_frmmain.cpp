@@ -1,10 +1,16 @@
 #include "support/windowfixture.h"
 
+#include "serial/portreport.h"
 #include "ui/layout.h"
+#include "ui/monitorbox.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -26,20 +32,29 @@ class tst_frmmain : public QObject {
     Q_OBJECT
 private slots:
     void frame();
+    void monitorHoldsTheFocusAtLoad();
     void noPortMessageComesBeforeWindow();
     void restoresSelections_data();
     void restoresSelections();
     void portEntriesNameTheirDevices();
+    void portListFollowsDevices();
     void deniedDevicesAreNamed_data();
     void deniedDevicesAreNamed();
     void openAndClose();
     void failedOpen_data();
     void failedOpen();
+    void openFailureReasons_data();
+    void openFailureReasons();
+    void deviceGoneWhileOpen();
     void openWithoutPortSelection();
     void openWithoutRateSelection();
     void portTwelveOpensPortTwelve();
     void monitor();
+    void keys();
+    void monitorTimeRemembered();
     void unloadClosesPort();
+    void settingsFailureSaidOnce_data();
+    void settingsFailureSaidOnce();
 };
 
 void tst_frmmain::frame() {
@@ -47,6 +62,19 @@ void tst_frmmain::frame() {
     frmMain& w = f.show();
     QCOMPARE(w.windowTitle(), QStringLiteral("QX40 热电偶型 调试软件 WWW.LANFENG.EXAMPLE"));
     QCOMPARE(w.size(), QSize(682, 628));
+    // A fixed size with only a close button and its own icon, centred on the screen.
+    QCOMPARE(w.minimumSize(), w.size());
+    QCOMPARE(w.maximumSize(), w.size());
+    QVERIFY(w.windowFlags() & Qt::CustomizeWindowHint);
+    QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(!w.windowIcon().isNull());
+    // The frame is not known before the window is shown: the client area may be off the centre
+    // by the frame's width.
+    const QPoint offCentre = w.geometry().center() - w.screen()->availableGeometry().center();
+    const QPoint frameWidth = w.geometry().topLeft() - w.frameGeometry().topLeft();
+    QVERIFY2(qAbs(offCentre.x()) <= frameWidth.x() && qAbs(offCentre.y()) <= frameWidth.y(),
+             qPrintable(QStringLiteral("%1, %2 off").arg(offCentre.x()).arg(offCentre.y())));
     QCOMPARE(f.find<QLabel>("Label5")->text(), QStringLiteral("QX40-K 调试软件"));
     QCOMPARE(f.find<QWidget>("Frame3")->geometry(), QRect(15, 135, 193, 300));
     QCOMPARE(f.find<QWidget>("Command1")->toolTip(), QStringLiteral("请先关闭串口"));
@@ -59,11 +87,22 @@ void tst_frmmain::frame() {
                           "8种热电偶类型可选择，", "正负温测量，温度精确到一位小数点"}));
     QCOMPARE(portControls(f), QStringLiteral("11101"));
     QCOMPARE(f.platform.serial().deviceName(1), QStringLiteral("/dev/scripted1"));
-    // The polling timer belongs to the port object from load on; the reply timer waits.
-    QCOMPARE(w.timerPCComm()->interval(), 50);
+    // The port object's timer belongs to it from load on and waits for bytes to time their
+    // silence; the reply timer waits.
+    QCOMPARE(w.timerPCComm()->interval(), cComm::kSilenceTimerMs);
     QVERIFY(!w.timerPCComm()->isEnabled());
     QCOMPARE(w.Timer1()->interval(), 300);
     QVERIFY(!w.Timer1()->isEnabled());
+}
+
+// Only an active window gives its focus widget the keyboard focus; the offscreen platform
+// activates one when asked.
+void tst_frmmain::monitorHoldsTheFocusAtLoad() {
+    WindowFixture f;
+    frmMain& w = f.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), f.find<QWidget>("txtMonitor"));
 }
 
 void tst_frmmain::noPortMessageComesBeforeWindow() {
@@ -137,6 +176,47 @@ void tst_frmmain::portEntriesNameTheirDevices() {
     QCOMPARE(ports->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("/dev/scripted3"));
 }
 
+void tst_frmmain::portListFollowsDevices() {
+    WindowFixture f({1, 3});
+    f.show();
+    QComboBox* ports = f.find<QComboBox>("ComboPort");
+    const auto listed = [ports] {
+        QStringList entries;
+        for (int i = 0; i < ports->count(); ++i)
+            entries << ports->itemText(i);
+        return entries;
+    };
+    const auto openList = [ports] {
+        ports->showPopup();
+        ports->hidePopup();
+    };
+    ports->setCurrentText(QStringLiteral("COM3"));
+    f.serial.addPorts({2});
+    f.serial.removePort(1);
+    f.serial.denyPort(5);
+    openList();
+    QCOMPARE(listed(), (QStringList{"COM2", "COM3"}));
+    QCOMPARE(ports->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(ports->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("/dev/scripted2"));
+    const QStringList denied{"无权限打开 /dev/scripted5: 请将当前用户加入 dialout 组后重新登录",
+                             ""};
+    QCOMPARE(f.monitorLines().mid(4), denied);
+
+    // The selected port gone: none is selected; a refused device is named only once.
+    f.serial.removePort(3);
+    openList();
+    QCOMPARE(listed(), (QStringList{"COM2"}));
+    QCOMPARE(ports->currentIndex(), -1);
+    QCOMPARE(f.monitorLines().mid(4), denied);
+
+    // A port in use (a search opens ports with the list enabled) is left alone.
+    QCOMPARE(f.window->oComm()->OpenComm(2, 9600), 0);
+    f.serial.addPorts({4});
+    openList();
+    QCOMPARE(listed(), (QStringList{"COM2"}));
+    QVERIFY(f.serial.isOpen(2));
+}
+
 void tst_frmmain::deniedDevicesAreNamed_data() {
     QTest::addColumn<QList<int>>("denied");
     QTest::addColumn<QStringList>("ports");
@@ -186,29 +266,93 @@ void tst_frmmain::openAndClose() {
 
 void tst_frmmain::failedOpen_data() {
     QTest::addColumn<QString>("rate");
-    QTest::addColumn<bool>("portGone");
-    QTest::newRow("43000") << "43000" << false;
-    QTest::newRow("56000") << "56000" << false;
-    QTest::newRow("port gone") << "9600" << true;
+    // What happens to port 1 after the listing: "gone", "denied", or a call that fails.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("failingResult");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("43000") << "43000"
+                           << "" << 0 << "打开 COM1 失败: 不支持波特率 43000";
+    QTest::newRow("56000") << "56000"
+                           << "" << 0 << "打开 COM1 失败: 不支持波特率 56000";
+    QTest::newRow("device refuses the rate")
+        << "115200"
+        << "ioctl" << int(SerialLibrary::RateRefused) << "打开 COM1 失败: 不支持波特率 115200";
+    QTest::newRow("port gone") << "9600"
+                               << "gone" << 0 << "打开 COM1 失败: 设备 /dev/scripted1 不存在";
+    QTest::newRow("no permission")
+        << "9600"
+        << "denied" << 0 << "无权限打开 /dev/scripted1: 请将当前用户加入 dialout 组后重新登录";
+    QTest::newRow("DTR refused") << "9600"
+                                 << "DTR" << int(SerialLibrary::Failed)
+                                 << "打开 COM1 失败: /dev/scripted1 无法打开或设置";
 }
 
 void tst_frmmain::failedOpen() {
     QFETCH(QString, rate);
-    QFETCH(bool, portGone);
+    QFETCH(QString, change);
+    QFETCH(int, failingResult);
+    QFETCH(QString, line);
     WindowFixture f({1});
     f.show();
-    if (portGone)
+    if (change == QLatin1String("gone"))
         f.serial.removePort(1);
+    else if (change == QLatin1String("denied"))
+        f.serial.denyPort(1);
+    else if (!change.isEmpty())
+        f.serial.failCall(1, change, failingResult);
     f.openPort("COM1", rate);
     QVERIFY(!f.serial.isOpen(1));
     QVERIFY(f.messenger.shown.isEmpty());
     QCOMPARE(portControls(f), QStringLiteral("11100"));
+    // Said once, also when the list is opened next.
+    f.find<QComboBox>("ComboPort")->showPopup();
+    f.find<QComboBox>("ComboPort")->hidePopup();
+    QCOMPARE(f.monitorLines().mid(4), (QStringList{line, ""}));
     // Both selections are saved all the same, so the next start selects that rate again.
     QCOMPARE(f.settings().value("Config/Baudrate").toString(),
              QString::number(f.find<QComboBox>("Combt")->currentIndex()));
     f.window.reset();
     f.show();
     QCOMPARE(f.find<QComboBox>("Combt")->currentText(), rate);
+}
+
+void tst_frmmain::openFailureReasons_data() {
+    QTest::addColumn<int>("why");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no device") << int(SerialLibrary::NoDevice) << ""
+                               << "打开 COM3 失败: 没有这个串口";
+    QTest::newRow("busy") << int(SerialLibrary::Busy) << "/dev/ttyUSB0"
+                          << "打开 COM3 失败: /dev/ttyUSB0 已被其他程序占用";
+    QTest::newRow("no permission")
+        << int(SerialLibrary::NoPermission) << "/dev/ttyUSB0"
+        << "无权限打开 /dev/ttyUSB0: 请将当前用户加入 dialout 组后重新登录";
+    QTest::newRow("busy, no device name") << int(SerialLibrary::Busy) << ""
+                                          << "打开 COM3 失败: COM3 已被其他程序占用";
+}
+
+void tst_frmmain::openFailureReasons() {
+    QFETCH(int, why);
+    QFETCH(QString, device);
+    QFETCH(QString, line);
+    QCOMPARE(openFailedLine(3, SerialLibrary::Result(why), device, 9600), line);
+}
+
+void tst_frmmain::deviceGoneWhileOpen() {
+    WindowFixture f({1, 3});
+    f.show();
+    f.openPort("COM3", "9600");
+    f.serial.removePort(3);
+    f.clock.advance(50);
+    QCOMPARE(f.monitorLines().mid(4), (QStringList{"串口已断开: /dev/scripted3", ""}));
+    QVERIFY(!f.serial.isOpen(3));
+    QCOMPARE(portControls(f), QStringLiteral("11101"));
+    QVERIFY(f.messenger.shown.isEmpty());
+    // Back again: the open button opens it.
+    f.serial.addPorts({3});
+    f.click("cmdOpenPort");
+    QVERIFY(f.serial.isOpen(3));
+    QCOMPARE(portControls(f), QStringLiteral("01010"));
 }
 
 void tst_frmmain::openWithoutPortSelection() {
@@ -255,6 +399,32 @@ void tst_frmmain::monitor() {
     QVERIFY(f.find<QWidget>("txtMonitor")->hasFocus() || !w.isActiveWindow());
 }
 
+void tst_frmmain::keys() {
+    WindowFixture f({1});
+    frmMain& w = f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    f.openPort("COM1", "9600");
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTRY_COMPARE(f.serial.writes(1).size(), 1);
+    QCOMPARE(f.serial.writes(1).first().bytes, QByteArray::fromHex("000300280008C5D5"));
+    QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+    QTRY_COMPARE(f.find<QPlainTextEdit>("txtMonitor")->toPlainText(), QStringLiteral(" "));
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.fileDialog.requests.size(), 1);
+}
+
+void tst_frmmain::monitorTimeRemembered() {
+    WindowFixture f;
+    f.show();
+    auto* box = f.find<MonitorBox>("txtMonitor");
+    QVERIFY(!box->showTime());
+    box->setShowTime(true);
+    QCOMPARE(f.settings().value("Monitor/ShowTime").toString(), QStringLiteral("true"));
+    f.window.reset();
+    f.show();
+    QVERIFY(f.find<MonitorBox>("txtMonitor")->showTime());
+}
+
 void tst_frmmain::unloadClosesPort() {
     WindowFixture f({1});
     f.show();
@@ -263,6 +433,42 @@ void tst_frmmain::unloadClosesPort() {
     f.window->close();
     QVERIFY(!f.serial.isOpen(1));
     QVERIFY(!f.window->oComm());
+}
+
+void tst_frmmain::settingsFailureSaidOnce_data() {
+    QTest::addColumn<bool>("unreadable");
+    QTest::newRow("unreadable: a folder in the file's place") << true;
+    QTest::newRow("not saved: a file in its folder's place") << false;
+}
+
+// Failures that keep out root as well as an ordinary user: the store could not be read, or the
+// selections could not be saved. One line says it, whatever the number of saves.
+void tst_frmmain::settingsFailureSaidOnce() {
+    QFETCH(bool, unreadable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(unreadable ? "qx40.conf" : "folder/qx40.conf");
+    if (unreadable) {
+        QVERIFY(QDir(dir.path()).mkdir("qx40.conf"));
+    } else {
+        QFile blocker(dir.filePath("folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    WindowFixture f({1});
+    f.useSettingsFile(path);
+    f.show();
+    const auto said = [&] {
+        return f.monitorLines().filter(QStringLiteral("设置文件")).join(u'|');
+    };
+    const QString readLine = "无法读取设置文件 " + path + ": 端口固定与上次的选择未能恢复";
+    const QString saveLine = "无法保存设置文件 " + path + ": 本次的选择下次启动时不会恢复";
+    QCOMPARE(said(), unreadable ? readLine : QString());
+    for (int press = 0; press < 3; ++press) {
+        f.openPort("COM1", "9600");
+        QVERIFY(f.serial.isOpen(1));
+        f.click("cmdClosePort");
+    }
+    QCOMPARE(said(), unreadable ? readLine : saveLine);
+    QVERIFY(f.messenger.shown.isEmpty());
 }
 
 QTEST_MAIN(tst_frmmain)

@@ -191,6 +191,14 @@ void TestModuleModel::driftStaysNearRoomTemperature() {
         QCOMPARE(model.reg(ModuleModel::kChannelTemperature + 7), ModuleModel::kFaultReading);
     }
     QVERIFY(moved);
+
+    options.steady = true;
+    ModuleModel steady(options);
+    for (quint32 step = 0; step < 100; ++step)
+        steady.drift(step);
+    for (int ch = 0; ch < 7; ++ch)
+        QCOMPARE(int(steady.reg(ModuleModel::kChannelTemperature + ch)),
+                 ModuleModel::kStartTemperatures[ch]);
 }
 
 void TestModuleModel::followsTimeCourse_data() {

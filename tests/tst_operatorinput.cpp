@@ -1,5 +1,6 @@
 #include "protocol/codec.h"
 #include "protocol/textrules.h"
+#include "support/region.h"
 #include "support/windowfixture.h"
 
 #include <QApplication>
@@ -45,11 +46,6 @@ QStringList refusedEverywhere() {
             QStringLiteral("1-")};
 }
 
-// "1.5" written with the user's separator.
-QString local(QString text) {
-    return text.replace(u'.', userDecimalSeparator());
-}
-
 } // namespace
 
 // What the operator types into the boxes that feed requests, in the region the test runs in
@@ -72,10 +68,11 @@ void tst_operatorinput::refused_data() {
     // Beyond the register: a whole address above 16 bits, an offset beyond 3276.7 degrees.
     const QStringList addresses =
         refusedEverywhere() + QStringList{QStringLiteral("65536"), QStringLiteral("-1"),
-                                          local(QStringLiteral("65535.5"))};
-    const QStringList offsets = refusedEverywhere() + QStringList{local(QStringLiteral("3276.8")),
-                                                                  local(QStringLiteral("-3276.9")),
-                                                                  QStringLiteral("32768")};
+                                          inRegion(QStringLiteral("65535.5"))};
+    const QStringList offsets =
+        refusedEverywhere() + QStringList{inRegion(QStringLiteral("3276.8")),
+                                          inRegion(QStringLiteral("-3276.9")),
+                                          QStringLiteral("32768")};
     for (const QString& text : addresses) {
         QTest::addRow("fhGPRSaddr '%s'", qPrintable(text))
             << "fhGPRSaddr"
@@ -114,7 +111,7 @@ void tst_operatorinput::accepted_data() {
                                  << " 300 "
                                  << "00 06 00 01 01 2C";
     QTest::newRow("address 2.5") << "fhGPRSaddr"
-                                 << "Command21" << local(QStringLiteral("2.5"))
+                                 << "Command21" << inRegion(QStringLiteral("2.5"))
                                  << "00 06 00 01 00 02";
     QTest::newRow("address 65535") << "fhGPRSaddr"
                                    << "Command21"
@@ -122,16 +119,16 @@ void tst_operatorinput::accepted_data() {
                                    << "00 06 00 01 FF FF";
     QTest::newRow("offset 1.5, local separator")
         << "just1"
-        << "Command3" << local(QStringLiteral("1.5")) << "00 06 01 F4 00 0F";
+        << "Command3" << inRegion(QStringLiteral("1.5")) << "00 06 01 F4 00 0F";
     QTest::newRow("offset -0.5, local separator")
         << "just8"
-        << "Command33" << local(QStringLiteral("-0.5")) << "00 06 01 Fb FF FB";
+        << "Command33" << inRegion(QStringLiteral("-0.5")) << "00 06 01 Fb FF FB";
     QTest::newRow("offset -12.8") << "just5"
-                                  << "Command38" << local(QStringLiteral("-12.8"))
+                                  << "Command38" << inRegion(QStringLiteral("-12.8"))
                                   << "00 06 01 F8 FF 80";
     QTest::newRow("offset 3276.7")
         << "just2"
-        << "Command13" << local(QStringLiteral("3276.7")) << "00 06 01 F5 7F FF";
+        << "Command13" << inRegion(QStringLiteral("3276.7")) << "00 06 01 F5 7F FF";
     QTest::newRow("offset 0") << "just3"
                               << "Command15"
                               << "0"

@@ -5,6 +5,7 @@
 #include "protocol/stationaddress.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
+#include "support/region.h"
 
 #include <QTest>
 
@@ -17,14 +18,14 @@ QByteArray reply(const char* payloadHex) {
 
 const QByteArray kException = reply("008302");
 
-// "channel=text" pairs joined by ";", with "." standing for the user's decimal separator.
+// "channel=text" pairs joined by ";".
 QString shownText(const std::optional<QVector<ChannelText>>& shown) {
     if (!shown)
         return QStringLiteral("not mine");
     QStringList parts;
     for (const ChannelText& box : *shown)
         parts << QStringLiteral("%1=%2").arg(box.channel).arg(box.text);
-    return parts.join(u';').replace(userDecimalSeparator(), QStringLiteral("."));
+    return parts.join(u';');
 }
 
 QString selectedText(const std::optional<QVector<ChannelIndex>>& selected) {
@@ -375,8 +376,9 @@ void tst_panelrequests::registerDecodes() {
     QFETCH(float, TempValueAfter);
     QVERIFY(Module1::CheckCRC(RecvBuf, int(RecvBuf.size())));
     float TempValue = 77;
-    QCOMPARE(shownText(ChannelTemperatures::decode(CurCmd, RecvBuf, TempValue)), temperatures);
-    QCOMPARE(shownText(Offsets::decode(CurCmd, RecvBuf, TempValue)), offsets);
+    QCOMPARE(shownText(ChannelTemperatures::decode(CurCmd, RecvBuf, TempValue)),
+             inRegion(temperatures));
+    QCOMPARE(shownText(Offsets::decode(CurCmd, RecvBuf, TempValue)), inRegion(offsets));
     QCOMPARE(TempValue, TempValueAfter);
 }
 
@@ -408,9 +410,8 @@ void tst_panelrequests::typeDecodes() {
 
 void tst_panelrequests::singleValueDecodes() {
     float TempValue = 77;
-    const QString sep = userDecimalSeparator();
     QCOMPARE(ModuleTemperature::decode(reply("0003020109"), TempValue).value_or("none"),
-             "26" + sep + "5");
+             inRegion("26.5"));
     QCOMPARE(TempValue, 265.0f);
     QCOMPARE(ModuleTemperature::decode(reply("000302F800"), TempValue).value_or("none"),
              QStringLiteral("错误"));

@@ -1,13 +1,17 @@
 #include "panels/devicepanels.h"
 #include "protocol/codec.h"
-#include "protocol/textrules.h"
+#include "support/region.h"
 #include "support/windowfixture.h"
+#include "ui/controls.h"
 #include "ui/layout.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -101,10 +105,6 @@ private:
     qsizetype m_writesSettled = 0;
 };
 
-QString withSeparator(QString text) {
-    return text.replace(u'.', userDecimalSeparator());
-}
-
 } // namespace
 
 class tst_panels : public QObject {
@@ -118,6 +118,10 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void typedTypeTextLeavesNoSelection();
+    void longPasteIsCut_data();
+    void longPasteIsCut();
+    void typedTypeThenWrite_data();
+    void typedTypeThenWrite();
     void baudGuardByOperator();
     void baudGuardByDecode_data();
     void baudGuardByDecode();
@@ -136,12 +140,35 @@ void tst_panels::layout_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("tooltip");
     const double window = 14.25;
     auto row = [](const char* frame, const QString& name, const QString& text, int l, int t, int w,
-                  int h, double points) {
-        QTest::newRow(qPrintable(name))
-            << QString::fromLatin1(frame) << name << text << twips(l, t, w, h) << points;
+                  int h, double points, const QString& tooltip = QString(), bool bold = false) {
+        QTest::newRow(qPrintable(name)) << QString::fromLatin1(frame) << name << text
+                                        << twips(l, t, w, h) << points << bold << tooltip;
     };
+    // Every control of the window and its panels: caption, place in twips, font and tooltip.
+    // First the window's own controls and the frames of the panels.
+    row("frmMain", "Label5", "QX40-K 调试软件", 225, 120, 9600, 615, 27.75, "", true);
+    row("frmMain", "Frame1", "通迅口", 240, 840, 3930, 1095, 9);
+    row("frmMain", "Frame3", "实时温度(℃)", 225, 2025, 2895, 4500, 10.5);
+    row("frmMain", "Frame2", "偏移值设置", 3240, 2025, 3135, 4500, 10.5, "(-12.8-12.7)");
+    row("frmMain", "Frame4", "传感器类型设置", 6480, 1980, 3630, 4545, 10.5);
+    row("frmMain", "Frame5", "站地址设置", 225, 6615, 2910, 855, 10.5);
+    row("frmMain", "Frame7", "波特率", 3240, 6615, 3135, 855, 10.5);
+    row("frmMain", "Frame6", "模块温度", 6435, 6615, 3135, 855, 10.5);
+    row("frmMain", "txtMonitor",
+        "本软件不支持43000波特率\n自动查找功能只能接一个设备\n8种热电偶类型可选择，\n"
+        "正负温测量，温度精确到一位小数点\n",
+        225, 7560, 9690, 1605, 9);
+    row("frmMain", "Command23", "CLR", 8730, 7650, 825, 330, window);
+    // The port panel as a first start on port 1 shows it.
+    row("Frame1", "ComboPort", "COM1", 120, 240, 975, 300, 9);
+    row("Frame1", "Combt", "300", 1200, 240, 1215, 330, 10.5, "不支持43000");
+    row("Frame1", "cmdClosePort", "关闭", 480, 600, 555, 345, 9);
+    row("Frame1", "cmdOpenPort", "打开", 1440, 585, 585, 345, 9);
+    row("Frame1", "Command1", "自动查找", 2475, 225, 1335, 735, window, "请先关闭串口");
     struct Temperature {
         int boxLeft, boxTop;
         const char* button;
@@ -184,7 +211,8 @@ void tst_panels::layout_data() {
             375, window);
         const Offset& o = offsets[ch - 1];
         row("Frame2", o.write, "设置", o.writeLeft, o.top, 855, 375, window);
-        row("Frame2", QStringLiteral("just%1").arg(ch), "0", o.boxLeft, o.top, 855, 375, window);
+        row("Frame2", QStringLiteral("just%1").arg(ch), "0", o.boxLeft, o.top, 855, 375, window,
+            "设置范围为(-12.8~12.7)");
         row("Frame2", o.read, "读取", o.readLeft, o.top, 855, 375, window);
         const Type& y = types[ch - 1];
         row("Frame4", y.write, "设置", 135, y.top, 735, 375, window);
@@ -197,7 +225,7 @@ void tst_panels::layout_data() {
     row("Frame5", "fhGPRSaddr", "1", 1035, 360, 855, 375, window);
     row("Frame5", "Command20", "读取", 1935, 360, 855, 375, window);
     row("Frame7", "Command6", "设置", 120, 360, 735, 375, window);
-    row("Frame7", "bt", "", 960, 360, 1215, 330, 10.5);
+    row("Frame7", "bt", "", 960, 360, 1215, 330, 10.5, "不支持43000");
     row("Frame7", "Command7", "读取", 2280, 360, 735, 375, window);
     row("Frame6", "NtcTemp", "1", 240, 360, 1695, 375, window);
     row("Frame6", "Command25", "读取", 2160, 360, 855, 375, window);
@@ -207,12 +235,10 @@ void tst_panels::layout_data() {
     row("Frame4", "Command56", "Reset", 2835, 0, 780, 330, 9);
     row("Frame4", "Command55", "设置所有", 360, 4050, 1350, 375, 10.5);
     row("Frame4", "Command54", "读取所有", 1845, 4050, 1395, 375, 10.5);
-    // Each panel places its own frame in the window as the panel table gives it.
-    for (const DevicePanelEntry& panel : devicePanelTable()) {
-        const PanelFrame& frame = panel.frame;
-        row("frmMain", QLatin1String(frame.name), QString::fromUtf8(frame.caption), frame.left,
-            frame.top, frame.width, frame.height, frame.points);
-    }
+    row("Frame9", "cmdReadConfig", "读取配置", 120, 240, 1230, 345, 9);
+    row("Frame9", "cmdSaveConfig", "保存…", 1470, 240, 1230, 345, 9);
+    row("Frame9", "cmdApplyConfig", "写入配置…", 120, 630, 1230, 345, 9);
+    row("Frame9", "cmdReport", "报告…", 1470, 630, 1230, 345, 9);
 }
 
 void tst_panels::layout() {
@@ -221,6 +247,8 @@ void tst_panels::layout() {
     QFETCH(QString, text);
     QFETCH(QRect, place);
     QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(QString, tooltip);
     WindowFixture f;
     f.show();
     auto* control = f.window->findChild<QWidget*>(name);
@@ -229,6 +257,8 @@ void tst_panels::layout() {
     QCOMPARE(control->geometry(), place);
     QCOMPARE(control->font().pixelSize(), songFont(points).pixelSize());
     QCOMPARE(control->font().family(), songFont(points).family());
+    QCOMPARE(control->font().bold(), bold);
+    QCOMPARE(control->toolTip(), tooltip);
     if (auto* button = qobject_cast<QPushButton*>(control))
         QCOMPARE(button->text(), text);
     else if (auto* frameBox = qobject_cast<QGroupBox*>(control))
@@ -238,6 +268,14 @@ void tst_panels::layout() {
         QCOMPARE(box->alignment(), Qt::AlignCenter);
     } else if (auto* list = qobject_cast<QComboBox*>(control))
         QCOMPARE(list->currentText(), text);
+    else if (auto* group = qobject_cast<QGroupBox*>(control))
+        QCOMPARE(group->title(), text);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        QCOMPARE(label->text(), text);
+    else if (auto* monitor = qobject_cast<QPlainTextEdit*>(control))
+        QCOMPARE(monitor->toPlainText(), text);
+    else
+        QFAIL("a control of a kind the table does not know");
 }
 
 void tst_panels::startState() {
@@ -450,6 +488,104 @@ void tst_panels::typedTypeTextLeavesNoSelection() {
     QCOMPARE(f.writes().first().bytes, Module1::BuildFrame("00 06 02 5b 00 04").value());
 }
 
+void tst_panels::longPasteIsCut_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("address") << "fhGPRSaddr"
+                             << "Command21" << QStringLiteral("站地址无效!");
+    QTest::newRow("offset CH1") << "just1"
+                                << "Command3" << QStringLiteral("偏移值无效!");
+    QTest::newRow("offset CH8") << "just8"
+                                << "Command33" << QStringLiteral("偏移值无效!");
+    QTest::newRow("type CH1") << "Array_type_CH1"
+                              << "Command26" << QStringLiteral("请先选择\r\n");
+    QTest::newRow("temperature CH1") << "CH1" << QString() << QString();
+    QTest::newRow("module temperature") << "NtcTemp" << QString() << QString();
+}
+
+// A megabyte of digits pasted over a box's text leaves its first 32 characters, which is no
+// valid entry either.
+void tst_panels::longPasteIsCut() {
+    QFETCH(QString, box);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    OpenWindow f;
+    QString digits;
+    while (digits.size() < (1 << 20))
+        digits += QStringLiteral("1234567890");
+    QGuiApplication::clipboard()->setText(digits);
+    QWidget* control = f.window->findChild<QWidget*>(box);
+    auto* list = qobject_cast<QComboBox*>(control);
+    QLineEdit* edit = list ? list->lineEdit() : qobject_cast<QLineEdit*>(control);
+    QVERIFY(edit);
+    for (int paste = 0; paste < 3; ++paste) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(edit->text(), digits.left(kTextBoxMaxLength));
+    if (button.isEmpty())
+        return;
+    f.click(qPrintable(button));
+    QCOMPARE(f.messenger.shown.size(), 1);
+    QCOMPARE(f.messenger.shown[0].text, message);
+    QVERIFY(f.writes().isEmpty());
+}
+
+void tst_panels::typedTypeThenWrite_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("typed");
+    // Empty: refused with "请先选择".
+    QTest::addColumn<QString>("request");
+    QTest::newRow("S over the prompt") << -1 << "S"
+                                       << "00 06 02 5b 00 03";
+    QTest::newRow("s over the prompt") << -1 << "s"
+                                       << "00 06 02 5b 00 03";
+    QTest::newRow("N over K") << 0 << "N"
+                              << "00 06 02 5b 00 07";
+    QTest::newRow("K over K") << 0 << "K"
+                              << "00 06 02 5b 00 00";
+    QTest::newRow("x over the prompt") << -1 << "x"
+                                       << "";
+    QTest::newRow("x over S") << 3 << "x"
+                              << "";
+    QTest::newRow("SJ over the prompt") << -1 << "SJ"
+                                        << "";
+}
+
+// The operator types into a type list of the active window and presses its write: as the list
+// loses the focus it takes a typed type's name, in either case, as that type, so its code is
+// written; any other text stands for no type and the write is refused.
+void tst_panels::typedTypeThenWrite() {
+    QFETCH(int, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, request);
+    OpenWindow f;
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    auto* list = f.find<QComboBox>("Array_type_CH4");
+    if (before >= 0)
+        list->setCurrentIndex(before);
+    QTest::mouseClick(list->lineEdit(), Qt::LeftButton);
+    QVERIFY(list->lineEdit()->hasFocus());
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), typed);
+    f.click("Command45");
+    if (request.isEmpty()) {
+        QCOMPARE(f.messenger.shown.size(), 1);
+        QCOMPARE(f.messenger.shown[0].text, QStringLiteral("请先选择\r\n"));
+        QVERIFY(f.writes().isEmpty());
+        QCOMPARE(list->currentIndex(), -1);
+        QCOMPARE(list->currentText(), typed);
+    } else {
+        QVERIFY(f.messenger.shown.isEmpty());
+        QCOMPARE(f.writes().size(), 1);
+        QCOMPARE(f.writes().first().bytes, Module1::BuildFrame(request).value());
+        QCOMPARE(list->currentText(), list->itemText(list->currentIndex()));
+    }
+    QCOMPARE(list->count(), 8);
+}
+
 void tst_panels::baudGuardByOperator() {
     OpenWindow f;
     auto* bt = f.find<QComboBox>("bt");
@@ -550,7 +686,7 @@ void tst_panels::decodes() {
         const QString name = change.section(u'=', 0, 0);
         for (QString& entry : expected) {
             if (entry.section(u'=', 0, 0) == name)
-                entry = withSeparator(change);
+                entry = inRegion(change);
         }
     }
     f.click(qPrintable(button));
@@ -592,7 +728,7 @@ void tst_panels::moduleTemperatureKeepsTextUntilDecoded() {
     f.click("Command25");
     QCOMPARE(NtcTemp->text(), QStringLiteral("1"));
     f.answer(reply("0003020109"));
-    QCOMPARE(NtcTemp->text(), withSeparator("26.5"));
+    QCOMPARE(NtcTemp->text(), inRegion("26.5"));
 }
 
 void tst_panels::offsetReset() {
@@ -607,8 +743,8 @@ void tst_panels::offsetReset() {
     // The pending read-all still overwrites the boxes when its reply comes.
     f.answer(reply("000310"
                    "000F0000000000000000000000000001"));
-    QCOMPARE(f.find<QLineEdit>("just1")->text(), withSeparator("1.5"));
-    QCOMPARE(f.find<QLineEdit>("just8")->text(), withSeparator("0.1"));
+    QCOMPARE(f.find<QLineEdit>("just1")->text(), inRegion("1.5"));
+    QCOMPARE(f.find<QLineEdit>("just8")->text(), inRegion("0.1"));
 }
 
 void tst_panels::typeReset() {

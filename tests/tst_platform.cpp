@@ -1,7 +1,9 @@
 #include "platform/timer.h"
 #include "serial/portmap.h"
+#include "serial/settingsfile.h"
 #include "support/virtualtime.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,14 +12,24 @@
 
 class tst_platform : public QObject {
     Q_OBJECT
+public:
+    tst_platform() { QFile::link("/dev/ptmx", m_links.filePath("usb-Example-if00-port0")); }
+
 private slots:
     void deviceOrder();
     void numbersGoToDevicesInOrder();
     void pinnedNumbersKeepTheirDevice();
     void laterDeviceGetsNextFreeNumber();
     void pinnedFromSettings();
+    void pinIsTheExactTextOfItsLine_data();
+    void pinIsTheExactTextOfItsLine();
+    void onlySerialLinesGetNumbers_data();
+    void onlySerialLinesGetNumbers();
     void windowTimerWithoutIntervalNeverRuns();
     void virtualTimerRestartsAndOrdersSubscribers();
+
+private:
+    QTemporaryDir m_links;
 };
 
 void tst_platform::deviceOrder() {
@@ -63,13 +75,76 @@ void tst_platform::laterDeviceGetsNextFreeNumber() {
 
 void tst_platform::pinnedFromSettings() {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath("s.conf"), QSettings::IniFormat);
-    settings.setValue("Ports/COM7", "/tmp/seven");
-    settings.setValue("Ports/COM0", "/tmp/zero");
-    settings.setValue("Ports/COMx", "/tmp/x");
-    PortMap map = PortMap::fromSettings(settings);
+    const auto settings = openSettingsFile(dir.filePath("s.conf"));
+    settings->setValue("Ports/COM7", "/tmp/seven");
+    settings->setValue("Ports/COM0", "/tmp/zero");
+    settings->setValue("Ports/COMx", "/tmp/x");
+    PortMap map = PortMap::fromSettings(*settings);
     QCOMPARE(map.devicePath(7), QStringLiteral("/tmp/seven"));
     QVERIFY(map.devicePath(0).isEmpty());
+}
+
+void tst_platform::pinIsTheExactTextOfItsLine_data() {
+    QTest::addColumn<QString>("pin");
+    QTest::newRow("comma") << "/dev/serial/by-id/usb-Maker_RS485,Rev2-if00-port0";
+    QTest::newRow("semicolon") << "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1;2-port0";
+    QTest::newRow("comma, semicolon and blanks") << "/tmp/bench a, b ; c/tty";
+    QTest::newRow("quotes and backslash") << R"(/tmp/"quoted"\dir/tty)";
+    QTest::newRow("non-ASCII") << "/dev/serial/by-id/usb-Größe_Ü-if00-port0";
+}
+
+// A pin written by hand reads back as the exact text after "=", also after the tool has saved
+// its selections and so written the file anew.
+void tst_platform::pinIsTheExactTextOfItsLine() {
+    QFETCH(QString, pin);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("qx40tool.conf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("; pins of the bench\r\n[Ports]\r\nCOM3 = " + pin + "  \r\n").toUtf8());
+    file.close();
+    {
+        const auto settings = openSettingsFile(path);
+        QCOMPARE(PortMap::fromSettings(*settings).devicePath(3), pin);
+        settings->setValue("Config/ComPort", "0");
+        settings->sync();
+        QCOMPARE(settings->status(), QSettings::NoError);
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).split(u'\n').contains("COM3=" + pin));
+    const auto reread = openSettingsFile(path);
+    QCOMPARE(PortMap::fromSettings(*reread).devicePath(3), pin);
+    QCOMPARE(reread->value("Config/ComPort").toString(), QStringLiteral("0"));
+}
+
+void tst_platform::onlySerialLinesGetNumbers_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("serialLine");
+    QTest::newRow("USB adapter") << "/dev/ttyUSB0" << true;
+    QTest::newRow("on-board port") << "/dev/ttyS0" << true;
+    QTest::newRow("pseudo-terminal") << "/dev/pts/7" << true;
+    QTest::newRow("named like a virtual console") << "/dev/ttyS1a" << true;
+    QTest::newRow("pseudo-terminal multiplexer") << "/dev/ptmx" << false;
+    QTest::newRow("multiplexer, other name") << "/dev/pts/ptmx" << false;
+    QTest::newRow("controlling terminal") << "/dev/tty" << false;
+    QTest::newRow("console") << "/dev/console" << false;
+    QTest::newRow("virtual console 0") << "/dev/tty0" << false;
+    QTest::newRow("virtual console 12") << "/dev/tty12" << false;
+    QTest::newRow("kernel log terminal") << "/dev/ttyprintk" << false;
+    QTest::newRow("link to the multiplexer") << m_links.filePath("usb-Example-if00-port0") << false;
+}
+
+// Whether found among the machine's devices or pinned, a terminal that is no serial line takes
+// no number, so the port list never offers it.
+void tst_platform::onlySerialLinesGetNumbers() {
+    QFETCH(QString, device);
+    QFETCH(bool, serialLine);
+    const QString listed = serialLine ? device : QString();
+    PortMap found({}, [&] { return QStringList{device}; });
+    QCOMPARE(found.devicePath(1), listed);
+    QCOMPARE(found.devicePath(2), QString());
+    PortMap pinned({{5, device}}, [] { return QStringList{}; });
+    QCOMPARE(pinned.devicePath(5), listed);
 }
 
 void tst_platform::windowTimerWithoutIntervalNeverRuns() {

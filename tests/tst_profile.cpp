@@ -316,6 +316,11 @@ void tst_profile::readsTheConfiguration() {
     QCOMPARE(reads.at(1).request, "00 03 00 03 00 01");
     QCOMPARE(reads.at(2).request, "00 03 02 58 00 08");
     QCOMPARE(reads.at(3).request, "00 03 01 F4 00 08");
+    // Each under its panel's own read code, so the replies also show in the window's controls.
+    QList<int> codes;
+    for (const ConfigurationRead& read : reads)
+        codes.append(read.code);
+    QCOMPARE(codes, (QList<int>{9, 10, 28, 39}));
 
     ModuleReading reading;
     takeConfigurationReply(reading, ConfigurationPart::StationAddress, reply("00030200FF"));

@@ -2,6 +2,8 @@
 #include "protocol/replycycle.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
+#include "serial/ccomm.h"
+#include "support/region.h"
 #include "support/windowfixture.h"
 
 #include <QLineEdit>
@@ -25,7 +27,7 @@ const QString kReadCh3Text = QStringLiteral("00 03 00 2A 00 01");
 constexpr int kDeadline9600 = 2516;
 
 QString tenths(const char* text) {
-    return QString::fromLatin1(text).replace(u'.', userDecimalSeparator());
+    return inRegion(QString::fromLatin1(text));
 }
 
 // The window with a port open on a scripted line (COM1 at 9600 unless told otherwise).
@@ -77,13 +79,18 @@ private slots:
     void writeAnswerIsOnlyLogged();
     void frameWithNoRequestAnswersNothing();
     void framesIgnoredWhileSearching();
-    void secondBurstPushesTheTickBack();
+    void completeAnswerDecodedAtOnce_data();
+    void completeAnswerDecodedAtOnce();
+    void overlongBurstLeftToTheSilence();
+    void everyBurstRestartsTheDelay();
     void lateReplyDecodedUnderItsOwnRequest();
 
     void secondPressWaitsThenGoes();
     void deadline_data();
     void deadline();
+    void fixedDeadline();
     void closeEmptiesTheQueue();
+    void replyReceivedBeforeCloseIsDecoded();
     void searchEmptiesTheQueue();
     void lineBackAfterTheSearch();
     void closingTheWindowCancels();
@@ -103,18 +110,19 @@ void tst_replycycle::roadOfOneRequest() {
     QCOMPARE(f.written(), 1);
     QCOMPARE(f.serial.writes(1).first().bytes, kReadCh1);
     QCOMPARE(f.log(), (QStringList{"发送: ", "00 03 00 28 00 01 05 D3", ""}));
-    // Read at 50 ms, silence past 100 ms at the 200 ms tick, decoded 300 ms later.
-    f.clock.advance(499);
+    // Answered at 20 ms: complete, so decoded there.
+    f.clock.advance(19);
     QCOMPARE(f.box("CH1"), QStringLiteral(" "));
     QCOMPARE(f.cycle().pendingCount(), 1);
     f.clock.advance(1);
     QCOMPARE(f.box("CH1"), tenths("23.5"));
     QCOMPARE(f.log().mid(2), (QStringList{"接收: ", "00 03 02 00 EB C5 CB", ""}));
-    QVERIFY(!f.window->Timer1()->isEnabled());
     QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(1));
     QCOMPARE(f.cycle().pendingCount(), 0);
-    // The request has ended: its deadline passes without a word.
+    // The silence that ends the burst finds nothing left, and the request has ended: its
+    // deadline passes without a word.
     f.clock.advance(10000);
+    QVERIFY(!f.window->Timer1()->isEnabled());
     QCOMPARE(f.log().size(), 5);
 }
 
@@ -145,14 +153,20 @@ void tst_replycycle::burstsThatAnswerNothing_data() {
     QTest::newRow("echo alone") << kReadCh1 << "00 03 00 28 00 01 05 D3";
     QTest::newRow("another device's frame") << frame("050301F40002") << "05 03 01 F4 00 02 85 81";
     QTest::newRow("eight registers for one") << kReplyAll << Module1::GetHEXString(kReplyAll);
+    QTest::newRow("truncated") << kReplyCh1.left(6) << "00 03 02 00 EB C5";
 }
 
+// What is no complete answer waits for the silence that ends its burst and the reply delay
+// after it, and is then dropped with its bytes logged.
 void tst_replycycle::burstsThatAnswerNothing() {
     QFETCH(QByteArray, burst);
     QFETCH(QString, logged);
     OpenWindow f;
     f.answerWrite(1, 20, burst);
     f.click("Command8");
+    f.clock.advance(20 + cComm::FrameGap + ReplyCycle::kReplyDelayMs - 1);
+    QCOMPARE(f.log().size(), 3);
+    QCOMPARE(f.window->oComm()->DataLen(), int(burst.size()));
     f.clock.advance(1000);
     QCOMPARE(f.box("CH1"), QStringLiteral(" "));
     QCOMPARE(f.log().mid(2), (QStringList{"接收数据无效: " + logged, ""}));
@@ -181,13 +195,18 @@ void tst_replycycle::writeAnswerIsOnlyLogged() {
     f.find<QLineEdit>("CH1")->setText(QStringLiteral("7"));
     const QByteArray write = frame("000601F4000F");
     f.answerWrite(1, 20, write);
+    QCOMPARE(f.cycle().writesSent(), 0);
     f.click("Command3");
     QCOMPARE(f.serial.writes(1).first().bytes, write);
+    QCOMPARE(f.cycle().writesSent(), 1);
     f.clock.advance(1000);
     QCOMPARE(f.log().mid(2), (QStringList{"接收: ", Module1::GetHEXString(write), ""}));
     QCOMPARE(f.box("just1"), tenths("1.5"));
     QCOMPARE(f.box("CH1"), QStringLiteral("7"));
     QCOMPARE(f.cycle().pendingCount(), 0);
+    // Reads are not counted.
+    f.click("Command2");
+    QCOMPARE(f.cycle().writesSent(), 1);
 }
 
 void tst_replycycle::frameWithNoRequestAnswersNothing() {
@@ -222,16 +241,87 @@ void tst_replycycle::framesIgnoredWhileSearching() {
     QCOMPARE(f.box("CH1"), tenths("23.5"));
 }
 
-void tst_replycycle::secondBurstPushesTheTickBack() {
+void tst_replycycle::completeAnswerDecodedAtOnce_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("reply");
+    // How many bytes come in the first piece, and when (ms after the send) the pieces come.
+    QTest::addColumn<int>("firstPiece");
+    QTest::addColumn<int>("firstAt");
+    QTest::addColumn<int>("secondAt");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("one channel") << "Command8" << kReplyCh1 << 7 << 20 << 20 << "CH1";
+    QTest::newRow("all channels") << "Command12" << kReplyAll << 21 << 20 << 20 << "CH8";
+    QTest::newRow("after an echo and a 00")
+        << "Command8" << kReadCh1 + QByteArray(1, '\0') + kReplyCh1 << 15 << 20 << 20 << "CH1";
+    QTest::newRow("two pieces, 50 ms apart") << "Command8" << kReplyCh1 << 3 << 20 << 70 << "CH1";
+    // The first piece's silence is over at 121 and its reply delay runs until 421.
+    QTest::newRow("two pieces, the first already announced")
+        << "Command8" << kReplyCh1 << 3 << 20 << 260 << "CH1";
+}
+
+// An answer is decoded once its last byte is in the port object: no silence, no reply delay,
+// and no reply-delay tick later takes anything.
+void tst_replycycle::completeAnswerDecodedAtOnce() {
+    QFETCH(QString, button);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, firstPiece);
+    QFETCH(int, firstAt);
+    QFETCH(int, secondAt);
+    QFETCH(QString, box);
     OpenWindow f;
-    f.answerWrite(1, 0, kReplyCh1.left(3));
+    int taken = 0;
+    connect(f.window->Timer1(), &Timer::tick, this, [&taken] { ++taken; });
+    f.click(qPrintable(button));
+    f.serial.deliverAfter(1, firstAt, reply.left(firstPiece));
+    f.serial.deliverAfter(1, secondAt, reply.mid(firstPiece));
+    f.clock.advance(secondAt - 1);
+    QCOMPARE(f.box(qPrintable(box)), QStringLiteral(" "));
+    QCOMPARE(f.cycle().pendingCount(), 1);
+    f.clock.advance(1);
+    QVERIFY2(f.box(qPrintable(box)).startsWith(u'2'), qPrintable(f.box(qPrintable(box))));
+    QCOMPARE(f.cycle().pendingCount(), 0);
+    QCOMPARE(f.cycle().RecvBuf(), reply);
+    QCOMPARE(f.window->oComm()->DataLen(), 0);
+    QVERIFY(!f.window->Timer1()->isEnabled());
+    f.clock.advance(10000);
+    QCOMPARE(taken, 0);
+    QCOMPARE(f.log().mid(2), (QStringList{"接收: ", Module1::GetHEXString(reply), ""}));
+}
+
+// More than the answer in one burst: it waits for the silence that ends the burst and the
+// reply delay, and the burst is then judged whole, the answer found inside it.
+void tst_replycycle::overlongBurstLeftToTheSilence() {
+    OpenWindow f;
+    const QByteArray burst = kReplyCh1 + QByteArray::fromHex("FF");
+    f.answerWrite(1, 20, burst);
     f.click("Command8");
-    f.clock.advance(200); // announced at 200
-    QVERIFY(f.window->Timer1()->isEnabled());
-    f.serial.deliverAfter(1, 250, kReplyCh1.mid(3)); // before the tick at 500
+    f.clock.advance(20 + cComm::FrameGap + ReplyCycle::kReplyDelayMs - 1);
+    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
+    QCOMPARE(f.cycle().pendingCount(), 1);
     f.clock.advance(1000);
-    // Both bursts were taken together: one complete reply.
     QCOMPARE(f.box("CH1"), tenths("23.5"));
+    QCOMPARE(f.log().mid(2), (QStringList{"接收: ", Module1::GetHEXString(burst), ""}));
+    QCOMPARE(f.cycle().pendingCount(), 0);
+}
+
+// An over-long reply in three bursts, each announced before the delay of the one before has
+// run out: the tick the first burst armed would fall between the second and the third and take
+// half a reply.
+void tst_replycycle::everyBurstRestartsTheDelay() {
+    OpenWindow f;
+    const QByteArray burst = kReplyCh1 + QByteArray::fromHex("FF");
+    // The request goes out at 0; the bursts come at 0, 260 and 520 and are announced at 101,
+    // 361 and 621.
+    f.click("Command8");
+    f.serial.deliver(1, burst.left(3));
+    f.serial.deliverAfter(1, 260, burst.mid(3, 2));
+    f.serial.deliverAfter(1, 520, burst.mid(5));
+    f.clock.advance(920);
+    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
+    QVERIFY(f.window->Timer1()->isEnabled());
+    f.clock.advance(1);
+    QCOMPARE(f.box("CH1"), tenths("23.5"));
+    QCOMPARE(f.window->cycle()->RecvBuf(), burst);
 }
 
 // The request last sent is what late bytes are judged against, so a reply long after its
@@ -253,15 +343,15 @@ void tst_replycycle::secondPressWaitsThenGoes() {
     f.answerWrite(2, 20, kReplyCh3);
     f.find<QLineEdit>("CH3")->setText(QStringLiteral("7"));
     f.click("Command8");
-    f.clock.advance(100);
+    f.clock.advance(10);
     f.click("Command10");
     // Cleared when pressed, sent when the line is free.
     QCOMPARE(f.box("CH3"), QStringLiteral(" "));
     QCOMPARE(f.written(), 1);
     QCOMPARE(f.cycle().pendingCount(), 2);
-    QVERIFY(f.cycle().isPending(4));
+    QVERIFY(f.cycle().isPending(ChannelTemperatures::readCode(3)));
     QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(1));
-    f.clock.advance(399);
+    f.clock.advance(9);
     QCOMPARE(f.written(), 1);
     f.clock.advance(1);
     QCOMPARE(f.box("CH1"), tenths("23.5"));
@@ -308,11 +398,29 @@ void tst_replycycle::deadline() {
              deadlineMs);
 }
 
+// A wait given by the caller replaces the computed deadline of every request sent after it.
+void tst_replycycle::fixedDeadline() {
+    OpenWindow f;
+    f.cycle().setFixedDeadline(700);
+    Outcomes ends;
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.clock.advance(699);
+    QVERIFY(ends.seen.isEmpty());
+    f.clock.advance(1);
+    QCOMPARE(ends.kinds(), QVector{RequestOutcome::NoReply});
+    f.cycle().setFixedDeadline(std::nullopt);
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.clock.advance(kDeadline9600 - 1);
+    QCOMPARE(ends.seen.size(), 1);
+    f.clock.advance(1);
+    QCOMPARE(ends.seen.size(), 2);
+}
+
 void tst_replycycle::closeEmptiesTheQueue() {
     OpenWindow f;
     Outcomes ends;
-    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
-    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     f.click("Command31");
     QCOMPARE(f.cycle().pendingCount(), 3);
     f.click("cmdClosePort");
@@ -326,17 +434,34 @@ void tst_replycycle::closeEmptiesTheQueue() {
     QCOMPARE(f.written(), 2);
 }
 
+// An answer that arrived before the port closed (an adapter pulled just after it answered)
+// still ends its own request: the answer to a single write, a copy of the request, waits for the
+// silence and the reply delay, and the close takes it first.
+void tst_replycycle::replyReceivedBeforeCloseIsDecoded() {
+    OpenWindow f;
+    const QByteArray write = frame("000601F4000F");
+    f.answerWrite(1, 20, write);
+    Outcomes ends;
+    f.cycle().submit(0, QStringLiteral("00 06 01 F4 00 0F"), &ends, ends.record());
+    f.clock.advance(250);
+    QCOMPARE(f.cycle().pendingCount(), 1);
+    f.click("cmdClosePort");
+    QCOMPARE(f.log().mid(2), (QStringList{"接收: ", Module1::GetHEXString(write), ""}));
+    QCOMPARE(ends.seen.size(), 1);
+    QCOMPARE(ends.seen[0].kind, RequestOutcome::Answered);
+}
+
 void tst_replycycle::searchEmptiesTheQueue() {
     OpenWindow f;
     Outcomes ends;
-    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
-    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     f.cycle().lendLineToSearch();
     QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Cancelled, RequestOutcome::Cancelled}));
     QCOMPARE(f.cycle().pendingCount(), 0);
     // The search owns the line: what is submitted meanwhile never goes out.
     ends.seen.clear();
-    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     QCOMPARE(ends.kinds(), QVector{RequestOutcome::Cancelled});
     QCOMPARE(f.written(), 1);
     f.cycle().takeLineBack();
@@ -362,25 +487,26 @@ void tst_replycycle::lineBackAfterTheSearch() {
 void tst_replycycle::closingTheWindowCancels() {
     OpenWindow f;
     Outcomes ends;
-    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
-    f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     f.window->close();
     QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Cancelled, RequestOutcome::Cancelled}));
 }
 
-// A module slower than the deadline: its answer lands in the port object just before the
-// deadline, after the queued request is due. It is judged under its own request before the
-// next one goes out.
+// A module slower than the deadline: its answer, with a byte more that leaves it to the silence,
+// lands in the port object just before the deadline, after the queued request is due. It is
+// judged under its own request before the next one goes out.
 void tst_replycycle::lateBytesTakenBeforeTheNextSend() {
     OpenWindow f;
-    f.answerWrite(1, kDeadline9600 - 90, kReplyCh3);
+    const QByteArray burst = kReplyCh3 + QByteArray::fromHex("FF");
+    f.answerWrite(1, kDeadline9600 - 90, burst);
     f.click("Command10");
     f.clock.advance(100);
     f.click("Command31");
     f.clock.advance(kDeadline9600 - 100);
     QCOMPARE(f.box("CH3"), tenths("23.8"));
     QCOMPARE(f.box("CH5"), QStringLiteral(" "));
-    QCOMPARE(f.log().mid(2), (QStringList{"无应答", "接收: ", Module1::GetHEXString(kReplyCh3),
+    QCOMPARE(f.log().mid(2), (QStringList{"无应答", "接收: ", Module1::GetHEXString(burst),
                                           "发送: ", "00 03 00 2C 00 01 44 12", ""}));
     f.clock.advance(kDeadline9600);
     QCOMPARE(f.box("CH5"), QStringLiteral(" "));
@@ -430,7 +556,7 @@ void tst_replycycle::outcomes() {
     if (!burst.isEmpty())
         f.answerWrite(1, 20, burst);
     Outcomes ends;
-    f.cycle().submit(2, kReadCh1Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
     f.clock.advance(kDeadline9600 + 1);
     QCOMPARE(ends.seen.size(), 1);
     QCOMPARE(ends.seen[0].kind, kind);
@@ -441,7 +567,8 @@ void tst_replycycle::outcomes() {
     auto gone = std::make_unique<Outcomes>();
     Outcomes* watched = gone.get();
     int calls = 0;
-    f.cycle().submit(2, kReadCh1Text, watched, [&calls](const RequestOutcome&) { ++calls; });
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, watched,
+                     [&calls](const RequestOutcome&) { ++calls; });
     gone.reset();
     f.clock.advance(kDeadline9600 + 1);
     QCOMPARE(calls, 0);
@@ -454,14 +581,16 @@ void tst_replycycle::completionSubmitsTheNextRequest() {
     f.answerWrite(1, 20, kReplyCh1);
     f.answerWrite(2, 20, kReplyCh3);
     Outcomes ends;
-    f.cycle().submit(2, kReadCh1Text, &ends, [&](const RequestOutcome& outcome) {
-        ends.seen << outcome;
-        f.cycle().submit(4, kReadCh3Text, &ends, ends.record());
-    });
-    f.clock.advance(500);
+    f.cycle().submit(
+        ChannelTemperatures::readCode(1), kReadCh1Text, &ends, [&](const RequestOutcome& outcome) {
+            ends.seen << outcome;
+            f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+        });
+    // The first answer comes at 20 ms, the second, sent then, at 40.
+    f.clock.advance(30);
     QCOMPARE(ends.kinds(), QVector{RequestOutcome::Answered});
     QCOMPARE(f.written(), 2);
-    f.clock.advance(500);
+    f.clock.advance(10);
     QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Answered, RequestOutcome::Answered}));
     QCOMPARE(f.box("CH3"), tenths("23.8"));
 }

@@ -34,6 +34,8 @@ class tst_replymatch : public QObject {
 private slots:
     void match_data();
     void match();
+    void completeReply_data();
+    void completeReply();
     void completeOnlyWithTheLastByte_data();
     void completeOnlyWithTheLastByte();
     void answerLength_data();
@@ -109,7 +111,43 @@ void tst_replymatch::match() {
     QCOMPARE(found.kind, kind);
     QCOMPARE(found.frame, answer);
     QCOMPARE(int(found.exceptionCode), exceptionCode);
-    QCOMPARE(ReplyMatch::holdsCompleteReply(request, received), kind != Match::Invalid);
+}
+
+void tst_replymatch::completeReply_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<bool>("complete");
+    const QByteArray exception = frame("008302");
+    QTest::newRow("right reply") << kReadCh1 << kReplyCh1 << true;
+    QTest::newRow("exception") << kReadCh1 << exception << true;
+    QTest::newRow("echo, then reply") << kReadCh1 << kReadCh1 + kReplyCh1 << true;
+    QTest::newRow("leading noise, then reply")
+        << kReadAll << QByteArray::fromHex("FFFE00") + kReplyAll << true;
+    QTest::newRow("foreign frame, then reply") << kReadCh1 << kForeign + kReplyCh1 << true;
+    QTest::newRow("two replies: the newer ends it")
+        << kReadCh1 << kReplyCh1 + frame("00030200F1") << true;
+    QTest::newRow("write: echo, then its answer")
+        << kWriteOffset1 << kWriteOffset1 + kWriteOffset1 << true;
+    QTest::newRow("write-multiple echoed") << kWriteTypes << kWriteTypesReply << true;
+    // Whatever follows the answer belongs to its burst, which is judged once it has ended.
+    QTest::newRow("reply, then trailing noise")
+        << kReadCh1 << kReplyCh1 + QByteArray::fromHex("FF") << false;
+    QTest::newRow("reply, then foreign frame") << kReadCh1 << kReplyCh1 + kForeign << false;
+    // An echo alone cannot be told from a single write's answer: the silence decides.
+    QTest::newRow("write: its copy alone") << kWriteOffset1 << kWriteOffset1 << false;
+    QTest::newRow("echo alone") << kReadCh1 << kReadCh1 << false;
+    QTest::newRow("truncated") << kReadCh1 << kReplyCh1.left(6) << false;
+    QTest::newRow("read-all answered with one register") << kReadAll << kReplyCh1 << false;
+    QTest::newRow("wrong CRC") << kReadCh1 << kReplyCh1.left(5) + QByteArray::fromHex("0000")
+                               << false;
+    QTest::newRow("nothing") << kReadCh1 << QByteArray() << false;
+}
+
+void tst_replymatch::completeReply() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, received);
+    QFETCH(bool, complete);
+    QCOMPARE(ReplyMatch::holdsCompleteReply(request, received), complete);
 }
 
 void tst_replymatch::completeOnlyWithTheLastByte_data() {

@@ -1,13 +1,20 @@
 #include "app/frmsplash.h"
 #include "app/modopenfile.h"
 #include "app/module1.h"
+#include "support/recordingmessenger.h"
+#include "support/scripteddialogs.h"
 #include "support/scriptedserial.h"
 #include "support/virtualtime.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -64,6 +71,60 @@ struct SplashFixture {
     qint64 mainShownAt = -1;
 };
 
+// The program's own entry with the real windows on a scripted line, in virtual time.
+struct EntryFixture {
+    EntryFixture() : serial(clock) {
+        serial.addPorts({1});
+        // As at the program's start, whatever the tests before left.
+        Module1::SplashActive = false;
+    }
+
+    // Runs the entry; `script` runs once its event loop is up, after which the program is to end
+    // by itself. Returns the entry's result, or -1 when the program was still running ten
+    // seconds after the script.
+    int run(const std::function<void()>& script) {
+        QObject context;
+        // Showing a splash window lets pending events run before the entry's event loop is up:
+        // the script waits for that loop, where the operator's clicks would come.
+        std::function<void()> start = [&] {
+            if (QThread::currentThread()->loopLevel() == 0) {
+                QTimer::singleShot(1, &context, start);
+                return;
+            }
+            script();
+            QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(-1); });
+        };
+        QTimer::singleShot(1, &context, start);
+        return Module1::Main(platform, messenger, dialogs);
+    }
+
+    VirtualClock clock;
+    ScriptedSerialLibrary serial;
+    VirtualPlatform platform{clock, serial};
+    RecordingMessenger messenger;
+    ScriptedProfileDialogs dialogs;
+};
+
+QWidget* topLevel(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String(name))
+            return widget;
+    }
+    return nullptr;
+}
+
+// The names of the windows on screen, or of every window that exists.
+QStringList windows(bool shownOnly) {
+    QStringList names;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isWindow() && !widget->objectName().isEmpty() &&
+            (widget->isVisible() || !shownOnly))
+            names << widget->objectName();
+    }
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 class tst_splash : public QObject {
@@ -78,12 +139,17 @@ private slots:
     void mainWindowLoadHoldsTheCount();
     void link();
     void linkColour();
+    void entryReleasesTheSplash_data();
+    void entryReleasesTheSplash();
+    void programEntry();
+    void programEndsWhenSplashClosedEarly();
 };
 
 void tst_splash::window() {
     SplashFixture f;
     frmSplash& s = *f.splash;
     QCOMPARE(s.size(), QSize(801, 712));
+    QCOMPARE(s.geometry().center(), s.screen()->availableGeometry().center());
     QCOMPARE(s.windowTitle(), QStringLiteral("Form1"));
     QVERIFY(s.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(s.windowType(), Qt::SplashScreen);
@@ -221,6 +287,104 @@ void tst_splash::linkColour() {
     QCOMPARE(f.linkColour(), QColor(0, 0, 255));
     f.move(frame, QPoint(700, 50));
     QCOMPARE(f.linkColour(), QColor(0, 0, 0));
+}
+
+void tst_splash::entryReleasesTheSplash_data() {
+    QTest::addColumn<int>("clickAtMs");
+    QTest::addColumn<bool>("mainShown");
+    QTest::newRow("closed at its 20th tick") << -1 << true;
+    QTest::newRow("clicked before the main window") << 700 << false;
+}
+
+// The program's own entry and event loop, in virtual time: the closed splash is released while
+// the program runs on, and a splash closed before the main window ends the program by itself,
+// even at the very start of the loop.
+void tst_splash::entryReleasesTheSplash() {
+    QFETCH(int, clickAtMs);
+    QFETCH(bool, mainShown);
+    VirtualClock clock;
+    ScriptedSerialLibrary serial(clock);
+    VirtualPlatform platform(clock, serial);
+    RecordingMessenger messenger;
+    const auto topLevel = [](const QString& name) -> QWidget* {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == name)
+                return widget;
+        }
+        return nullptr;
+    };
+    QPointer<QWidget> splash;
+    QPointer<QWidget> mainWindow;
+    bool mainCreated = false;
+    bool splashGoneWhileMainShows = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        splash = topLevel(QStringLiteral("frmSplash"));
+        if (clickAtMs >= 0) {
+            clock.advance(clickAtMs);
+            QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(400, 300));
+        }
+        clock.advance(5000);
+        mainWindow = topLevel(QStringLiteral("frmMain"));
+        mainCreated = mainWindow;
+        // A released window goes once the loop runs again.
+        QTimer::singleShot(0, &context, [&] {
+            splashGoneWhileMainShows = splash.isNull() && mainWindow && mainWindow->isVisible();
+            if (mainWindow)
+                mainWindow->close();
+        });
+    });
+    // A program that does not end by itself is stopped with another exit code.
+    QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(1); });
+    ScriptedProfileDialogs dialogs;
+    QCOMPARE(Module1::Main(platform, messenger, dialogs), 0);
+    QVERIFY(splash.isNull());
+    QCOMPARE(mainCreated, mainShown);
+    QCOMPARE(splashGoneWhileMainShows, mainShown);
+}
+
+void tst_splash::programEntry() {
+    EntryFixture f;
+    bool ran = false;
+    const int result = f.run([&] {
+        QCOMPARE(windows(false), QStringList{"frmSplash"});
+        QCOMPARE(windows(true), QStringList{"frmSplash"});
+        f.clock.advance(1499);
+        QCOMPARE(windows(false), QStringList{"frmSplash"});
+        f.clock.advance(1);
+        QCOMPARE(windows(true), (QStringList{"frmMain", "frmSplash"}));
+        f.clock.advance(500);
+        QCOMPARE(windows(true), QStringList{"frmMain"});
+        // The main window is the last one: closing it ends the program.
+        QWidget* mainWindow = topLevel("frmMain");
+        QVERIFY(mainWindow);
+        mainWindow->close();
+        ran = true;
+    });
+    QVERIFY(ran);
+    QCOMPARE(result, 0);
+    QVERIFY(f.messenger.shown.isEmpty());
+    QVERIFY(!f.serial.isOpen(1));
+}
+
+// A click on the picture before the 15th tick leaves no window: the program ends without ever
+// having made its main window.
+void tst_splash::programEndsWhenSplashClosedEarly() {
+    EntryFixture f;
+    bool ran = false;
+    const int result = f.run([&] {
+        f.clock.advance(700);
+        QWidget* splash = topLevel("frmSplash");
+        QVERIFY(splash);
+        QTest::mouseClick(splash, Qt::LeftButton, {}, QPoint(400, 300));
+        QCOMPARE(windows(true), QStringList());
+        f.clock.advance(5000);
+        QVERIFY(!windows(false).contains(QStringLiteral("frmMain")));
+        ran = true;
+    });
+    QVERIFY(ran);
+    QCOMPARE(result, 0);
+    QVERIFY(f.serial.calls.isEmpty());
 }
 
 QTEST_MAIN(tst_splash)

@@ -26,6 +26,7 @@ QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, i
                        int width, int height) {
     auto* box = new QLineEdit(text, parent);
     box->setAlignment(Qt::AlignCenter);
+    box->setMaxLength(kTextBoxMaxLength);
     setUp(box, parent, name, left, top, width, height);
     return box;
 }

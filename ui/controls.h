@@ -13,7 +13,13 @@ class QWidget;
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left,
                         int top, int width, int height);
 
-// A text box showing its text centred.
+// The most characters a text box or an editable list takes: far beyond any valid entry (an
+// address, an offset or a type is a few characters). Without it a box takes 32 767, and Qt keeps
+// an undo record of every character a paste brings in, so each paste over a long text would grow
+// the memory by about a megabyte.
+inline constexpr int kTextBoxMaxLength = 32;
+
+// A text box showing its text centred, taking at most kTextBoxMaxLength characters.
 QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, int left, int top,
                        int width, int height);
 

@@ -1,6 +1,7 @@
 #include "ui/trendwindow.h"
 
 #include "protocol/textrules.h"
+#include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 
@@ -97,8 +98,9 @@ QString readingText(const SeriesReading& reading) {
 } // namespace
 
 TrendWindow::TrendWindow(const TrendModel& model, QSettings& settings, Messenger& messenger,
-                         QWidget* parent)
-    : QWidget(parent, Qt::Window), m_model(model), m_settings(settings), m_messenger(messenger) {
+                         FileDialog& fileDialog, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_model(model), m_settings(settings), m_messenger(messenger),
+      m_fileDialog(fileDialog) {
     setObjectName(QStringLiteral("frmTrend"));
     setWindowTitle(titleText());
     setFont(songFont(kFontPoints));
@@ -310,9 +312,9 @@ void TrendWindow::exportPicture() {
     const QString name =
         QStringLiteral("温度曲线-%1.png")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QString path = m_messenger.askSaveFileName(
-        {QStringLiteral("导出曲线图片"), QDir(folder).filePath(name),
-         QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("png"), true});
+    const QString path = m_fileDialog.saveFileName(
+        this, {QStringLiteral("导出曲线图片"), QDir(folder).filePath(name),
+               QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("png"), true});
     if (path.isEmpty())
         return;
     m_settings.setValue(kExportFolderKey, QFileInfo(path).absolutePath());

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+class FileDialog;
 class Messenger;
 class QCheckBox;
 class QChart;
@@ -27,7 +28,7 @@ class TrendWindow : public QWidget {
     Q_OBJECT
 public:
     TrendWindow(const TrendModel& model, QSettings& settings, Messenger& messenger,
-                QWidget* parent = nullptr);
+                FileDialog& fileDialog, QWidget* parent = nullptr);
 
     static QString titleText();
 
@@ -64,6 +65,7 @@ private:
     const TrendModel& m_model;
     QSettings& m_settings;
     Messenger& m_messenger;
+    FileDialog& m_fileDialog;
     bool m_following = true;
     qint64 m_pausedAt = 0;
     // What the lines were last laid out for: the end of their window and the polls then kept.

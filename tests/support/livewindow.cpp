@@ -19,6 +19,7 @@ int LiveWindow::repliesLogged() const {
 
 void LiveWindow::showNewWindow() {
     window.reset();
-    window = std::make_unique<frmMain>(*platform, messenger, openUserSettings());
+    window =
+        std::make_unique<frmMain>(*platform, messenger, fileDialog, dialogs, openUserSettings());
     window->show();
 }

@@ -2,7 +2,9 @@
 
 #include "app/frmmain.h"
 #include "platform/qtplatform.h"
+#include "recordingfiledialog.h"
 #include "recordingmessenger.h"
+#include "scripteddialogs.h"
 
 #include <QString>
 #include <QTest>
@@ -25,6 +27,8 @@ struct LiveWindow {
     int repliesLogged() const;
 
     RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
+    ScriptedProfileDialogs dialogs;
     std::unique_ptr<QtPlatform> platform;
     std::unique_ptr<frmMain> window;
 };

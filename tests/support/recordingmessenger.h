@@ -7,8 +7,7 @@
 
 #include <functional>
 
-// Records the message boxes and file dialogs the operator would have been shown, instead of
-// showing them; the file dialogs are answered from `fileAnswers` (empty: cancelled).
+// Records the message boxes the operator would have been shown, instead of showing them.
 class RecordingMessenger final : public Messenger {
 public:
     struct Shown {
@@ -23,15 +22,7 @@ public:
             onShow(shown.last());
     }
 
-    QString askSaveFileName(const SaveFileRequest& request) override {
-        fileRequests.append(request);
-        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
-    }
-
     QVector<Shown> shown;
     // Runs while the box would be open, e.g. to see what the window looks like at that moment.
     std::function<void(const Shown&)> onShow;
-
-    QVector<SaveFileRequest> fileRequests;
-    QStringList fileAnswers;
 };

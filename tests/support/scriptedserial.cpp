@@ -8,22 +8,27 @@
 ScriptedSerialLibrary::ScriptedSerialLibrary(VirtualClock& clock) : m_clock(clock) {}
 
 void ScriptedSerialLibrary::addPorts(std::initializer_list<int> ports) {
-    for (int port : ports)
+    for (int port : ports) {
+        m_ports[port].known = true;
         m_ports[port].exists = true;
+    }
 }
 
 void ScriptedSerialLibrary::removePort(int port) {
-    m_ports[port].exists = false;
-    m_ports[port].open = false;
+    Port& p = m_ports[port];
+    p.exists = false;
+    p.vanished = p.open;
+    announce(port);
 }
 
 void ScriptedSerialLibrary::denyPort(int port) {
+    m_ports[port].known = true;
     m_ports[port].exists = true;
     m_ports[port].denied = true;
 }
 
-void ScriptedSerialLibrary::failCall(int port, const QString& call) {
-    m_ports[port].failing << call;
+void ScriptedSerialLibrary::failCall(int port, const QString& call, int result) {
+    m_ports[port].failing.insert(call, result);
 }
 
 void ScriptedSerialLibrary::reportBaud(int port, int baud) {
@@ -32,6 +37,12 @@ void ScriptedSerialLibrary::reportBaud(int port, int baud) {
 
 void ScriptedSerialLibrary::deliver(int port, const QByteArray& bytes) {
     m_ports[port].inbound.append(bytes);
+    announce(port);
+}
+
+void ScriptedSerialLibrary::announce(int port) {
+    if (isOpen(port))
+        m_clock.schedule(0, this, [this, port] { emit bytesArrived(port); });
 }
 
 void ScriptedSerialLibrary::deliverAfter(int port, qint64 delayMs, const QByteArray& bytes) {
@@ -58,6 +69,22 @@ qint32 ScriptedSerialLibrary::writeTimeout(int port) const {
     return it == m_ports.end() ? 0 : it->second.writeTimeout;
 }
 
+int ScriptedSerialLibrary::failure(const Port& p, const QString& call) const {
+    if (!p.open || p.vanished)
+        return NotOpen;
+    return p.failing.value(call, Ok);
+}
+
+int ScriptedSerialLibrary::dtr(int port) const {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? -1 : it->second.dtr;
+}
+
+int ScriptedSerialLibrary::rts(int port) const {
+    const auto it = m_ports.find(port);
+    return it == m_ports.end() ? -1 : it->second.rts;
+}
+
 int ScriptedSerialLibrary::log(const QString& call, int port, int result) {
     calls << QStringLiteral("%1 %2").arg(call).arg(port);
     return result;
@@ -65,8 +92,10 @@ int ScriptedSerialLibrary::log(const QString& call, int port, int result) {
 
 int ScriptedSerialLibrary::sio_open(int port) {
     Port& p = m_ports[port];
-    if (!p.exists || p.open)
+    if (!p.exists)
         return log(QStringLiteral("open"), port, NoDevice);
+    if (p.open)
+        return log(QStringLiteral("open"), port, Busy);
     if (p.denied) {
         const QString device = deviceName(port);
         if (!m_denied.contains(device))
@@ -74,18 +103,22 @@ int ScriptedSerialLibrary::sio_open(int port) {
         return log(QStringLiteral("open"), port, NoPermission);
     }
     p.open = true;
+    // Bytes that came while the port was closed are there for its first read.
+    if (!p.inbound.isEmpty())
+        announce(port);
     return log(QStringLiteral("open"), port, Ok);
 }
 
 int ScriptedSerialLibrary::sio_close(int port) {
     m_ports[port].open = false;
+    m_ports[port].vanished = false;
     return log(QStringLiteral("close"), port, Ok);
 }
 
 int ScriptedSerialLibrary::sio_ioctl(int port, int baud, int mode) {
     Port& p = m_ports[port];
-    if (!p.open || p.failing.contains(QLatin1String("ioctl")))
-        return log(QStringLiteral("ioctl"), port, Failed);
+    if (const int result = failure(p, QStringLiteral("ioctl")); result != Ok)
+        return log(QStringLiteral("ioctl"), port, result);
     p.baud = Global::CodeToBaud(baud);
     lineMode = mode;
     return log(QStringLiteral("ioctl"), port, Ok);
@@ -93,24 +126,24 @@ int ScriptedSerialLibrary::sio_ioctl(int port, int baud, int mode) {
 
 int ScriptedSerialLibrary::sio_flowctrl(int port, int mode) {
     Port& p = m_ports[port];
-    if (!p.open || p.failing.contains(QLatin1String("flowctrl")))
-        return log(QStringLiteral("flowctrl"), port, Failed);
+    if (const int result = failure(p, QStringLiteral("flowctrl")); result != Ok)
+        return log(QStringLiteral("flowctrl"), port, result);
     flowMode = mode;
     return log(QStringLiteral("flowctrl"), port, Ok);
 }
 
 int ScriptedSerialLibrary::sio_DTR(int port, int mode) {
     Port& p = m_ports[port];
-    if (!p.open || p.failing.contains(QLatin1String("DTR")))
-        return log(QStringLiteral("DTR"), port, Failed);
+    if (const int result = failure(p, QStringLiteral("DTR")); result != Ok)
+        return log(QStringLiteral("DTR"), port, result);
     p.dtr = mode;
     return log(QStringLiteral("DTR"), port, Ok);
 }
 
 int ScriptedSerialLibrary::sio_RTS(int port, int mode) {
     Port& p = m_ports[port];
-    if (!p.open || p.failing.contains(QLatin1String("RTS")))
-        return log(QStringLiteral("RTS"), port, Failed);
+    if (const int result = failure(p, QStringLiteral("RTS")); result != Ok)
+        return log(QStringLiteral("RTS"), port, result);
     p.rts = mode;
     return log(QStringLiteral("RTS"), port, Ok);
 }
@@ -124,6 +157,8 @@ int ScriptedSerialLibrary::sio_getbaud(int port) {
 
 int ScriptedSerialLibrary::sio_read(int port, char* buffer, int size) {
     Port& p = m_ports[port];
+    if (p.vanished)
+        return NoDevice;
     if (!p.open)
         return NotOpen;
     const int n = std::min(size, int(p.inbound.size()));
@@ -135,7 +170,7 @@ int ScriptedSerialLibrary::sio_read(int port, char* buffer, int size) {
 int ScriptedSerialLibrary::sio_write(int port, const char* buffer, int length) {
     Port& p = m_ports[port];
     calls << QStringLiteral("write %1").arg(port);
-    if (!p.open)
+    if (!p.open || p.vanished)
         return NotOpen;
     const QByteArray bytes(buffer, length);
     p.writes.append({bytes, p.writeTimeout, p.baud});
@@ -155,5 +190,5 @@ int ScriptedSerialLibrary::sio_SetWriteTimeouts(int port, qint32 ms) {
 }
 
 QString ScriptedSerialLibrary::deviceName(int port) {
-    return m_ports[port].exists ? QStringLiteral("/dev/scripted%1").arg(port) : QString();
+    return m_ports[port].known ? QStringLiteral("/dev/scripted%1").arg(port) : QString();
 }

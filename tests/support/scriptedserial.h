@@ -3,6 +3,7 @@
 #include "serial/seriallibrary.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVector>
@@ -15,7 +16,7 @@ class VirtualClock;
 // A serial library whose ports and line are scripted by the test. Every call is logged, bytes
 // written are recorded with the write time-out in force, and received bytes are delivered by
 // the test, at once or at a virtual time.
-class ScriptedSerialLibrary final : public QObject, public SerialLibrary {
+class ScriptedSerialLibrary final : public SerialLibrary {
     Q_OBJECT
 public:
     struct Write {
@@ -30,16 +31,18 @@ public:
 
     // Makes port numbers openable (all others fail to open).
     void addPorts(std::initializer_list<int> ports);
+    // The port's device goes away; an open port stays open, its reads report the device gone.
     void removePort(int port);
     // Makes a port exist but refuse to open for want of permission.
     void denyPort(int port);
-    // Makes a call fail on a port: "ioctl", "flowctrl", "DTR" or "RTS".
-    void failCall(int port, const QString& call);
+    // Makes a call fail on a port with that result: "ioctl", "flowctrl", "DTR" or "RTS".
+    void failCall(int port, const QString& call, int result = SerialLibrary::Failed);
     // The rate sio_getbaud reports for an open port; 0 stands for a library that reports none.
     void reportBaud(int port, int baud);
     void setPeer(int port, Peer peer) { m_ports[port].peer = std::move(peer); }
 
-    // Received bytes that wait for the next read.
+    // Received bytes that wait for the next read. An open port tells of them as a real one
+    // does: at once in virtual time, but from the clock's queue, never inside the call.
     void deliver(int port, const QByteArray& bytes);
     void deliverAfter(int port, qint64 delayMs, const QByteArray& bytes);
 
@@ -47,6 +50,9 @@ public:
     int baud(int port) const;
     QVector<Write> writes(int port) const;
     qint32 writeTimeout(int port) const;
+    // The levels last given to a port's DTR and RTS lines (1 on, 0 off), -1 when never set.
+    int dtr(int port) const;
+    int rts(int port) const;
     QStringList calls;
 
     int sio_open(int port) override;
@@ -68,9 +74,12 @@ public:
 
 private:
     struct Port {
+        // Added once: the number keeps naming its device after the device went away.
+        bool known = false;
         bool exists = false;
         bool denied = false;
         bool open = false;
+        bool vanished = false;
         int baud = 0;
         int reportedBaud = -1;
         int dtr = -1;
@@ -78,9 +87,13 @@ private:
         qint32 writeTimeout = 0;
         QByteArray inbound;
         QVector<Write> writes;
-        QStringList failing;
+        QHash<QString, int> failing;
         Peer peer;
     };
+    // The result a configuring call gives on the port.
+    int failure(const Port& p, const QString& call) const;
+    // Tells of an arrival (or of the device gone) on an open port.
+    void announce(int port);
     int log(const QString& call, int port, int result);
 
     VirtualClock& m_clock;

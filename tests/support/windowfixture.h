@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/frmmain.h"
+#include "recordingfiledialog.h"
 #include "recordingmessenger.h"
+#include "scripteddialogs.h"
 #include "scriptedserial.h"
+#include "serial/settingsfile.h"
 #include "virtualtime.h"
 
 #include <QComboBox>
@@ -20,18 +23,18 @@ struct WindowFixture {
     }
     ~WindowFixture() { window.reset(); }
 
+    // The settings store is a file of the test's own, at `path` when it is given first.
+    void useSettingsFile(const QString& path) { m_settings = openSettingsFile(path); }
     QSettings& settings() {
         if (!m_settings)
-            m_settings = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("qx40.conf")),
-                                                     QSettings::IniFormat);
+            m_settings = openSettingsFile(m_dir.filePath(QStringLiteral("qx40.conf")));
         return *m_settings;
     }
 
     frmMain& show() {
         settings().sync();
-        window = std::make_unique<frmMain>(
-            platform, messenger,
-            std::make_unique<QSettings>(settings().fileName(), QSettings::IniFormat));
+        window = std::make_unique<frmMain>(platform, messenger, fileDialog, dialogs,
+                                           openSettingsFile(settings().fileName()));
         window->show();
         return *window;
     }
@@ -63,6 +66,8 @@ struct WindowFixture {
     ScriptedSerialLibrary serial;
     VirtualPlatform platform{clock, serial};
     RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
+    ScriptedProfileDialogs dialogs;
     std::unique_ptr<frmMain> window;
 
 private:

@@ -1,0 +1,769 @@
+#include "ctl/ctlarguments.h"
+
+#include "protocol/baudsetting.h"
+#include "protocol/codec.h"
+#include "protocol/decimalinput.h"
+#include "protocol/offsets.h"
+#include "protocol/rounding.h"
+#include "protocol/sensortypes.h"
+#include "protocol/stationaddress.h"
+#include "serial/ccomm.h"
+#include "serial/rates.h"
+
+#include <QHash>
+#include <QStringView>
+
+#include <cmath>
+#include <iterator>
+
+namespace Ctl {
+
+namespace {
+
+constexpr int kLongestTimeoutMs = 3600 * 1000;
+constexpr double kLongestWatchSeconds = 24 * 3600;
+
+enum class Option {
+    Port,
+    Device,
+    Rate,
+    Timeout,
+    Json,
+    Verbose,
+    Help,
+    Version,
+    Watch,
+    Count,
+    Csv,
+    Ports,
+    Rates,
+    WithAddress,
+    WithBaud,
+    DryRun,
+};
+
+// The commands an option applies to, as bits of Command.
+using CommandSet = unsigned;
+constexpr CommandSet bit(Command command) {
+    return 1u << unsigned(command);
+}
+constexpr CommandSet kEveryCommand = ~0u;
+// The commands that talk to the module through one port.
+constexpr CommandSet kTalking = bit(Command::Read) | bit(Command::Write) |
+                                bit(Command::ProfileSave) | bit(Command::ProfileApply) |
+                                bit(Command::ProfileDiff) | bit(Command::Raw);
+
+struct OptionEntry {
+    Option option;
+    const char* name;
+    // The one-letter form, 0 for none.
+    char letter;
+    // What the value is called in the help; none for a switch.
+    const char* valueName;
+    const char* description;
+    CommandSet commands;
+};
+
+const OptionEntry kOptions[] = {
+    {Option::Port, "port", 0, "COMN",
+     "the port by its number, as the window lists it (default COM1)", kTalking},
+    {Option::Device, "device", 0, "PATH", "the serial device itself, in place of a port number",
+     kTalking | bit(Command::Search)},
+    {Option::Rate, "rate", 0, "N", "the line's rate in bit/s (default 9600)", kTalking},
+    {Option::Timeout, "timeout", 0, "MS",
+     "the wait for each reply from its send, in ms (default: the reply cycle's deadline)",
+     kTalking},
+    {Option::Json, "json", 0, nullptr, "one JSON object per result, for scripts", kEveryCommand},
+    {Option::Verbose, "verbose", 'v', nullptr, "every frame in hex on stderr, as the monitor box",
+     kEveryCommand},
+    {Option::Help, "help", 'h', nullptr, "this help", kEveryCommand},
+    {Option::Version, "version", 0, nullptr, "the program's version", kEveryCommand},
+    {Option::Watch, "watch", 0, "SECONDS", "read again every SECONDS until stopped",
+     bit(Command::Read)},
+    {Option::Count, "count", 0, "N", "with --watch: stop after N rounds", bit(Command::Read)},
+    {Option::Csv, "csv", 0, "FILE",
+     "append each round's temperatures to FILE, as the window's recording", bit(Command::Read)},
+    {Option::Ports, "ports", 0, "LIST", "the ports to search, e.g. 1-16 or 1,3,5-8 (default 1-16)",
+     bit(Command::Search)},
+    {Option::Rates, "rates", 0, "LIST", "the rates to try, e.g. 9600,19200 (default all)",
+     bit(Command::Search)},
+    {Option::WithAddress, "with-address", 0, nullptr, "apply the station address too",
+     bit(Command::ProfileApply)},
+    {Option::WithBaud, "with-baud", 0, nullptr, "apply the baud setting too",
+     bit(Command::ProfileApply)},
+    {Option::DryRun, "dry-run", 0, nullptr, "show the writes and send none",
+     bit(Command::ProfileApply)},
+};
+
+// What the options gave, before they are checked against the command.
+struct OptionValues {
+    QVector<Option> given;
+    QHash<int, QString> values;
+    bool has(Option option) const { return given.contains(option); }
+    QString value(Option option) const { return values.value(int(option)); }
+};
+
+QString quoted(const QString& text) {
+    return u'"' + text + u'"';
+}
+
+// Reads the arguments of one command into the invocation; false with `error` set when they do
+// not fit.
+using ArgumentReader = bool (*)(const QStringList& arguments, const QString& decimalSeparator,
+                                Invocation& invocation, QString& error);
+
+struct CommandEntry {
+    const char* words;
+    Command command;
+    const char* synopsis;
+    const char* summary;
+    ArgumentReader read;
+};
+
+bool expectCount(const QStringList& arguments, qsizetype count, const char* synopsis,
+                 QString& error) {
+    if (arguments.size() == count)
+        return true;
+    error = arguments.size() < count ? QStringLiteral("missing argument: %1").arg(synopsis)
+                                     : QStringLiteral("unexpected argument %1 (expected %2)")
+                                           .arg(quoted(arguments.at(count)), synopsis);
+    return false;
+}
+
+// A whole decimal number of at most nine digits, no sign, no spaces.
+std::optional<int> plainNumber(const QString& text) {
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    return text.toInt();
+}
+
+std::optional<int> channelOf(const QString& text, QString& error) {
+    const std::optional<int> channel = plainNumber(text);
+    if (channel && *channel >= 1 && *channel <= kChannelCount)
+        return channel;
+    error = QStringLiteral("channel %1 is not 1 to %2").arg(quoted(text)).arg(kChannelCount);
+    return std::nullopt;
+}
+
+std::optional<int> typeOf(const QString& text, QString& error) {
+    const qsizetype index = SensorTypes::typeTexts().indexOf(text.trimmed().toUpper());
+    if (index >= 0 && !text.trimmed().isEmpty())
+        return int(index);
+    error = QStringLiteral("type %1 is not one of %2")
+                .arg(quoted(text), SensorTypes::typeTexts().join(QStringLiteral(", ")));
+    return std::nullopt;
+}
+
+std::optional<qint16> offsetOf(const QString& text, const QString& decimalSeparator,
+                               QString& error) {
+    if (const std::optional<qint16> tenths = Offsets::encode(text, decimalSeparator))
+        return tenths;
+    error = QStringLiteral("offset %1 is not a number from -3276.8 to 3276.7").arg(quoted(text));
+    return std::nullopt;
+}
+
+QString rateList() {
+    QStringList rates;
+    for (int rate : Rates::kHostRates)
+        rates.append(QString::number(rate));
+    return rates.join(QStringLiteral(", "));
+}
+
+// A rate of the module's list.
+std::optional<int> listedRate(const QString& text, QString& error) {
+    const std::optional<int> rate = plainNumber(text);
+    if (rate && Rates::hostRateIndex(*rate))
+        return rate;
+    error =
+        QStringLiteral("rate %1 is not one the module lists (%2)").arg(quoted(text), rateList());
+    return std::nullopt;
+}
+
+// Eight values, as eight arguments or as one argument with the values separated by commas.
+std::optional<QStringList> eightValues(const QStringList& arguments, const char* what,
+                                       QString& error) {
+    const QStringList values =
+        arguments.size() == 1 ? arguments.first().split(u',') : QStringList(arguments);
+    if (values.size() == kChannelCount)
+        return values;
+    error = QStringLiteral("%1 needs %2 values, one per channel, in %3 arguments or as one "
+                           "list separated by commas; got %4")
+                .arg(QLatin1String(what))
+                .arg(kChannelCount)
+                .arg(kChannelCount)
+                .arg(quoted(arguments.join(u' ')));
+    return std::nullopt;
+}
+
+WriteRequest typeWrite(QString request, QVector<std::pair<ProfileField, int>> expected) {
+    return {std::move(request), ReadPart::Types, std::move(expected), std::nullopt};
+}
+
+bool readNothing(const QStringList& arguments, const QString&, Invocation&, QString& error) {
+    return expectCount(arguments, 0, "no arguments", error);
+}
+
+bool readParts(const QStringList& arguments, const QString&, Invocation& invocation,
+               QString& error) {
+    const char* synopsis = "temps|module|address|baud|offsets|types|all";
+    if (!expectCount(arguments, 1, synopsis, error))
+        return false;
+    const QString& word = arguments.first();
+    if (word == QLatin1String("all")) {
+        invocation.parts = allReadParts();
+        return true;
+    }
+    if (word == QLatin1String("address")) {
+        invocation.parts = {ReadPart::StationAddress};
+        return true;
+    }
+    for (ReadPart part : allReadParts()) {
+        if (part != ReadPart::StationAddress && word == readPartKey(part)) {
+            invocation.parts = {part};
+            return true;
+        }
+    }
+    error = QStringLiteral("%1 is not a part to read (%2)").arg(quoted(word), synopsis);
+    return false;
+}
+
+bool readWriteType(const QStringList& arguments, const QString&, Invocation& invocation,
+                   QString& error) {
+    if (!expectCount(arguments, 2, "CH LETTER", error))
+        return false;
+    const std::optional<int> channel = channelOf(arguments.at(0), error);
+    if (!channel)
+        return false;
+    const std::optional<int> type = typeOf(arguments.at(1), error);
+    if (!type)
+        return false;
+    invocation.write = typeWrite(*SensorTypes::writeRequest(*channel, *type),
+                                 {{{ProfileField::Type, *channel}, *type}});
+    return true;
+}
+
+bool readWriteTypes(const QStringList& arguments, const QString&, Invocation& invocation,
+                    QString& error) {
+    const std::optional<QStringList> values = eightValues(arguments, "write types", error);
+    if (!values)
+        return false;
+    QVector<int> types;
+    QVector<std::pair<ProfileField, int>> expected;
+    for (int channel = 1; channel <= kChannelCount; ++channel) {
+        const std::optional<int> type = typeOf(values->at(channel - 1), error);
+        if (!type) {
+            error = QStringLiteral("CH%1: %2").arg(channel).arg(error);
+            return false;
+        }
+        types.append(*type);
+        expected.append({{ProfileField::Type, channel}, *type});
+    }
+    invocation.write = typeWrite(*SensorTypes::writeAllRequest(types), expected);
+    return true;
+}
+
+bool readWriteOffset(const QStringList& arguments, const QString& decimalSeparator,
+                     Invocation& invocation, QString& error) {
+    if (!expectCount(arguments, 2, "CH VALUE", error))
+        return false;
+    const std::optional<int> channel = channelOf(arguments.at(0), error);
+    if (!channel)
+        return false;
+    const std::optional<qint16> tenths = offsetOf(arguments.at(1), decimalSeparator, error);
+    if (!tenths)
+        return false;
+    invocation.write =
+        WriteRequest{*Offsets::writeRequest(*channel, arguments.at(1), decimalSeparator),
+                     ReadPart::Offsets,
+                     {{{ProfileField::Offset, *channel}, *tenths}},
+                     std::nullopt};
+    return true;
+}
+
+bool readWriteOffsets(const QStringList& arguments, const QString& decimalSeparator,
+                      Invocation& invocation, QString& error) {
+    const std::optional<QStringList> values = eightValues(arguments, "write offsets", error);
+    if (!values)
+        return false;
+    QVector<qint16> tenths;
+    QVector<std::pair<ProfileField, int>> expected;
+    for (int channel = 1; channel <= kChannelCount; ++channel) {
+        const std::optional<qint16> value =
+            offsetOf(values->at(channel - 1), decimalSeparator, error);
+        if (!value) {
+            error = QStringLiteral("CH%1: %2").arg(channel).arg(error);
+            return false;
+        }
+        tenths.append(*value);
+        expected.append({{ProfileField::Offset, channel}, *value});
+    }
+    invocation.write =
+        WriteRequest{Offsets::writeAllRequest(tenths), ReadPart::Offsets, expected, std::nullopt};
+    return true;
+}
+
+bool readWriteAddress(const QStringList& arguments, const QString& decimalSeparator,
+                      Invocation& invocation, QString& error) {
+    if (!expectCount(arguments, 1, "N", error))
+        return false;
+    const std::optional<quint16> address =
+        StationAddress::encode(arguments.first(), decimalSeparator);
+    if (!address) {
+        error = QStringLiteral("address %1 is not a number from 0 to 65535")
+                    .arg(quoted(arguments.first()));
+        return false;
+    }
+    invocation.write = WriteRequest{StationAddress::writeRequest(*address),
+                                    ReadPart::StationAddress,
+                                    {{{ProfileField::StationAddress}, *address}},
+                                    std::nullopt};
+    return true;
+}
+
+bool readWriteBaud(const QStringList& arguments, const QString&, Invocation& invocation,
+                   QString& error) {
+    if (!expectCount(arguments, 1, "RATE", error))
+        return false;
+    const std::optional<int> rate = listedRate(arguments.first(), error);
+    if (!rate)
+        return false;
+    const std::optional<QString> request = BaudSetting::writeRequest(*Rates::hostRateIndex(*rate));
+    if (!request) {
+        error = QStringLiteral("rate %1 is listed by the module but never given to it")
+                    .arg(quoted(arguments.first()));
+        return false;
+    }
+    invocation.write =
+        WriteRequest{*request, ReadPart::Baud, {{{ProfileField::Baud}, *rate}}, *rate};
+    return true;
+}
+
+bool readProfilePath(const QStringList& arguments, const QString&, Invocation& invocation,
+                     QString& error) {
+    if (!expectCount(arguments, 1, "FILE", error))
+        return false;
+    if (arguments.first().isEmpty()) {
+        error = QStringLiteral("the profile's file name is empty");
+        return false;
+    }
+    invocation.profilePath = arguments.first();
+    return true;
+}
+
+bool readRaw(const QStringList& arguments, const QString&, Invocation& invocation, QString& error) {
+    const QString text = arguments.join(u' ').simplified();
+    const std::optional<QByteArray> bytes =
+        Module1::GetByteArrForHexString(text, QStringLiteral(" "));
+    if (!bytes || bytes->size() < 2) {
+        error = QStringLiteral("%1 is not a request: at least two bytes in hex, e.g. \"00 03 00 28 "
+                               "00 01\" (the CRC is added)")
+                    .arg(quoted(arguments.join(u' ')));
+        return false;
+    }
+    invocation.rawRequest = text;
+    return true;
+}
+
+const CommandEntry kCommands[] = {
+    {"ports", Command::Ports, "", "the port numbers and the devices behind them", readNothing},
+    {"search", Command::Search, "[--ports LIST] [--rates LIST]",
+     "look for a module; progress on stderr, the port and rate found on stdout", readNothing},
+    {"read", Command::Read, "temps|module|address|baud|offsets|types|all",
+     "read and decode; --watch SECONDS repeats (--count N), --csv FILE records", readParts},
+    {"write type", Command::Write, "CH K|J|R|S|T|E|B|N", "set one channel's thermocouple type",
+     readWriteType},
+    {"write types", Command::Write, "K,K,J,...", "set all eight types", readWriteTypes},
+    {"write offset", Command::Write, "CH VALUE", "set one channel's offset in degrees",
+     readWriteOffset},
+    {"write offsets", Command::Write, "V1,V2,...", "set all eight offsets", readWriteOffsets},
+    {"write address", Command::Write, "N", "set the station address (0 to 65535)",
+     readWriteAddress},
+    {"write baud", Command::Write, "RATE", "set the module's rate (it answers at RATE after)",
+     readWriteBaud},
+    {"profile save", Command::ProfileSave, "FILE", "save the module's configuration as a profile",
+     readProfilePath},
+    {"profile apply", Command::ProfileApply, "FILE [--with-address] [--with-baud] [--dry-run]",
+     "set the module to a profile and verify by read-back", readProfilePath},
+    {"profile diff", Command::ProfileDiff, "FILE", "show where the module differs from a profile",
+     readProfilePath},
+    {"raw", Command::Raw, "\"HEX\"", "send one request (its CRC added), print the reply in hex",
+     readRaw},
+};
+
+const OptionEntry* optionNamed(QStringView name) {
+    for (const OptionEntry& entry : kOptions) {
+        if (name == QLatin1String(entry.name))
+            return &entry;
+    }
+    return nullptr;
+}
+
+const OptionEntry* optionLettered(QChar letter) {
+    for (const OptionEntry& entry : kOptions) {
+        if (entry.letter != 0 && letter == QLatin1Char(entry.letter))
+            return &entry;
+    }
+    return nullptr;
+}
+
+const OptionEntry& entryOf(Option option) {
+    for (const OptionEntry& entry : kOptions) {
+        if (entry.option == option)
+            return entry;
+    }
+    Q_UNREACHABLE();
+}
+
+// A negative number is a value ("write offset 3 -1.5"), not an option.
+bool looksLikeNumber(const QString& argument) {
+    return argument.size() >= 2 && argument.at(0) == u'-' &&
+           (argument.at(1).isDigit() || argument.at(1) == u'.' || argument.at(1) == u',');
+}
+
+// Takes the options out of the arguments, wherever they stand; the rest, in order, is the command
+// and its arguments. After "--" everything is an argument.
+bool splitOptions(const QStringList& arguments, OptionValues& options, QStringList& words,
+                  QString& error) {
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (optionsEnded || !argument.startsWith(u'-') || argument == QLatin1String("-") ||
+            looksLikeNumber(argument)) {
+            words.append(argument);
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionEntry* entry = nullptr;
+        std::optional<QString> inlineValue;
+        if (argument.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = argument.indexOf(u'=');
+            const QStringView name = QStringView(argument).mid(2, equals < 0 ? -1 : equals - 2);
+            entry = optionNamed(name);
+            if (equals >= 0)
+                inlineValue = argument.mid(equals + 1);
+        } else if (argument.size() == 2) {
+            entry = optionLettered(argument.at(1));
+        }
+        if (!entry) {
+            error = QStringLiteral("unknown option %1").arg(quoted(argument));
+            return false;
+        }
+        const QString display = QStringLiteral("--") + QLatin1String(entry->name);
+        if (options.has(entry->option)) {
+            error = QStringLiteral("%1 is given twice").arg(display);
+            return false;
+        }
+        options.given.append(entry->option);
+        if (!entry->valueName) {
+            if (inlineValue) {
+                error = QStringLiteral("%1 takes no value").arg(display);
+                return false;
+            }
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= arguments.size()) {
+                error = QStringLiteral("%1 needs a value (%2)")
+                            .arg(display, QLatin1String(entry->valueName));
+                return false;
+            }
+            inlineValue = arguments.at(++i);
+        }
+        options.values.insert(int(entry->option), *inlineValue);
+    }
+    return true;
+}
+
+std::optional<int> portNumber(const QString& text, QString& error) {
+    QString digits = text.trimmed();
+    if (digits.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        digits = digits.mid(3);
+    const std::optional<int> port = plainNumber(digits);
+    if (port && *port >= 1 && *port <= cComm::kMaxPorts)
+        return port;
+    error = QStringLiteral("port %1 is not COM1 to COM%2").arg(quoted(text)).arg(cComm::kMaxPorts);
+    return std::nullopt;
+}
+
+// "1-16", "3", "1,3,5-8": each number once, in the order given.
+std::optional<QVector<qint32>> portList(const QString& text, QString& error) {
+    QVector<qint32> ports;
+    for (const QString& piece : text.split(u',')) {
+        const QStringList ends = piece.split(u'-');
+        const std::optional<int> first =
+            ends.size() <= 2 ? plainNumber(ends.first()) : std::nullopt;
+        const std::optional<int> last = ends.size() == 2 ? plainNumber(ends.last()) : first;
+        if (!first || !last || *first < 1 || *last > cComm::kMaxPorts || *first > *last) {
+            error = QStringLiteral("port list %1: %2 is not a port 1 to %3 or a range of them")
+                        .arg(quoted(text), quoted(piece))
+                        .arg(cComm::kMaxPorts);
+            return std::nullopt;
+        }
+        for (int port = *first; port <= *last; ++port) {
+            if (!ports.contains(port))
+                ports.append(port);
+        }
+    }
+    return ports;
+}
+
+std::optional<QVector<qint32>> rateListOf(const QString& text, QString& error) {
+    QVector<qint32> rates;
+    for (const QString& piece : text.split(u',')) {
+        const std::optional<int> rate = listedRate(piece.trimmed(), error);
+        if (!rate)
+            return std::nullopt;
+        if (!rates.contains(*rate))
+            rates.append(*rate);
+    }
+    return rates;
+}
+
+// Reads the values of the options that apply to the command.
+bool readOptionValues(const OptionValues& options, const QString& decimalSeparator,
+                      Invocation& invocation, QString& error) {
+    LineChoice& line = invocation.line;
+    if (options.has(Option::Port) && options.has(Option::Device)) {
+        error = QStringLiteral("--port and --device name the line twice: give one of them");
+        return false;
+    }
+    if (options.has(Option::Port)) {
+        const std::optional<int> port = portNumber(options.value(Option::Port), error);
+        if (!port)
+            return false;
+        line.port = *port;
+    }
+    if (options.has(Option::Device)) {
+        line.device = options.value(Option::Device);
+        if (line.device.isEmpty()) {
+            error = QStringLiteral("--device needs a device path");
+            return false;
+        }
+    }
+    if (options.has(Option::Rate)) {
+        const QString text = options.value(Option::Rate);
+        const std::optional<int> rate = listedRate(text, error);
+        if (!rate)
+            return false;
+        if (!Rates::libraryCode(*rate)) {
+            error = QStringLiteral("rate %1 cannot be set on a serial port").arg(quoted(text));
+            return false;
+        }
+        line.rate = *rate;
+    }
+    if (options.has(Option::Timeout)) {
+        const QString text = options.value(Option::Timeout);
+        const std::optional<int> ms = plainNumber(text);
+        if (!ms || *ms < 1 || *ms > kLongestTimeoutMs) {
+            error = QStringLiteral("timeout %1 is not a whole number of ms from 1 to %2")
+                        .arg(quoted(text))
+                        .arg(kLongestTimeoutMs);
+            return false;
+        }
+        line.timeoutMs = *ms;
+    }
+    if (options.has(Option::Watch)) {
+        const QString text = options.value(Option::Watch);
+        const std::optional<double> seconds = readDecimal(text, decimalSeparator);
+        const double ms = seconds ? roundHalfEven(*seconds * 1000) : 0;
+        if (!seconds || ms < 1 || *seconds > kLongestWatchSeconds) {
+            error =
+                QStringLiteral("watch period %1 is not a number of seconds above 0 and up to %2")
+                    .arg(quoted(text))
+                    .arg(kLongestWatchSeconds);
+            return false;
+        }
+        invocation.watchMs = int(ms);
+    }
+    if (options.has(Option::Count)) {
+        const QString text = options.value(Option::Count);
+        const std::optional<int> count = plainNumber(text);
+        if (!count || *count < 1) {
+            error = QStringLiteral("count %1 is not a whole number from 1").arg(quoted(text));
+            return false;
+        }
+        if (!invocation.watchMs) {
+            error = QStringLiteral("--count needs --watch");
+            return false;
+        }
+        invocation.count = *count;
+    }
+    if (options.has(Option::Csv)) {
+        invocation.csvPath = options.value(Option::Csv);
+        const bool recordable = invocation.parts.contains(ReadPart::Temps) ||
+                                invocation.parts.contains(ReadPart::Module);
+        if (invocation.csvPath.isEmpty() || !recordable) {
+            error = QStringLiteral("--csv records temperatures: it goes with read temps, read "
+                                   "module or read all and a file name");
+            return false;
+        }
+    }
+    if (options.has(Option::Ports)) {
+        if (options.has(Option::Device)) {
+            error = QStringLiteral("--ports and --device name the line twice: give one of them");
+            return false;
+        }
+        const std::optional<QVector<qint32>> ports = portList(options.value(Option::Ports), error);
+        if (!ports)
+            return false;
+        invocation.searchPorts = *ports;
+    }
+    if (options.has(Option::Rates)) {
+        const std::optional<QVector<qint32>> rates =
+            rateListOf(options.value(Option::Rates), error);
+        if (!rates)
+            return false;
+        invocation.searchRates = *rates;
+    }
+    invocation.applyOptions.includeStationAddress = options.has(Option::WithAddress);
+    invocation.applyOptions.includeBaud = options.has(Option::WithBaud);
+    invocation.dryRun = options.has(Option::DryRun);
+    invocation.json = options.has(Option::Json);
+    invocation.verbose = options.has(Option::Verbose);
+    return true;
+}
+
+// The command whose words begin `words`, the longest first ("write types" before "write").
+const CommandEntry* commandOf(const QStringList& words, qsizetype& wordsUsed) {
+    const CommandEntry* found = nullptr;
+    for (const CommandEntry& entry : kCommands) {
+        const QStringList entryWords = QString::fromLatin1(entry.words).split(u' ');
+        if (entryWords.size() > words.size() || words.mid(0, entryWords.size()) != entryWords)
+            continue;
+        if (!found || entryWords.size() > wordsUsed) {
+            found = &entry;
+            wordsUsed = entryWords.size();
+        }
+    }
+    return found;
+}
+
+QString commandWordList() {
+    QStringList names;
+    for (const CommandEntry& entry : kCommands) {
+        const QString first = QString::fromLatin1(entry.words).section(u' ', 0, 0);
+        if (!names.contains(first))
+            names.append(first);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+QString secondWordList(const QString& first) {
+    QStringList names;
+    for (const CommandEntry& entry : kCommands) {
+        const QString words = QString::fromLatin1(entry.words);
+        if (words.section(u' ', 0, 0) == first && words.contains(u' '))
+            names.append(words.section(u' ', 1));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+const QVector<ReadPart>& allReadParts() {
+    static const QVector<ReadPart> parts = {ReadPart::Temps,          ReadPart::Module,
+                                            ReadPart::StationAddress, ReadPart::Baud,
+                                            ReadPart::Offsets,        ReadPart::Types};
+    return parts;
+}
+
+QString readPartKey(ReadPart part) {
+    switch (part) {
+    case ReadPart::Temps:
+        return QStringLiteral("temps");
+    case ReadPart::Module:
+        return QStringLiteral("module");
+    case ReadPart::StationAddress:
+        return fieldKey({ProfileField::StationAddress});
+    case ReadPart::Baud:
+        return fieldKey({ProfileField::Baud});
+    case ReadPart::Offsets:
+        return QStringLiteral("offsets");
+    case ReadPart::Types:
+        return QStringLiteral("types");
+    }
+    Q_UNREACHABLE();
+}
+
+Parsed parseArguments(const QStringList& arguments, const QString& decimalSeparator) {
+    Parsed parsed;
+    OptionValues options;
+    QStringList words;
+    if (!splitOptions(arguments, options, words, parsed.error))
+        return parsed;
+    Invocation invocation;
+    if (options.has(Option::Help) || options.has(Option::Version)) {
+        invocation.command = options.has(Option::Help) ? Command::Help : Command::Version;
+        parsed.invocation = invocation;
+        return parsed;
+    }
+    if (words.isEmpty()) {
+        parsed.error = QStringLiteral("no command given (%1)").arg(commandWordList());
+        return parsed;
+    }
+    qsizetype wordsUsed = 0;
+    const CommandEntry* entry = commandOf(words, wordsUsed);
+    if (!entry) {
+        const QString second = secondWordList(words.first());
+        parsed.error = second.isEmpty() ? QStringLiteral("unknown command %1 (%2)")
+                                              .arg(quoted(words.first()), commandWordList())
+                                        : QStringLiteral("%1 needs one of: %2")
+                                              .arg(quoted(words.mid(0, 2).join(u' ')), second);
+        return parsed;
+    }
+    invocation.command = entry->command;
+    for (Option option : options.given) {
+        const OptionEntry& optionEntry = entryOf(option);
+        if (!(optionEntry.commands & bit(entry->command))) {
+            parsed.error = QStringLiteral("--%1 does not go with %2")
+                               .arg(QLatin1String(optionEntry.name), QLatin1String(entry->words));
+            return parsed;
+        }
+    }
+    if (!entry->read(words.mid(wordsUsed), decimalSeparator, invocation, parsed.error))
+        return parsed;
+    if (!readOptionValues(options, decimalSeparator, invocation, parsed.error))
+        return parsed;
+    parsed.invocation = invocation;
+    return parsed;
+}
+
+QString helpText() {
+    QString text = QStringLiteral(
+        "Usage: qx40ctl [options] COMMAND [ARGUMENTS]\n"
+        "The QX40-K module on the command line: the window's requests, decodes, search and\n"
+        "profiles, for scripts, test benches and production lines.\n\nCommands:\n");
+    for (const CommandEntry& entry : kCommands) {
+        const QString usage =
+            QString::fromLatin1(entry.words) + u' ' + QLatin1String(entry.synopsis);
+        text +=
+            QStringLiteral("  %1\n      %2\n").arg(usage.trimmed(), QLatin1String(entry.summary));
+    }
+    text += QStringLiteral("\nOptions:\n");
+    for (const OptionEntry& entry : kOptions) {
+        QString names = QStringLiteral("--") + QLatin1String(entry.name);
+        if (entry.letter)
+            names = QStringLiteral("-%1, %2").arg(QLatin1Char(entry.letter)).arg(names);
+        if (entry.valueName)
+            names += u' ' + QLatin1String(entry.valueName);
+        text += QStringLiteral("  %1\n      %2\n").arg(names, QLatin1String(entry.description));
+    }
+    text += QStringLiteral(
+        "\nExit codes: 0 done; 1 usage or bad value (nothing sent); 2 port cannot be opened;\n"
+        "3 no reply or an exception reply; 4 verification failed (read-back differs).\n"
+        "See qx40ctl(1).");
+    return text;
+}
+
+QString versionText() {
+    return QStringLiteral("qx40ctl %1").arg(QLatin1String(QX40_VERSION));
+}
+
+} // namespace Ctl

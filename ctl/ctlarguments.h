@@ -1,0 +1,108 @@
+#pragma once
+
+#include "profiles/applyplan.h"
+#include "profiles/moduleprofile.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+#include <utility>
+
+// The command line of qx40ctl: its commands, its options and every check made on their values
+// before anything is sent. Pure: no port, no file, no output.
+namespace Ctl {
+
+// How the program ends, as the manual page lists it.
+enum ExitCode {
+    kDone = 0,
+    kUsage = 1,
+    kPortUnavailable = 2,
+    kNoReply = 3,
+    kVerifyFailed = 4,
+};
+
+enum class Command {
+    Help,
+    Version,
+    Ports,
+    Search,
+    Read,
+    Write,
+    ProfileSave,
+    ProfileApply,
+    ProfileDiff,
+    Raw,
+};
+
+// What a read takes from the module; each part is one request.
+enum class ReadPart { Temps, Module, StationAddress, Baud, Offsets, Types };
+
+// The parts in the order `read all` reads and prints them.
+const QVector<ReadPart>& allReadParts();
+// The part's key in JSON output, the profile file's where it has one: "temps", "module",
+// "station_address", "baud", "offsets", "types".
+QString readPartKey(ReadPart part);
+
+// One write of the `write` command: the request as the window's panels build it, and what the
+// read-back must show for it to count as done.
+struct WriteRequest {
+    QString request;
+    ReadPart readBack = ReadPart::Offsets;
+    QVector<std::pair<ProfileField, int>> expected;
+    // A new baud setting: the module answers at this rate from its reply on.
+    std::optional<int> newRate;
+};
+
+// The port a command talks through: a port number of the port map (the window's numbers), or a
+// device path given directly.
+struct LineChoice {
+    int port = 1;
+    QString device;
+    int rate = 9600;
+    // The wait for each reply in ms; none for the reply cycle's own deadline.
+    std::optional<int> timeoutMs;
+};
+
+struct Invocation {
+    Command command = Command::Help;
+    LineChoice line;
+    bool json = false;
+    bool verbose = false;
+
+    QVector<ReadPart> parts;
+    // --watch: the period of the repeated reads in ms.
+    std::optional<int> watchMs;
+    // --count: how many rounds; none repeats until stopped.
+    std::optional<int> count;
+    QString csvPath;
+
+    QVector<qint32> searchPorts;
+    QVector<qint32> searchRates;
+
+    std::optional<WriteRequest> write;
+
+    QString profilePath;
+    ApplyOptions applyOptions;
+    bool dryRun = false;
+
+    // The hex command text of `raw`, its bytes separated by single spaces.
+    QString rawRequest;
+};
+
+struct Parsed {
+    // Set when the arguments are good.
+    std::optional<Invocation> invocation;
+    // The one message that says what is wrong, naming the value; empty when good.
+    QString error;
+};
+
+// Reads the arguments (without the program's name). `decimalSeparator` is the user's, accepted
+// beside "." in offsets and periods as the window's boxes accept it.
+Parsed parseArguments(const QStringList& arguments, const QString& decimalSeparator);
+
+QString helpText();
+QString versionText();
+
+} // namespace Ctl

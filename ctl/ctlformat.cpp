@@ -1,0 +1,387 @@
+#include "ctl/ctlformat.h"
+
+#include "protocol/codec.h"
+#include "protocol/filetexts.h"
+#include "protocol/temperatures.h"
+#include "protocol/textrules.h"
+#include "serial/portreport.h"
+
+#include <QLocale>
+
+namespace Ctl {
+
+namespace {
+
+const QString kNull = QStringLiteral("null");
+// What the human text shows for a value no reply has given.
+const QString kNoReply = QStringLiteral("(no reply)");
+
+// A JSON object's text with its keys in the order they are added; values are JSON texts.
+class JsonObject {
+public:
+    JsonObject& add(const QString& key, const QString& jsonValue) {
+        m_members.append(jsonString(key) + QStringLiteral(": ") + jsonValue);
+        return *this;
+    }
+    QString text() const { return u'{' + m_members.join(QStringLiteral(", ")) + u'}'; }
+
+private:
+    QStringList m_members;
+};
+
+QString jsonArray(const QStringList& jsonValues) {
+    return u'[' + jsonValues.join(QStringLiteral(", ")) + u']';
+}
+
+// A temperature in °C, none for a faulty sensor or a register no reply gave.
+QString temperatureJson(const std::optional<qint16>& tenths) {
+    if (!tenths || *tenths == kFaultTemperature)
+        return kNull;
+    return fileTenthsText(*tenths);
+}
+
+QString temperatureHuman(const std::optional<qint16>& tenths, const QString& decimalSeparator) {
+    if (!tenths)
+        return kNoReply;
+    if (*tenths == kFaultTemperature)
+        return temperatureText(*tenths);
+    return tenthsText(*tenths, decimalSeparator);
+}
+
+template <class T> bool anyKnown(const T& values) {
+    for (const auto& value : values) {
+        if (value)
+            return true;
+    }
+    return false;
+}
+
+// A field's value in JSON: a type as its letter, the others as numbers.
+QString fieldJson(ProfileField field, const std::optional<int>& value) {
+    if (!value)
+        return kNull;
+    const QString text = fieldValueText(field, *value);
+    return field.kind == ProfileField::Type ? jsonString(text) : text;
+}
+
+// A field's value as a person reads it, in the user's decimal separator.
+QString fieldHuman(ProfileField field, const std::optional<int>& value,
+                   const QString& decimalSeparator) {
+    if (!value)
+        return kNoReply;
+    if (field.kind == ProfileField::Offset)
+        return tenthsText(float(*value), decimalSeparator);
+    return fieldValueText(field, *value);
+}
+
+// The fields a part of the configuration shows, in channel order.
+QVector<ProfileField> fieldsOf(ReadPart part) {
+    QVector<ProfileField> fields;
+    switch (part) {
+    case ReadPart::StationAddress:
+        fields.append(ProfileField{ProfileField::StationAddress});
+        break;
+    case ReadPart::Baud:
+        fields.append(ProfileField{ProfileField::Baud});
+        break;
+    case ReadPart::Offsets:
+    case ReadPart::Types:
+        for (int channel = 1; channel <= kChannelCount; ++channel)
+            fields.append(
+                {part == ReadPart::Offsets ? ProfileField::Offset : ProfileField::Type, channel});
+        break;
+    case ReadPart::Temps:
+    case ReadPart::Module:
+        break;
+    }
+    return fields;
+}
+
+bool isChannelPart(ReadPart part) {
+    return part == ReadPart::Temps || part == ReadPart::Offsets || part == ReadPart::Types;
+}
+
+QString partJson(ReadPart part, const ReadValues& values) {
+    QStringList items;
+    if (part == ReadPart::Temps) {
+        for (const std::optional<qint16>& tenths : values.sample.channelTenths)
+            items.append(temperatureJson(tenths));
+    } else if (part == ReadPart::Module) {
+        return temperatureJson(values.sample.moduleTenths);
+    } else {
+        for (ProfileField field : fieldsOf(part))
+            items.append(fieldJson(field, fieldValue(values.configuration, field)));
+    }
+    if (!isChannelPart(part))
+        return items.first();
+    // A part no reply gave is null as a whole, so it is not mistaken for eight faults.
+    const bool known = part == ReadPart::Temps ? anyKnown(values.sample.channelTenths)
+                                               : items.count(kNull) < items.size();
+    return known ? jsonArray(items) : kNull;
+}
+
+QString partHuman(ReadPart part, const ReadValues& values, const QString& decimalSeparator) {
+    QStringList items;
+    if (part == ReadPart::Temps) {
+        if (!anyKnown(values.sample.channelTenths))
+            return kNoReply;
+        for (const std::optional<qint16>& tenths : values.sample.channelTenths)
+            items.append(temperatureHuman(tenths, decimalSeparator));
+    } else if (part == ReadPart::Module) {
+        return temperatureHuman(values.sample.moduleTenths, decimalSeparator);
+    } else {
+        for (ProfileField field : fieldsOf(part))
+            items.append(
+                fieldHuman(field, fieldValue(values.configuration, field), decimalSeparator));
+        if (items.count(kNoReply) == items.size())
+            return kNoReply;
+    }
+    return items.join(QStringLiteral("  "));
+}
+
+// The configuration part a read of the module's settings fills.
+std::optional<ConfigurationPart> configurationPartOf(ReadPart part) {
+    switch (part) {
+    case ReadPart::StationAddress:
+        return ConfigurationPart::StationAddress;
+    case ReadPart::Baud:
+        return ConfigurationPart::Baud;
+    case ReadPart::Offsets:
+        return ConfigurationPart::Offsets;
+    case ReadPart::Types:
+        return ConfigurationPart::Types;
+    case ReadPart::Temps:
+    case ReadPart::Module:
+        return std::nullopt;
+    }
+    Q_UNREACHABLE();
+}
+
+const ConfigurationRead& configurationReadOf(ConfigurationPart part) {
+    for (const ConfigurationRead& read : configurationReads()) {
+        if (read.part == part)
+            return read;
+    }
+    Q_UNREACHABLE();
+}
+
+QString humanTime(const QDateTime& time) {
+    return QLocale::system().toString(time.date(), QLocale::ShortFormat) + u' ' +
+           time.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace
+
+void takeReadReply(ReadValues& values, ReadPart part, const QByteArray& reply) {
+    if (part == ReadPart::Temps)
+        values.sample.channelTenths = channelTenthsOf(reply);
+    else if (part == ReadPart::Module)
+        values.sample.moduleTenths = moduleTenthsOf(reply);
+    else
+        takeConfigurationReply(values.configuration, *configurationPartOf(part), reply);
+}
+
+QString readRequest(ReadPart part) {
+    if (part == ReadPart::Temps)
+        return ChannelTemperatures::readAllRequest();
+    if (part == ReadPart::Module)
+        return ModuleTemperature::readRequest();
+    return configurationReadOf(*configurationPartOf(part)).request;
+}
+
+int readCode(ReadPart part) {
+    if (part == ReadPart::Temps)
+        return ChannelTemperatures::kReadAllCode;
+    if (part == ReadPart::Module)
+        return ModuleTemperature::kReadCode;
+    return configurationReadOf(*configurationPartOf(part)).code;
+}
+
+QString jsonString(const QString& text) {
+    QString quoted = QStringLiteral("\"");
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            quoted.append(QStringLiteral("\\\""));
+            break;
+        case u'\\':
+            quoted.append(QStringLiteral("\\\\"));
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                quoted.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+            else
+                quoted.append(c);
+        }
+    }
+    return quoted + u'"';
+}
+
+QString readJson(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime) {
+    JsonObject object;
+    if (withTime)
+        object.add(QStringLiteral("time"), jsonString(fileTimestamp(values.sample.time)));
+    for (ReadPart part : parts)
+        object.add(readPartKey(part), partJson(part, values));
+    return object.text();
+}
+
+QStringList readText(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime,
+                     const QString& decimalSeparator) {
+    QStringList lines;
+    if (withTime)
+        lines.append(QStringLiteral("time: ") + humanTime(values.sample.time));
+    for (ReadPart part : parts)
+        lines.append(readPartKey(part) + QStringLiteral(": ") +
+                     partHuman(part, values, decimalSeparator));
+    return lines;
+}
+
+QString portsJson(const QVector<PortEntry>& ports) {
+    QStringList items;
+    for (const PortEntry& entry : ports) {
+        items.append(JsonObject()
+                         .add(QStringLiteral("port"), QString::number(entry.port))
+                         .add(QStringLiteral("device"), jsonString(entry.device))
+                         .text());
+    }
+    return JsonObject().add(QStringLiteral("ports"), jsonArray(items)).text();
+}
+
+QStringList portsText(const QVector<PortEntry>& ports) {
+    QStringList lines;
+    for (const PortEntry& entry : ports)
+        lines.append(QStringLiteral("COM%1  %2").arg(entry.port).arg(entry.device));
+    return lines;
+}
+
+QString searchJson(std::optional<int> port, const QString& device, int rate) {
+    return JsonObject()
+        .add(QStringLiteral("port"), port ? QString::number(*port) : kNull)
+        .add(QStringLiteral("device"), jsonString(device))
+        .add(fieldKey({ProfileField::Baud}), QString::number(rate))
+        .text();
+}
+
+QString searchText(std::optional<int> port, const QString& device, int rate) {
+    if (!port)
+        return QStringLiteral("%1 %2").arg(device).arg(rate);
+    return QStringLiteral("COM%1 %2  (%3)").arg(*port).arg(rate).arg(device);
+}
+
+QString rawJson(const QByteArray& request, const QByteArray& reply) {
+    return JsonObject()
+        .add(QStringLiteral("request"), jsonString(Module1::GetHEXString(request)))
+        .add(QStringLiteral("reply"), jsonString(Module1::GetHEXString(reply)))
+        .text();
+}
+
+QString diffJson(const QVector<FieldDiff>& diff) {
+    QStringList items;
+    for (const FieldDiff& entry : diff) {
+        if (!entry.differs())
+            continue;
+        items.append(JsonObject()
+                         .add(QStringLiteral("field"), jsonString(fieldKey(entry.field)))
+                         .add(QStringLiteral("module"), fieldJson(entry.field, entry.moduleValue))
+                         .add(QStringLiteral("profile"), fieldJson(entry.field, entry.profileValue))
+                         .text());
+    }
+    return JsonObject().add(QStringLiteral("differences"), jsonArray(items)).text();
+}
+
+QString planJson(const QVector<PlannedWrite>& plan) {
+    QStringList items;
+    for (const PlannedWrite& write : plan) {
+        QStringList fields;
+        for (ProfileField field : write.fields)
+            fields.append(jsonString(fieldKey(field)));
+        items.append(JsonObject()
+                         .add(QStringLiteral("request"), jsonString(write.request))
+                         .add(QStringLiteral("fields"), jsonArray(fields))
+                         .text());
+    }
+    return JsonObject().add(QStringLiteral("plan"), jsonArray(items)).text();
+}
+
+QStringList planText(const QVector<PlannedWrite>& plan) {
+    QStringList lines;
+    for (const PlannedWrite& write : plan) {
+        QStringList labels;
+        for (ProfileField field : write.fields)
+            labels.append(fieldLabel(field));
+        lines.append(
+            QStringLiteral("%1: %2").arg(labels.join(QStringLiteral(", ")), write.request));
+    }
+    return lines;
+}
+
+QString outcomeKey(FieldOutcome outcome) {
+    switch (outcome) {
+    case FieldOutcome::Same:
+        return QStringLiteral("same");
+    case FieldOutcome::WrittenVerified:
+        return QStringLiteral("written_verified");
+    case FieldOutcome::Unverified:
+        return QStringLiteral("unverified");
+    case FieldOutcome::Failed:
+        return QStringLiteral("failed");
+    case FieldOutcome::NotWritten:
+        return QStringLiteral("not_written");
+    }
+    Q_UNREACHABLE();
+}
+
+bool applyVerified(const QVector<FieldResult>& results) {
+    for (const FieldResult& result : results) {
+        if (result.outcome == FieldOutcome::Failed || result.outcome == FieldOutcome::Unverified)
+            return false;
+    }
+    return true;
+}
+
+QString applyJson(const QVector<FieldResult>& results, bool verified) {
+    QStringList items;
+    for (const FieldResult& result : results) {
+        items.append(JsonObject()
+                         .add(QStringLiteral("field"), jsonString(fieldKey(result.field)))
+                         .add(QStringLiteral("profile"), fieldJson(result.field, result.wanted))
+                         .add(QStringLiteral("before"), fieldJson(result.field, result.before))
+                         .add(QStringLiteral("after"), fieldJson(result.field, result.after))
+                         .add(QStringLiteral("outcome"), jsonString(outcomeKey(result.outcome)))
+                         .text());
+    }
+    return JsonObject()
+        .add(QStringLiteral("fields"), jsonArray(items))
+        .add(QStringLiteral("verified"),
+             verified ? QStringLiteral("true") : QStringLiteral("false"))
+        .text();
+}
+
+QStringList applyText(const QVector<FieldResult>& results, const QString& separator) {
+    QStringList lines;
+    for (const FieldResult& result : results) {
+        const QString wanted = fieldHuman(result.field, result.wanted, separator);
+        const QString values =
+            result.before == result.wanted
+                ? wanted
+                : QStringLiteral("%1 → %2").arg(fieldHuman(result.field, result.before, separator),
+                                                wanted);
+        lines.append(QStringLiteral("%1: %2  %3")
+                         .arg(fieldLabel(result.field), values, outcomeText(result.outcome)));
+    }
+    return lines;
+}
+
+QString openFailureText(const QString& name, const QString& device, bool denied, bool exists) {
+    if (device.isEmpty())
+        return QStringLiteral("%1 names no serial device (qx40ctl ports lists them)").arg(name);
+    if (denied)
+        return noPermissionLine({device});
+    if (!exists)
+        return QStringLiteral("%1: no such device").arg(device);
+    const QString named = name == device ? device : QStringLiteral("%1 (%2)").arg(name, device);
+    return QStringLiteral("%1 is busy: another program holds it").arg(named);
+}
+
+} // namespace Ctl

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "acquisition/pollsample.h"
+#include "ctl/ctlarguments.h"
+#include "profiles/applyplan.h"
+#include "profiles/moduleprofile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// What qx40ctl prints. Human text is in the user's decimal separator with the window's texts
+// for values ("错误" for a faulty sensor); JSON is one object per line, its keys always in the
+// same order, numbers with a full stop and times in ISO 8601. Pure functions.
+namespace Ctl {
+
+// What one round of reads showed; a part not read, or not answered, is none.
+struct ReadValues {
+    // Its time, the temperatures and the module temperature, as a recording's row takes them.
+    PollSample sample;
+    ModuleReading configuration;
+};
+
+// Takes what an answer to the read of `part` shows.
+void takeReadReply(ReadValues& values, ReadPart part, const QByteArray& reply);
+// The read of a part: its hex command text and its pending reply code.
+QString readRequest(ReadPart part);
+int readCode(ReadPart part);
+
+// A JSON string literal.
+QString jsonString(const QString& text);
+
+// One object of the parts in `parts`, in their order, after "time" when `withTime` is set.
+QString readJson(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime);
+// One line per part, "temps: 23.5 24.1 错误 …", after a "time:" line when `withTime` is set.
+QStringList readText(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime,
+                     const QString& decimalSeparator);
+
+// The port numbers that can be opened with their devices.
+struct PortEntry {
+    int port;
+    QString device;
+};
+QString portsJson(const QVector<PortEntry>& ports);
+QStringList portsText(const QVector<PortEntry>& ports);
+
+// The port found (none for a device named directly), its device and the rate.
+QString searchJson(std::optional<int> port, const QString& device, int rate);
+QString searchText(std::optional<int> port, const QString& device, int rate);
+
+QString rawJson(const QByteArray& request, const QByteArray& reply);
+
+// Where the module differs from a profile: JSON lists every differing field; the text is the
+// window's diff lines.
+QString diffJson(const QVector<FieldDiff>& diff);
+
+// The writes an apply would send.
+QString planJson(const QVector<PlannedWrite>& plan);
+QStringList planText(const QVector<PlannedWrite>& plan);
+
+// Every field of an apply with its verdict.
+QString applyJson(const QVector<FieldResult>& results, bool verified);
+QStringList applyText(const QVector<FieldResult>& results, const QString& decimalSeparator);
+// The verdict's key in JSON: "same", "written_verified", "unverified", "failed", "not_written".
+QString outcomeKey(FieldOutcome outcome);
+// True when every field holds the profile's value, or was left out on purpose.
+bool applyVerified(const QVector<FieldResult>& results);
+
+// Why a port did not open, for stderr: no device behind the number, no permission (the window's
+// dialout hint), a device that is not there, or one that another program holds. `name` is how
+// the command line named it, "COM3" or the device path.
+QString openFailureText(const QString& name, const QString& device, bool denied, bool exists);
+
+} // namespace Ctl

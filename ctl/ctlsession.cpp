@@ -1,0 +1,203 @@
+#include "ctl/ctlsession.h"
+
+#include "autodetect/cautocomm.h"
+#include "autodetect/searchreply.h"
+#include "ctl/ctlio.h"
+#include "platform/qtplatform.h"
+#include "platform/timer.h"
+#include "protocol/codec.h"
+#include "serial/ccomm.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTimer>
+
+namespace Ctl {
+
+namespace {
+
+// The number a device named on the command line goes by inside the port map.
+constexpr int kDevicePort = 1;
+
+PortMap portMapOf(const LineChoice& line) {
+    if (!line.device.isEmpty())
+        return PortMap({{kDevicePort, line.device}}, [] { return QStringList(); });
+    return PortMap::fromSettings(*openToolSettings());
+}
+
+} // namespace
+
+CtlSession::CtlSession(const LineChoice& line, Output& diagnostics, bool verbose, QObject* parent)
+    : QObject(parent), m_line(line), m_diagnostics(diagnostics), m_verbose(verbose),
+      m_platform(std::make_unique<QtPlatform>(portMapOf(line))),
+      m_pollTimer(m_platform->createTimer()), m_timer1(m_platform->createTimer()),
+      m_deadline(m_platform->createTimer()), m_searchTimer(m_platform->createTimer()) {
+    m_timer1->setInterval(ReplyCycle::kReplyDelayMs);
+    m_timer1->setEnabled(false);
+    m_cycle = new ReplyCycle(*m_timer1, *m_deadline, *this, this);
+    m_cycle->setFixedDeadline(line.timeoutMs);
+    m_comm = new cComm(m_platform->serial(), m_platform->ticks(), this);
+    m_comm->InitObject(m_pollTimer.get());
+    m_cycle->attach(m_comm);
+}
+
+CtlSession::~CtlSession() {
+    close();
+    m_pollTimer->setEnabled(false);
+    m_cycle->attach(nullptr);
+    delete m_comm;
+}
+
+int CtlSession::portNumber() const {
+    return m_line.device.isEmpty() ? m_line.port : kDevicePort;
+}
+
+QString CtlSession::lineName() const {
+    return m_line.device.isEmpty() ? QStringLiteral("COM%1").arg(m_line.port) : m_line.device;
+}
+
+QString CtlSession::deviceOf(int port) {
+    return m_platform->serial().deviceName(port);
+}
+
+bool CtlSession::open(int rate) {
+    const cComm::OpenResult result = m_comm->OpenComm(portNumber(), rate);
+    if (result == cComm::Opened)
+        return true;
+    if (result == cComm::RateRefused) {
+        m_diagnostics.line(
+            QStringLiteral("qx40ctl: %1 bit/s cannot be set on a serial port").arg(rate));
+        return false;
+    }
+    const QString device = deviceOf(portNumber());
+    const bool denied = m_platform->serial().deniedDevices().contains(device);
+    m_diagnostics.line(QStringLiteral("qx40ctl: ") +
+                       openFailureText(lineName(), device, denied, QFileInfo::exists(device)));
+    return false;
+}
+
+void CtlSession::close() {
+    m_cycle->clear();
+    m_comm->CloseComm();
+}
+
+bool CtlSession::reopen(int rate) {
+    m_comm->CloseComm();
+    return open(rate);
+}
+
+int CtlSession::rate() const {
+    return m_comm->Baudrate();
+}
+
+RequestOutcome CtlSession::request(int code, const QString& hexCommandText) {
+    std::optional<RequestOutcome> result;
+    if (m_stopped)
+        return RequestOutcome{};
+    m_cycle->submit(code, hexCommandText, this, [this, &result](const RequestOutcome& outcome) {
+        result = outcome;
+        wake();
+    });
+    while (!result && waitForWake()) {
+    }
+    return result.value_or(RequestOutcome{});
+}
+
+bool CtlSession::waitForWake() {
+    if (m_stopped)
+        return false;
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+    return !m_stopped;
+}
+
+void CtlSession::wake() {
+    if (m_loop)
+        m_loop->quit();
+}
+
+bool CtlSession::pause(int ms) {
+    if (m_stopped)
+        return false;
+    QTimer::singleShot(ms, this, &CtlSession::wake);
+    return waitForWake();
+}
+
+void CtlSession::stop() {
+    m_stopped = true;
+    // Every request's completion runs here with Cancelled.
+    m_cycle->clear();
+    wake();
+}
+
+QVector<PortEntry> CtlSession::openablePorts(QStringList& denied) {
+    QVector<qint32> ports;
+    const int count = m_comm->GetComPortList(ports);
+    QVector<PortEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({ports[i], m_platform->serial().deviceName(ports[i])});
+    denied = m_platform->serial().deniedDevices();
+    return entries;
+}
+
+std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports,
+                                                    const QVector<qint32>& rates) {
+    std::optional<Found> found;
+    m_cycle->lendLineToSearch();
+    cAutoComm scanner(*m_platform);
+    scanner.InitComm(m_comm, m_searchTimer.get(),
+                     Module1::BuildFrame(SearchReply::kProbeRequest).value());
+    if (!m_line.device.isEmpty())
+        scanner.SetPortList({kDevicePort});
+    else if (!ports.isEmpty())
+        scanner.SetPortList(ports);
+    if (!rates.isEmpty())
+        scanner.SetBaudList(rates);
+    connect(&scanner, &cAutoComm::EndDetect, this, [this](int port, int rate, bool isOK) {
+        const QString name =
+            m_line.device.isEmpty() ? QStringLiteral("COM%1").arg(port) : m_line.device;
+        m_diagnostics.line(
+            QStringLiteral("%1 at %2 bit/s: %3")
+                .arg(name)
+                .arg(rate)
+                .arg(isOK ? QStringLiteral("a module answers") : QStringLiteral("no answer")));
+    });
+    connect(&scanner, &cAutoComm::RecvData, this,
+            [&scanner, &found](QByteArray& outData, bool& isContinue) {
+                isContinue = !SearchReply::isModuleAnswer(outData, scanner.ProbeFrame());
+                if (!isContinue)
+                    found = Found{scanner.ComPort(), QString(), scanner.Baudrate()};
+            });
+    bool ended = false;
+    connect(&scanner, &cAutoComm::AllOK, this, [this, &ended] {
+        ended = true;
+        wake();
+    });
+    scanner.StartAutoDetect();
+    while (!ended && waitForWake()) {
+    }
+    m_searchTimer->setEnabled(false);
+    m_comm->CloseComm();
+    m_cycle->takeLineBack();
+    if (found) {
+        found->device = deviceOf(*found->port);
+        if (!m_line.device.isEmpty())
+            found->port.reset();
+    }
+    return found;
+}
+
+void CtlSession::AddMonitor(const QString& text) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_diagnostics.line(lines);
+}
+
+void CtlSession::showInformation(const QString& text) {
+    m_diagnostics.line(QStringLiteral("qx40ctl: ") + text);
+}
+
+} // namespace Ctl

@@ -1,0 +1,234 @@
+#include "panels/profilepanel.h"
+
+#include "profiles/commissioningrecord.h"
+#include "profiles/profilejson.h"
+#include "profiles/toolversion.h"
+#include "protocol/replycycle.h"
+#include "ui/controls.h"
+#include "ui/layout.h"
+#include "ui/messenger.h"
+#include "ui/profiledialogs.h"
+#include "ui/recorddocument.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace {
+
+const QString kTitle = QStringLiteral("模块配置");
+
+QPushButton* makePanelButton(QWidget* frame, const char* name, const QString& caption, int left,
+                             int top) {
+    QPushButton* button = makeButton(frame, name, caption, left, top, 1230, 345);
+    button->setFont(songFont(9));
+    return button;
+}
+
+// "qx40-addr7-20261231-101500": the module's address and the time, so files of a cabinet's
+// modules sort by address and read.
+QString fileStem(const std::optional<quint16>& address, const QDateTime& time) {
+    return QStringLiteral("qx40-addr%1-%2")
+        .arg(address ? QString::number(*address) : QStringLiteral("unknown"),
+             time.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+} // namespace
+
+ProfilePanel::ProfilePanel(const PanelFrame& frame, const PanelContext& context)
+    : DevicePanel(PendingCodes::Panel::None, frame, context.window, context.cycle,
+                  context.messenger, context.parent),
+      m_host(context.host), m_dialogs(context.dialogs),
+      m_applier(new ProfileApplier(context.cycle, this)),
+      cmdReadConfig(
+          makePanelButton(m_frame, "cmdReadConfig", QStringLiteral("读取配置"), 120, 240)),
+      cmdSaveConfig(makePanelButton(m_frame, "cmdSaveConfig", QStringLiteral("保存…"), 1470, 240)),
+      cmdApplyConfig(
+          makePanelButton(m_frame, "cmdApplyConfig", QStringLiteral("写入配置…"), 120, 630)),
+      cmdReport(makePanelButton(m_frame, "cmdReport", QStringLiteral("报告…"), 1470, 630)) {
+    connect(cmdReadConfig, &QPushButton::clicked, this, &ProfilePanel::cmdReadConfig_Click);
+    connect(cmdSaveConfig, &QPushButton::clicked, this, &ProfilePanel::cmdSaveConfig_Click);
+    connect(cmdApplyConfig, &QPushButton::clicked, this, &ProfilePanel::cmdApplyConfig_Click);
+    connect(cmdReport, &QPushButton::clicked, this, &ProfilePanel::cmdReport_Click);
+    // The runner ends inside the reply cycle's own calls (a reply's tick, a deadline, the port's
+    // close): what follows, often a dialog with its own event loop, runs from the event loop.
+    connect(m_applier, &ProfileApplier::readFinished, this, &ProfilePanel::onReadFinished,
+            Qt::QueuedConnection);
+    connect(m_applier, &ProfileApplier::confirmationNeeded, this,
+            &ProfilePanel::onConfirmationNeeded, Qt::QueuedConnection);
+    connect(m_applier, &ProfileApplier::applyFinished, this, &ProfilePanel::onApplyFinished,
+            Qt::QueuedConnection);
+    updateButtons();
+}
+
+void ProfilePanel::portStateChanged(bool open) {
+    // Another port, or the same one after a while: the module may not be the one read.
+    if (open != m_portOpen)
+        m_reading.reset();
+    m_portOpen = open;
+    updateButtons();
+}
+
+void ProfilePanel::updateButtons() {
+    const bool usable = m_portOpen && !isLocked() && !m_applier->isBusy();
+    for (QPushButton* button : {cmdReadConfig, cmdSaveConfig, cmdApplyConfig, cmdReport})
+        button->setEnabled(usable);
+}
+
+void ProfilePanel::showMessage(const QString& text) {
+    m_messenger.show(text, Messenger::Icon::Information, kTitle);
+}
+
+void ProfilePanel::cmdReadConfig_Click() {
+    startRead(AfterRead::Show);
+}
+
+// A reading is saved as it is only while no write has gone out since it was taken.
+void ProfilePanel::cmdSaveConfig_Click() {
+    if (m_reading && m_writesAtReading == m_cycle.writesSent())
+        saveReading(*m_reading);
+    else
+        startRead(AfterRead::Save);
+}
+
+void ProfilePanel::cmdApplyConfig_Click() {
+    const QString path = m_dialogs.profileToOpen();
+    if (path.isEmpty())
+        return;
+    const ProfileLoad load = loadProfile(path);
+    if (!load.profile) {
+        showMessage(load.error);
+        return;
+    }
+    m_profilePath = path;
+    m_profileWarnings = load.warnings;
+    m_host.lockRequests();
+    m_applier->apply(*load.profile);
+}
+
+void ProfilePanel::cmdReport_Click() {
+    startRead(AfterRead::Record);
+}
+
+void ProfilePanel::startRead(AfterRead after) {
+    m_afterRead = after;
+    m_host.lockRequests();
+    m_applier->read(after == AfterRead::Record
+                        ? ProfileApplier::ReadScope::ConfigurationAndTemperatures
+                        : ProfileApplier::ReadScope::Configuration);
+}
+
+void ProfilePanel::onReadFinished(const ModuleSnapshot& snapshot) {
+    m_host.unlockRequests();
+    if (!snapshot.failure) {
+        m_reading = snapshot.configuration;
+        m_readAt = QDateTime::currentDateTime();
+        m_writesAtReading = m_cycle.writesSent();
+    }
+    switch (m_afterRead) {
+    case AfterRead::Show:
+        if (snapshot.failure)
+            showMessage(QStringLiteral("读取配置失败: ") + failureText(*snapshot.failure));
+        return;
+    case AfterRead::Save:
+        if (snapshot.failure)
+            showMessage(QStringLiteral("读取配置失败, 未保存: ") + failureText(*snapshot.failure));
+        else
+            saveReading(snapshot.configuration);
+        return;
+    case AfterRead::Record:
+        if (snapshot.failure)
+            showMessage(QStringLiteral("读取模块失败, 未生成报告: ") +
+                        failureText(*snapshot.failure));
+        else
+            writeRecord(snapshot);
+        return;
+    case AfterRead::Reverify:
+        m_lastApply->takeLaterReading(snapshot.configuration);
+        if (snapshot.failure)
+            m_lastApply->readBackFailure = snapshot.failure;
+        m_dialogs.showApplyResult(*m_lastApply);
+        return;
+    }
+}
+
+void ProfilePanel::saveReading(const ModuleReading& reading) {
+    const QVector<ProfileField> missing = fieldsMissingForProfile(reading);
+    if (!missing.isEmpty()) {
+        QStringList names;
+        for (ProfileField field : missing)
+            names.append(fieldLabel(field));
+        showMessage(QStringLiteral("无法保存配置, 以下字段没有读到可保存的值: ") +
+                    names.join(QStringLiteral(", ")));
+        return;
+    }
+    const QString path = m_dialogs.profileSaveTarget(fileStem(reading.stationAddress, m_readAt) +
+                                                     QStringLiteral(".qx40.json"));
+    if (path.isEmpty())
+        return;
+    const std::optional<QString> note = m_dialogs.note(QStringLiteral("配置备注"), m_note);
+    if (!note)
+        return;
+    m_note = *note;
+    const std::optional<ModuleProfile> profile =
+        profileFromReading(reading, m_note, m_readAt, toolNameAndVersion());
+    if (const std::optional<QString> error = saveProfile(path, *profile))
+        showMessage(*error);
+    else
+        showMessage(QStringLiteral("配置已保存: ") + path);
+}
+
+void ProfilePanel::onConfirmationNeeded(const ModuleProfile& profile,
+                                        const ModuleReading& current) {
+    const std::optional<ApplyOptions> options =
+        m_dialogs.confirmApply({m_profilePath, profileDiff(profile, current), m_profileWarnings});
+    if (!options) {
+        m_applier->cancel();
+        m_host.unlockRequests();
+        return;
+    }
+    m_applier->confirm(*options);
+}
+
+void ProfilePanel::onApplyFinished(const ApplyReport& report) {
+    m_host.unlockRequests();
+    if (report.readFailure) {
+        showMessage(applyHeadline(report));
+        return;
+    }
+    m_lastApply = report;
+    if (const std::optional<int> baud = report.newBaud();
+        baud && m_dialogs.reopenAtNewRate(*baud)) {
+        if (m_host.reopenPort(*baud)) {
+            startRead(AfterRead::Reverify);
+            return;
+        }
+        showMessage(QStringLiteral("无法以 %1 bit/s 重新打开串口").arg(*baud));
+    }
+    m_dialogs.showApplyResult(report);
+}
+
+void ProfilePanel::writeRecord(const ModuleSnapshot& snapshot) {
+    const std::optional<QString> note = m_dialogs.note(QStringLiteral("报告备注"), m_note);
+    if (!note)
+        return;
+    m_note = *note;
+    CommissioningRecord record;
+    record.takenAt = QDateTime::currentDateTime();
+    const QString path = m_dialogs.recordSaveTarget(
+        fileStem(snapshot.configuration.stationAddress, record.takenAt) + QStringLiteral(".pdf"));
+    if (path.isEmpty())
+        return;
+    record.tool = toolNameAndVersion();
+    record.port = m_host.openPortName();
+    record.portBaud = m_host.openPortBaud();
+    record.configuration = snapshot.configuration;
+    record.channelTenths = snapshot.channelTenths;
+    record.moduleTenths = snapshot.moduleTenths;
+    record.note = m_note;
+    if (m_lastApply)
+        record.lastApply = m_lastApply->results;
+    if (const std::optional<QString> error = saveRecord(path, commissioningRecordHtml(record)))
+        showMessage(*error);
+    else
+        showMessage(QStringLiteral("报告已保存: ") + path);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ui/profiledialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+// Answers the profile panel's dialogs as the test has set them, and records what each was
+// shown.
+class ScriptedProfileDialogs final : public ProfileDialogs {
+public:
+    QString profileToOpen() override {
+        asked.append(QStringLiteral("open"));
+        return openPath;
+    }
+    QString profileSaveTarget(const QString& suggestedName) override {
+        asked.append(QStringLiteral("save profile"));
+        suggestedNames.append(suggestedName);
+        return savePath;
+    }
+    QString recordSaveTarget(const QString& suggestedName) override {
+        asked.append(QStringLiteral("save record"));
+        suggestedNames.append(suggestedName);
+        return recordPath;
+    }
+    std::optional<QString> note(const QString& title, const QString& current) override {
+        asked.append(title);
+        notesOffered.append(current);
+        return noteAnswer;
+    }
+    std::optional<ApplyOptions> confirmApply(const ApplyConfirmation& confirmation) override {
+        asked.append(QStringLiteral("confirm"));
+        confirmations.append(confirmation);
+        if (onConfirm)
+            onConfirm();
+        return confirmAnswer;
+    }
+    void showApplyResult(const ApplyReport& report) override {
+        asked.append(QStringLiteral("result"));
+        results.append(report);
+    }
+    bool reopenAtNewRate(int baud) override {
+        asked.append(QStringLiteral("reopen %1").arg(baud));
+        return reopenAnswer;
+    }
+
+    // The answers; an empty path or a none cancels.
+    QString openPath;
+    QString savePath;
+    QString recordPath;
+    std::optional<QString> noteAnswer = QString();
+    std::optional<ApplyOptions> confirmAnswer = ApplyOptions{};
+    bool reopenAnswer = false;
+    // Runs while the confirmation would be open.
+    std::function<void()> onConfirm;
+
+    // The dialogs in the order they came up: "open", "save profile", "save record", a note's
+    // title, "confirm", "result", "reopen 19200".
+    QStringList asked;
+    QStringList suggestedNames;
+    QStringList notesOffered;
+    QVector<ApplyConfirmation> confirmations;
+    QVector<ApplyReport> results;
+};

@@ -1,0 +1,429 @@
+#include "ctl/ctlarguments.h"
+#include "ctl/ctlformat.h"
+#include "protocol/baudsetting.h"
+#include "protocol/offsets.h"
+#include "protocol/sensortypes.h"
+#include "protocol/stationaddress.h"
+#include "protocol/textrules.h"
+#include "serial/portreport.h"
+#include "serial/rates.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace Ctl;
+
+namespace {
+
+QString joined(const QVector<qint32>& numbers) {
+    QStringList texts;
+    for (qint32 n : numbers)
+        texts << QString::number(n);
+    return texts.join(u',');
+}
+
+// The fields of an invocation that differ from a bare one, as "key=value" words.
+QString describe(const Invocation& invocation) {
+    QStringList words;
+    const Invocation bare;
+    const LineChoice& line = invocation.line;
+    if (line.port != bare.line.port)
+        words << QStringLiteral("port=%1").arg(line.port);
+    if (!line.device.isEmpty())
+        words << QStringLiteral("device=") + line.device;
+    if (line.rate != bare.line.rate)
+        words << QStringLiteral("rate=%1").arg(line.rate);
+    if (line.timeoutMs)
+        words << QStringLiteral("timeout=%1").arg(*line.timeoutMs);
+    if (invocation.json)
+        words << QStringLiteral("json");
+    if (invocation.verbose)
+        words << QStringLiteral("verbose");
+    QStringList parts;
+    for (ReadPart part : invocation.parts)
+        parts << readPartKey(part);
+    if (!parts.isEmpty())
+        words << QStringLiteral("parts=") + parts.join(u',');
+    if (invocation.watchMs)
+        words << QStringLiteral("watch=%1").arg(*invocation.watchMs);
+    if (invocation.count)
+        words << QStringLiteral("count=%1").arg(*invocation.count);
+    if (!invocation.csvPath.isEmpty())
+        words << QStringLiteral("csv=") + invocation.csvPath;
+    if (!invocation.searchPorts.isEmpty())
+        words << QStringLiteral("ports=") + joined(invocation.searchPorts);
+    if (!invocation.searchRates.isEmpty())
+        words << QStringLiteral("rates=") + joined(invocation.searchRates);
+    if (const auto& write = invocation.write) {
+        QStringList expected;
+        for (const auto& [field, value] : write->expected)
+            expected << QStringLiteral("%1:%2").arg(fieldKey(field)).arg(value);
+        words << QStringLiteral("request=") + write->request
+              << QStringLiteral("readBack=") + readPartKey(write->readBack)
+              << QStringLiteral("expected=") + expected.join(u',');
+        if (write->newRate)
+            words << QStringLiteral("newRate=%1").arg(*write->newRate);
+    }
+    if (!invocation.profilePath.isEmpty())
+        words << QStringLiteral("file=") + invocation.profilePath;
+    if (invocation.applyOptions.includeStationAddress)
+        words << QStringLiteral("with-address");
+    if (invocation.applyOptions.includeBaud)
+        words << QStringLiteral("with-baud");
+    if (invocation.dryRun)
+        words << QStringLiteral("dry-run");
+    if (!invocation.rawRequest.isEmpty())
+        words << QStringLiteral("raw=") + invocation.rawRequest;
+    return words.join(u' ');
+}
+
+QString expectedOffsets(int channel, int tenths) {
+    QStringList fields;
+    for (int ch = 1; ch <= kChannelCount; ++ch)
+        fields << QStringLiteral("offsets.CH%1:%2").arg(ch).arg(ch == channel ? tenths : 0);
+    return fields.join(u',');
+}
+
+QString expectedTypes(const QVector<int>& codes) {
+    QStringList fields;
+    for (int ch = 1; ch <= kChannelCount; ++ch)
+        fields << QStringLiteral("types.CH%1:%2").arg(ch).arg(codes.at(ch - 1));
+    return fields.join(u',');
+}
+
+// Channel temperatures across the tenths text rule, a fault on channel 2.
+ReadValues sampleValues() {
+    ReadValues values;
+    values.sample.time = QDateTime(QDate(2026, 12, 31), QTime(10, 15), QTimeZone(8 * 3600));
+    const qint16 tenths[kChannelCount] = {235, kFaultTemperature, 0, -5, 250, 32767, -32768, 1};
+    for (int i = 0; i < kChannelCount; ++i)
+        values.sample.channelTenths[i] = tenths[i];
+    values.sample.moduleTenths = 265;
+    values.configuration.stationAddress = 7;
+    values.configuration.baud = 9600;
+    for (int i = 0; i < kChannelCount; ++i) {
+        values.configuration.typeCodes[i] = i;
+        values.configuration.offsetTenths[i] = qint16(i == 0 ? 15 : i == 1 ? -3 : 0);
+    }
+    return values;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Ctl::Command)
+
+// The command line of qx40ctl: what it accepts, what it refuses before anything is sent, and what
+// it prints. No port is opened.
+class tst_ctlarguments : public QObject {
+    Q_OBJECT
+private slots:
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+    void readOutput_data();
+    void readOutput();
+    void jsonStringsReadBack_data();
+    void jsonStringsReadBack();
+    void openFailure_data();
+    void openFailure();
+};
+
+void tst_ctlarguments::accepted_data() {
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("described");
+    const QString dot = QStringLiteral(".");
+    const QString comma = QStringLiteral(",");
+    const QVector<int> allTypes = {0, 1, 2, 3, 4, 5, 6, 7};
+    const QString typesWrite = *SensorTypes::writeAllRequest(allTypes);
+
+    QTest::newRow("read all") << dot << QStringList{"read", "all"} << Command::Read
+                              << "parts=temps,module,station_address,baud,offsets,types";
+    QTest::newRow("options after the command")
+        << dot << QStringList{"read", "address", "--port", "COM3", "--rate", "19200"}
+        << Command::Read << "port=3 rate=19200 parts=station_address";
+    QTest::newRow("options before it, port in lower case, value after =")
+        << dot << QStringList{"--port=com12", "-v", "read", "module"} << Command::Read
+        << "port=12 verbose parts=module";
+    QTest::newRow("port as a bare number") << dot << QStringList{"read", "baud", "--port", "5"}
+                                           << Command::Read << "port=5 parts=baud";
+    QTest::newRow("watch, count, csv, json")
+        << dot << QStringList{"read", "temps", "--watch", "0.5",   "--count",
+                              "3",    "--csv", "t.csv",   "--json"}
+        << Command::Read << "json parts=temps watch=500 count=3 csv=t.csv";
+    QTest::newRow("device and timeout")
+        << dot << QStringList{"read", "types", "--device", "/dev/ttyUSB0", "--timeout", "800"}
+        << Command::Read << "device=/dev/ttyUSB0 timeout=800 parts=types";
+    QTest::newRow("write type") << dot << QStringList{"write", "type", "3", "J"} << Command::Write
+                                << "request=" + *SensorTypes::writeRequest(3, 1) +
+                                       " readBack=types expected=types.CH3:1";
+    QTest::newRow("write type in lower case")
+        << dot << QStringList{"write", "type", "8", "n"} << Command::Write
+        << "request=" + *SensorTypes::writeRequest(8, 7) + " readBack=types expected=types.CH8:7";
+    QTest::newRow("write types as one list")
+        << dot << QStringList{"write", "types", "K,J,R,S,T,E,B,N"} << Command::Write
+        << "request=" + typesWrite + " readBack=types expected=" + expectedTypes(allTypes);
+    QTest::newRow("write types as eight arguments")
+        << dot << QStringList{"write", "types", "K", "J", "R", "S", "T", "E", "B", "N"}
+        << Command::Write
+        << "request=" + typesWrite + " readBack=types expected=" + expectedTypes(allTypes);
+    QTest::newRow("write a negative offset")
+        << dot << QStringList{"write", "offset", "3", "-1.5"} << Command::Write
+        << "request=" + *Offsets::writeRequest(3, "-1.5", dot) +
+               " readBack=offsets expected=offsets.CH3:-15";
+    QTest::newRow("write an offset in the user's separator")
+        << comma << QStringList{"write", "offset", "2", "1,5"} << Command::Write
+        << "request=" + *Offsets::writeRequest(2, "1.5", dot) +
+               " readBack=offsets expected=offsets.CH2:15";
+    QTest::newRow("write offsets as one list")
+        << dot << QStringList{"write", "offsets", "0,0,0,0.5,0,0,0,0"} << Command::Write
+        << "request=" + Offsets::writeAllRequest({0, 0, 0, 5, 0, 0, 0, 0}) +
+               " readBack=offsets expected=" + expectedOffsets(4, 5);
+    QTest::newRow("write offsets in the user's separator, eight arguments")
+        << comma << QStringList{"write", "offsets", "0", "-0,2", "0", "0", "0", "0", "0", "0"}
+        << Command::Write
+        << "request=" + Offsets::writeAllRequest({0, -2, 0, 0, 0, 0, 0, 0}) +
+               " readBack=offsets expected=" + expectedOffsets(2, -2);
+    QTest::newRow("write address") << dot << QStringList{"write", "address", "7"} << Command::Write
+                                   << "request=" + StationAddress::writeRequest(7) +
+                                          " readBack=station_address expected=station_address:7";
+    QTest::newRow("write address rounded as the window rounds it")
+        << dot << QStringList{"write", "address", "2.5"} << Command::Write
+        << "request=" + StationAddress::writeRequest(2) +
+               " readBack=station_address expected=station_address:2";
+    QTest::newRow("write baud") << dot << QStringList{"write", "baud", "19200"} << Command::Write
+                                << "request=" +
+                                       *BaudSetting::writeRequest(*Rates::hostRateIndex(19200)) +
+                                       " readBack=baud expected=baud:19200 newRate=19200";
+    QTest::newRow("profile apply")
+        << dot << QStringList{"profile", "apply", "cab.qx40.json", "--with-address", "--dry-run"}
+        << Command::ProfileApply << "file=cab.qx40.json with-address dry-run";
+    QTest::newRow("profile save") << dot << QStringList{"profile", "save", "m.json"}
+                                  << Command::ProfileSave << "file=m.json";
+    QTest::newRow("profile diff") << dot << QStringList{"profile", "diff", "m.json", "--json"}
+                                  << Command::ProfileDiff << "json file=m.json";
+    QTest::newRow("raw as six arguments")
+        << dot << QStringList{"raw", "00", "03", "00", "28", "00", "01"} << Command::Raw
+        << "raw=00 03 00 28 00 01";
+    QTest::newRow("raw with doubled spaces") << dot << QStringList{"raw", " 00  03 00 28 00 01 "}
+                                             << Command::Raw << "raw=00 03 00 28 00 01";
+    QTest::newRow("search over ports and rates")
+        << dot << QStringList{"search", "--ports", "1-3,7,2", "--rates", "19200,9600"}
+        << Command::Search << "ports=1,2,3,7 rates=19200,9600";
+    QTest::newRow("search on a device") << dot << QStringList{"search", "--device", "/dev/ttyUSB0"}
+                                        << Command::Search << "device=/dev/ttyUSB0";
+    QTest::newRow("ports") << dot << QStringList{"ports", "--json"} << Command::Ports << "json";
+    QTest::newRow("help wins over the rest")
+        << dot << QStringList{"write", "offset", "9", "x", "--help"} << Command::Help << "";
+    QTest::newRow("version") << dot << QStringList{"--version"} << Command::Version << "";
+}
+
+void tst_ctlarguments::accepted() {
+    QFETCH(QString, separator);
+    QFETCH(QStringList, arguments);
+    QFETCH(Command, command);
+    QFETCH(QString, described);
+    const Parsed parsed = parseArguments(arguments, separator);
+    QVERIFY2(parsed.invocation, qPrintable(parsed.error));
+    QCOMPARE(parsed.invocation->command, command);
+    QCOMPARE(describe(*parsed.invocation), described);
+}
+
+void tst_ctlarguments::refused_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("channel 0") << QStringList{"write", "offset", "0", "1"} << "channel \"0\"";
+    QTest::newRow("channel 9") << QStringList{"write", "type", "9", "K"} << "channel \"9\"";
+    QTest::newRow("type not in the list") << QStringList{"write", "type", "1", "X"}
+                                          << "type \"X\" is not one of K, J, R, S, T, E, B, N";
+    QTest::newRow("two letters") << QStringList{"write", "type", "1", "KJ"} << "type \"KJ\"";
+    QTest::newRow("offset no number")
+        << QStringList{"write", "offset", "3", "abc"} << "offset \"abc\"";
+    QTest::newRow("offset beyond the register")
+        << QStringList{"write", "offset", "3", "3276.8"} << "offset \"3276.8\"";
+    QTest::newRow("offset as an exponent")
+        << QStringList{"write", "offset", "3", "1e2"} << "offset \"1e2\"";
+    QTest::newRow("offset with a comma in a full-stop region")
+        << QStringList{"write", "offset", "3", "1,5"} << "offset \"1,5\"";
+    QTest::newRow("address beyond 65535")
+        << QStringList{"write", "address", "65536"} << "address \"65536\"";
+    QTest::newRow("address below 0") << QStringList{"write", "address", "-1"} << "address \"-1\"";
+    QTest::newRow("rate the module does not list")
+        << QStringList{"write", "baud", "1234"} << "rate \"1234\" is not one the module lists";
+    QTest::newRow("rate the module lists but never takes")
+        << QStringList{"write", "baud", "43000"} << "\"43000\" is listed by the module but never";
+    QTest::newRow("line rate not listed")
+        << QStringList{"--rate", "1234", "read", "temps"} << "rate \"1234\"";
+    QTest::newRow("line rate without a serial code")
+        << QStringList{"--rate", "56000", "read", "temps"} << "\"56000\" cannot be set";
+    QTest::newRow("seven types") << QStringList{"write", "types", "K,K,K,K,K,K,K"}
+                                 << "needs 8 values";
+    QTest::newRow("a bad type in the list")
+        << QStringList{"write", "types", "K,K,K,K,K,K,K,Q"} << "CH8: type \"Q\"";
+    QTest::newRow("a bad offset in the list")
+        << QStringList{"write", "offsets", "0,0,0,x,0,0,0,0"} << "CH4: offset \"x\"";
+    QTest::newRow("no part") << QStringList{"read"} << "missing argument";
+    QTest::newRow("two parts") << QStringList{"read", "temps", "module"}
+                               << "unexpected argument \"module\"";
+    QTest::newRow("unknown part") << QStringList{"read", "foo"} << "\"foo\" is not a part to read";
+    QTest::newRow("unknown command")
+        << QStringList{"frobnicate"} << "unknown command \"frobnicate\"";
+    QTest::newRow("write alone") << QStringList{"write"} << "\"write\" needs one of: type, types";
+    QTest::newRow("unknown profile command") << QStringList{"profile", "load", "x"}
+                                             << "\"profile load\" needs one of: save, apply, diff";
+    QTest::newRow("nothing") << QStringList{} << "no command given";
+    QTest::newRow("unknown option")
+        << QStringList{"read", "temps", "--bogus"} << "unknown option \"--bogus\"";
+    QTest::newRow("unknown letter")
+        << QStringList{"read", "temps", "-x"} << "unknown option \"-x\"";
+    QTest::newRow("value missing")
+        << QStringList{"read", "temps", "--rate"} << "--rate needs a value";
+    QTest::newRow("value to a switch")
+        << QStringList{"read", "temps", "--json=1"} << "--json takes no value";
+    QTest::newRow("option twice") << QStringList{"read", "temps", "--json", "--json"}
+                                  << "--json is given twice";
+    QTest::newRow("option of another command")
+        << QStringList{"write", "offset", "3", "1", "--watch", "2"}
+        << "--watch does not go with write offset";
+    QTest::newRow("port for the listing")
+        << QStringList{"ports", "--port", "COM1"} << "--port does not go with ports";
+    QTest::newRow("count alone") << QStringList{"read", "temps", "--count", "3"}
+                                 << "--count needs --watch";
+    QTest::newRow("watch 0") << QStringList{"read", "temps", "--watch", "0"}
+                             << "watch period \"0\"";
+    QTest::newRow("watch below a millisecond")
+        << QStringList{"read", "temps", "--watch", "0.0004"} << "watch period \"0.0004\"";
+    QTest::newRow("watch no number")
+        << QStringList{"read", "temps", "--watch", "abc"} << "watch period \"abc\"";
+    QTest::newRow("count 0") << QStringList{"read", "temps", "--watch", "1", "--count", "0"}
+                             << "count \"0\"";
+    QTest::newRow("csv of types") << QStringList{"read", "types", "--csv", "t.csv"}
+                                  << "--csv records temperatures";
+    QTest::newRow("port 0") << QStringList{"--port", "COM0", "read", "temps"} << "port \"COM0\"";
+    QTest::newRow("port 101") << QStringList{"--port", "COM101", "read", "temps"}
+                              << "port \"COM101\"";
+    QTest::newRow("port no number") << QStringList{"--port", "x", "read", "temps"} << "port \"x\"";
+    QTest::newRow("port and device")
+        << QStringList{"--port", "COM1", "--device", "/dev/x", "read", "temps"}
+        << "--port and --device";
+    QTest::newRow("timeout 0") << QStringList{"--timeout", "0", "read", "temps"} << "timeout \"0\"";
+    QTest::newRow("timeout with a fraction")
+        << QStringList{"--timeout", "1.5", "read", "temps"} << "timeout \"1.5\"";
+    QTest::newRow("search port 0") << QStringList{"search", "--ports", "0-3"} << "\"0-3\"";
+    QTest::newRow("search range backwards") << QStringList{"search", "--ports", "5-2"} << "\"5-2\"";
+    QTest::newRow("search empty piece")
+        << QStringList{"search", "--ports", "1,,2"} << "port list \"1,,2\"";
+    QTest::newRow("search rate not listed")
+        << QStringList{"search", "--rates", "9600,9601"} << "rate \"9601\"";
+    QTest::newRow("search ports and device")
+        << QStringList{"search", "--ports", "1", "--device", "/dev/x"} << "--ports and --device";
+    QTest::newRow("raw no hex") << QStringList{"raw", "zz"} << "\"zz\" is not a request";
+    QTest::newRow("raw one byte") << QStringList{"raw", "00"} << "\"00\" is not a request";
+    QTest::newRow("raw byte beyond FF")
+        << QStringList{"raw", "00", "03", "100"} << "\"00 03 100\" is not a request";
+    QTest::newRow("profile without file")
+        << QStringList{"profile", "save"} << "missing argument: FILE";
+}
+
+void tst_ctlarguments::refused() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Parsed parsed = parseArguments(arguments, QStringLiteral("."));
+    QVERIFY2(!parsed.invocation, qPrintable(describe(*parsed.invocation)));
+    QVERIFY2(parsed.error.contains(message), qPrintable(parsed.error));
+}
+
+void tst_ctlarguments::readOutput_data() {
+    QTest::addColumn<QVector<ReadPart>>("parts");
+    QTest::addColumn<bool>("withTime");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QStringList>("text");
+    QTest::newRow("read all")
+        << allReadParts() << false << true
+        << "{\"temps\": [23.5, null, 0.0, -0.5, 25.0, 3276.7, -3276.8, 0.1], \"module\": 26.5, "
+           "\"station_address\": 7, \"baud\": 9600, "
+           "\"offsets\": [1.5, -0.3, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0], "
+           "\"types\": [\"K\", \"J\", \"R\", \"S\", \"T\", \"E\", \"B\", \"N\"]}"
+        << QStringList{"temps: 23,5  错误  0  -0,5  25  3276,7  -3276,8  0,1",
+                       "module: 26,5",
+                       "station_address: 7",
+                       "baud: 9600",
+                       "offsets: 1,5  -0,3  0  0  0  0  0  0",
+                       "types: K  J  R  S  T  E  B  N"};
+    QTest::newRow("a watched round")
+        << QVector<ReadPart>{ReadPart::Module} << true << true
+        << "{\"time\": \"2026-12-31T10:15:00.000+08:00\", \"module\": 26.5}"
+        << QStringList{QStringLiteral("time: ") +
+                           QLocale::system().toString(QDate(2026, 12, 31), QLocale::ShortFormat) +
+                           QStringLiteral(" 10:15:00"),
+                       "module: 26,5"};
+    QTest::newRow("no reply")
+        << allReadParts() << false << false
+        << "{\"temps\": null, \"module\": null, \"station_address\": null, \"baud\": null, "
+           "\"offsets\": null, \"types\": null}"
+        << QStringList{"temps: (no reply)", "module: (no reply)",  "station_address: (no reply)",
+                       "baud: (no reply)",  "offsets: (no reply)", "types: (no reply)"};
+}
+
+// JSON keeps its keys and full stops whatever the region; the text is in the user's separator
+// (a comma here) with the window's word for a faulty sensor.
+void tst_ctlarguments::readOutput() {
+    QFETCH(QVector<ReadPart>, parts);
+    QFETCH(bool, withTime);
+    QFETCH(bool, known);
+    QFETCH(QString, json);
+    QFETCH(QStringList, text);
+    ReadValues values = known ? sampleValues() : ReadValues{};
+    values.sample.time = sampleValues().sample.time;
+    QCOMPARE(readJson(parts, values, withTime), json);
+    QVERIFY(QJsonDocument::fromJson(json.toUtf8()).isObject());
+    QCOMPARE(readText(parts, values, withTime, QStringLiteral(",")), text);
+}
+
+void tst_ctlarguments::jsonStringsReadBack_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "/dev/ttyUSB0";
+    QTest::newRow("quotes and backslashes") << "C:\\\"cab 3\"\\";
+    QTest::newRow("control characters") << "a\tb\nc\r\x01";
+    QTest::newRow("Chinese") << "机柜 3 配置.qx40.json";
+}
+
+void tst_ctlarguments::jsonStringsReadBack() {
+    QFETCH(QString, text);
+    const QJsonDocument document =
+        QJsonDocument::fromJson((u'[' + jsonString(text) + u']').toUtf8());
+    QCOMPARE(document.array().at(0).toString(), text);
+}
+
+void tst_ctlarguments::openFailure_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("denied");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no device behind the number")
+        << "" << false << false << "COM3 names no serial device (qx40ctl ports lists them)";
+    QTest::newRow("no permission")
+        << "/dev/ttyUSB0" << true << true << noPermissionLine({QStringLiteral("/dev/ttyUSB0")});
+    QTest::newRow("not there") << "/dev/ttyUSB0" << false << false
+                               << "/dev/ttyUSB0: no such device";
+    QTest::newRow("held by another program")
+        << "/dev/ttyUSB0" << false << true
+        << "COM3 (/dev/ttyUSB0) is busy: another program holds it";
+}
+
+void tst_ctlarguments::openFailure() {
+    QFETCH(QString, device);
+    QFETCH(bool, denied);
+    QFETCH(bool, exists);
+    QFETCH(QString, text);
+    QCOMPARE(openFailureText(QStringLiteral("COM3"), device, denied, exists), text);
+}
+
+QTEST_GUILESS_MAIN(tst_ctlarguments)
+#include "tst_ctlarguments.moc"

@@ -1,0 +1,571 @@
+#include "profiles/profilejson.h"
+#include "protocol/codec.h"
+#include "protocol/filetexts.h"
+#include "protocol/sensortypes.h"
+#include "protocol/textrules.h"
+#include "sim/modulemodel.h"
+#include "sim/simoptions.h"
+#include "support/simprocess.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+// Bounds of the waits on a process: generous, so a loaded machine only makes a test slower.
+constexpr int kRunWaitMs = 60000;
+
+// Every channel held at its start value: readings known from the simulator's own model.
+const QStringList kSteady = {"--ramp", "1:0", "--ramp", "2:0", "--ramp", "3:0", "--ramp", "4:0",
+                             "--ramp", "5:0", "--ramp", "6:0", "--ramp", "7:0", "--ramp", "8:0"};
+
+struct Finished {
+    int exitCode = -1;
+    // The signal that ended it, 0 when it exited.
+    int signal = 0;
+    QString out;
+    QString err;
+};
+
+Finished finishedOf(QProcess& process) {
+    Finished run;
+    if (!process.waitForFinished(kRunWaitMs)) {
+        process.kill();
+        process.waitForFinished(kRunWaitMs);
+        run.err = QStringLiteral("did not end");
+        return run;
+    }
+    (process.exitStatus() == QProcess::CrashExit ? run.signal : run.exitCode) = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void startCtl(QProcess& process, const QStringList& arguments,
+              const QStringList& environment = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& pair : environment)
+        env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QX40CTL_PATH), arguments);
+}
+
+Finished runCtl(const QStringList& arguments, const QStringList& environment = {}) {
+    QProcess process;
+    startCtl(process, arguments, environment);
+    return finishedOf(process);
+}
+
+QString described(const Finished& run) {
+    return QStringLiteral("exit %1, signal %2\nstdout: %3\nstderr: %4")
+        .arg(run.exitCode)
+        .arg(run.signal)
+        .arg(run.out, run.err);
+}
+
+QJsonObject jsonOf(const QString& line) {
+    return QJsonDocument::fromJson(line.toUtf8()).object();
+}
+
+// The module the simulator runs with these options, at its start.
+ModuleModel modelOf(const QStringList& options) {
+    SimulatorCommandLine commandLine;
+    const bool parsed = commandLine.parse(QStringList{"qx40sim"} + options);
+    Q_ASSERT(parsed);
+    ModuleModel model(commandLine.options().module);
+    model.advanceTo(0);
+    return model;
+}
+
+// A simulator whose device the command line names.
+struct Module {
+    explicit Module(QStringList options = kSteady) : sim(options), options(options) {}
+    bool start() { return sim.start(); }
+    QStringList device() const { return {QStringLiteral("--device"), sim.devicePath()}; }
+    Finished run(const QStringList& arguments) { return runCtl(device() + arguments); }
+
+    SimulatorProcess sim;
+    QStringList options;
+};
+
+// The lock file Qt keeps for a device while it is open, if there is one.
+QString lockFileOf(const QString& device) {
+    QString name = QFileInfo(device).canonicalFilePath();
+    name.remove(0, QStringLiteral("/dev/").size());
+    name.replace(u'/', u'_');
+    for (const char* dir : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp",
+                            "/tmp", "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
+        const QString path = QStringLiteral("%1/LCK..%2").arg(QLatin1String(dir), name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+// True when another open of the device holds its exclusive lock.
+bool lockedElsewhere(const QString& device) {
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+QString writeProfile(const QTemporaryDir& dir, const ModuleProfile& profile) {
+    const QString path = dir.filePath(QStringLiteral("cabinet.qx40.json"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(profileJson(profile));
+    return path;
+}
+
+} // namespace
+
+// qx40ctl as a real process against the simulator over a pseudo-terminal.
+class tst_e2e_ctl : public QObject {
+    Q_OBJECT
+private slots:
+    void readsTheSimulatorsRegisters();
+    void textInTheUsersSeparator();
+    void writesLand_data();
+    void writesLand();
+    void badValueSendsNothing();
+    void exitCodes_data();
+    void exitCodes();
+    void busyPort();
+    void profileMakesASecondModuleIdentical();
+    void rawPrintsTheReplyInHex();
+    void watchPrintsRoundsAndRecords();
+    void portsAndSearchThroughTheWindowsSettings();
+    void stopEndsWithThePortClosed_data();
+    void stopEndsWithThePortClosed();
+    void toolAnswersWithoutADisplay();
+};
+
+void tst_e2e_ctl::readsTheSimulatorsRegisters() {
+    const QStringList options = kSteady + QStringList{"--fault", "3"};
+    Module module(options);
+    QVERIFY(module.start());
+    const ModuleModel model = modelOf(options);
+    const Finished run = module.run({"read", "all", "--json"});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    // The keys in the profile file's words, always in this order.
+    const QStringList keys = {"temps", "module", "station_address", "baud", "offsets", "types"};
+    qsizetype at = 0;
+    for (const QString& key : keys) {
+        const qsizetype found = lines.first().indexOf(u'"' + key + u'"');
+        QVERIFY2(found > at, qPrintable(key));
+        at = found;
+    }
+    const QJsonObject all = jsonOf(lines.first());
+    QCOMPARE(all.keys().size(), keys.size());
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        const qint16 reading = qint16(model.reg(ModuleModel::kChannelTemperature + ch - 1));
+        const QJsonValue temp = all["temps"].toArray().at(ch - 1);
+        if (reading == kFaultTemperature)
+            QVERIFY2(temp.isNull(), qPrintable(QString::number(ch)));
+        else
+            QCOMPARE(temp.toDouble(), reading / 10.0);
+        QCOMPARE(all["offsets"].toArray().at(ch - 1).toDouble(),
+                 qint16(model.reg(ModuleModel::kOffset + ch - 1)) / 10.0);
+        QCOMPARE(all["types"].toArray().at(ch - 1).toString(),
+                 SensorTypes::typeTexts().at(model.reg(ModuleModel::kSensorType + ch - 1)));
+    }
+    QVERIFY(all["temps"].toArray().at(2).isNull());
+    QCOMPARE(all["module"].toDouble(), model.reg(ModuleModel::kModuleTemperature) / 10.0);
+    QCOMPARE(all["station_address"].toInt(), int(model.reg(ModuleModel::kStationAddress)));
+    QCOMPARE(all["baud"].toInt(), model.baudRate());
+}
+
+// Human text follows the user's region; JSON keeps its full stops.
+void tst_e2e_ctl::textInTheUsersSeparator() {
+    const QStringList options = kSteady + QStringList{"--fault", "3"};
+    Module module(options);
+    QVERIFY(module.start());
+    const ModuleModel model = modelOf(options);
+    QStringList texts;
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        const float reading = qint16(model.reg(ModuleModel::kChannelTemperature + ch - 1));
+        texts << (reading == kFaultTemperature ? temperatureText(reading)
+                                               : tenthsText(reading, QStringLiteral(",")));
+    }
+    const QStringList german = {"LC_ALL=de_DE.UTF-8"};
+    Finished run = runCtl(module.device() + QStringList{"read", "temps"}, german);
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    QCOMPARE(run.out, QStringLiteral("temps: ") + texts.join(QStringLiteral("  ")) + u'\n');
+    run = runCtl(module.device() + QStringList{"read", "temps", "--json"}, german);
+    QCOMPARE(jsonOf(run.out)["temps"].toArray().at(0).toDouble(),
+             model.reg(ModuleModel::kChannelTemperature) / 10.0);
+    QVERIFY(run.out.contains(fileTenthsText(qint16(model.reg(ModuleModel::kChannelTemperature)))));
+}
+
+void tst_e2e_ctl::writesLand_data() {
+    QTest::addColumn<QStringList>("write");
+    QTest::addColumn<QStringList>("read");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one type")
+        << QStringList{"write", "type", "2", "J"} << QStringList{"read", "types"}
+        << "{\"types\": [\"K\", \"J\", \"K\", \"K\", \"K\", \"K\", \"K\", \"K\"]}";
+    QTest::newRow("all types") << QStringList{"write", "types", "N,B,E,T,S,R,J,K"}
+                               << QStringList{"read", "types"}
+                               << "{\"types\": [\"N\", \"B\", \"E\", \"T\", \"S\", \"R\", \"J\", "
+                                  "\"K\"]}";
+    QTest::newRow("one offset") << QStringList{"write", "offset", "3", "-1.5"}
+                                << QStringList{"read", "offsets"}
+                                << "{\"offsets\": [0.0, 0.0, -1.5, 0.0, 0.0, 0.0, 0.0, 0.0]}";
+    QTest::newRow("all offsets") << QStringList{"write", "offsets", "0.1", "-0.2", "12.7",
+                                                "-12.8", "0",       "0",   "100",  "0"}
+                                 << QStringList{"read", "offsets"}
+                                 << "{\"offsets\": [0.1, -0.2, 12.7, -12.8, 0.0, 0.0, 100.0, 0.0]}";
+    QTest::newRow("address") << QStringList{"write", "address", "65535"}
+                             << QStringList{"read", "address"} << "{\"station_address\": 65535}";
+    // The module answers at the new rate from its acknowledgement on; the read-back reopens.
+    QTest::newRow("baud") << QStringList{"write", "baud", "19200"}
+                          << QStringList{"read", "baud", "--rate", "19200"} << "{\"baud\": 19200}";
+}
+
+// A write's own read-back and a later read in another process both show the new value.
+void tst_e2e_ctl::writesLand() {
+    QFETCH(QStringList, write);
+    QFETCH(QStringList, read);
+    QFETCH(QString, shown);
+    Module module;
+    QVERIFY(module.start());
+    const Finished written = module.run(write + QStringList{"--json"});
+    QVERIFY2(written.exitCode == 0, qPrintable(described(written)));
+    QCOMPARE(written.out, shown + u'\n');
+    const Finished later = module.run(read + QStringList{"--json"});
+    QVERIFY2(later.exitCode == 0, qPrintable(described(later)));
+    QCOMPARE(later.out, shown + u'\n');
+}
+
+void tst_e2e_ctl::badValueSendsNothing() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sim.log"));
+    Module module(kSteady + QStringList{"--log", log});
+    QVERIFY(module.start());
+    const QList<QPair<QStringList, QString>> refusals = {
+        {{"write", "offset", "9", "1"}, "channel \"9\""},
+        {{"write", "type", "1", "X"}, "type \"X\""},
+        {{"write", "offset", "1", "abc"}, "offset \"abc\""},
+        {{"write", "address", "65536"}, "address \"65536\""},
+        {{"write", "baud", "12345"}, "rate \"12345\""},
+        {{"--rate", "1234", "read", "temps"}, "rate \"1234\""},
+    };
+    for (const auto& [arguments, named] : refusals) {
+        const Finished run = module.run(arguments);
+        QVERIFY2(run.exitCode == 1 && run.err.contains(named) && run.out.isEmpty(),
+                 qPrintable(described(run)));
+    }
+    QFile frames(log);
+    QVERIFY(frames.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(frames.readAll());
+    QVERIFY2(!logged.contains(QStringLiteral("RX")), qPrintable(logged));
+    QVERIFY2(!logged.contains(QStringLiteral("host opened")), qPrintable(logged));
+}
+
+void tst_e2e_ctl::exitCodes_data() {
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no reply") << QStringList{"--drop-every", "1"}
+                              << QStringList{"read", "temps", "--timeout", "700"} << 3
+                              << "no reply to 00 03 00 28 00 08 within 700 ms";
+    QTest::newRow("no reply by the queue's deadline")
+        << QStringList{"--drop-every", "1"} << QStringList{"read", "module"} << 3
+        << "no reply to 00 03 00 05 00 01 within 2516 ms";
+    QTest::newRow("exception reply") << QStringList{"--exception"} << QStringList{"read", "baud"}
+                                     << 3 << "exception reply to 00 03 00 03 00 01: 04";
+    QTest::newRow("apply stops at the write whose reply is lost")
+        << QStringList{"--drop-at", "5"} << QStringList{"profile", "apply", "PROFILE"} << 3
+        << "no reply to 00 10 02 58 00 08";
+    QTest::newRow("module differs from the profile")
+        << QStringList{} << QStringList{"profile", "diff", "PROFILE"} << 4 << "";
+    QTest::newRow("baud the serial layer cannot verify")
+        << QStringList{} << QStringList{"write", "baud", "56000"} << 4 << "not verified";
+    QTest::newRow("no module at the rates searched")
+        << QStringList{} << QStringList{"search", "--rates", "19200,38400"} << 3
+        << "no module answered";
+    QTest::newRow("device not there")
+        << QStringList{} << QStringList{"--device", "/nonexistent/tty", "read", "temps"} << 2
+        << "/nonexistent/tty: no such device";
+    QTest::newRow("profile file missing")
+        << QStringList{} << QStringList{"profile", "diff", "/nonexistent/p.qx40.json"} << 1
+        << "/nonexistent/p.qx40.json";
+    QTest::newRow("recording file cannot be made")
+        << QStringList{} << QStringList{"read", "temps", "--csv", "/nonexistent/t.csv"} << 1
+        << "/nonexistent/t.csv";
+}
+
+void tst_e2e_ctl::exitCodes() {
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    Module module(kSteady + simulator);
+    QVERIFY(module.start());
+    QTemporaryDir dir;
+    ModuleProfile profile;
+    profile.typeCodes[0] = 1;
+    arguments.replaceInStrings(QStringLiteral("PROFILE"), writeProfile(dir, profile));
+    const QStringList line =
+        arguments.contains(QStringLiteral("--device")) ? QStringList{} : module.device();
+    const Finished run = runCtl(line + arguments);
+    QVERIFY2(run.exitCode == exitCode && run.err.contains(message), qPrintable(described(run)));
+}
+
+void tst_e2e_ctl::busyPort() {
+    Module module;
+    QVERIFY(module.start());
+    const QString device = module.sim.devicePath();
+    QProcess holder;
+    // Holds the lock until its input ends, as a terminal program would.
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), QStringLiteral("--close"),
+                                           device, QStringLiteral("cat")});
+    QVERIFY(holder.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(lockedElsewhere(device), kRunWaitMs);
+    Finished run = module.run({"read", "temps"});
+    QVERIFY2(run.exitCode == 2 && run.err.contains(QStringLiteral("is busy")),
+             qPrintable(described(run)));
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(kRunWaitMs));
+    run = module.run({"read", "temps"});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+}
+
+// A cabinet's configuration saved from one module and applied to another: the address and baud
+// only on request, each field verified by read-back, and the diff shows nothing after.
+void tst_e2e_ctl::profileMakesASecondModuleIdentical() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cabinet.qx40.json"));
+    Module first;
+    QVERIFY(first.start());
+    for (const QStringList& write :
+         {QStringList{"write", "types", "J,J,K,K,N,N,T,E"},
+          QStringList{"write", "offsets", "0.5,-0.3,0,0,1.2,0,0,-12.8"},
+          QStringList{"write", "address", "12"}, QStringList{"write", "baud", "19200"}}) {
+        const Finished run = first.run(write);
+        QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    }
+    Finished run = first.run({"--rate", "19200", "profile", "save", path});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    QVERIFY(loadProfile(path).profile);
+
+    const QString log = dir.filePath(QStringLiteral("second.log"));
+    Module second(kSteady + QStringList{"--log", log});
+    QVERIFY(second.start());
+    run = second.run({"profile", "diff", path, "--json"});
+    QCOMPARE(run.exitCode, 4);
+    QCOMPARE(jsonOf(run.out)["differences"].toArray().size(), 2 + 6 + 4);
+
+    // A dry run lists the writes and sends none.
+    run = second.run(
+        {"profile", "apply", path, "--with-address", "--with-baud", "--dry-run", "--json"});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    const QJsonArray plan = jsonOf(run.out)["plan"].toArray();
+    QCOMPARE(plan.size(), 4);
+    QCOMPARE(plan.at(3)["fields"].toArray(), QJsonArray{"baud"});
+    QFile frames(log);
+    QVERIFY(frames.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(frames.readAll()).split(u'\n')) {
+        QVERIFY2(!line.startsWith(QStringLiteral("RX 00 10")) &&
+                     !line.startsWith(QStringLiteral("RX 00 06")),
+                 qPrintable(line));
+    }
+
+    run = second.run({"profile", "apply", path, "--with-address", "--with-baud", "--json"});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    const QJsonObject report = jsonOf(run.out);
+    QCOMPARE(report["verified"].toBool(), true);
+    const QJsonArray fields = report["fields"].toArray();
+    QCOMPARE(fields.size(), 18);
+    for (const QJsonValue field : fields) {
+        const QString outcome = field["outcome"].toString();
+        QVERIFY2(outcome == QLatin1String("same") || outcome == QLatin1String("written_verified"),
+                 qPrintable(field["field"].toString() + u' ' + outcome));
+        QCOMPARE(field["after"], field["profile"]);
+    }
+    run = second.run({"--rate", "19200", "profile", "diff", path});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    QCOMPARE(run.out, QStringLiteral("the module holds the profile\n"));
+
+    // Both modules read the same, setting for setting.
+    QJsonObject settings[2];
+    Module* modules[2] = {&first, &second};
+    for (int i = 0; i < 2; ++i) {
+        run = modules[i]->run({"--rate", "19200", "read", "all", "--json"});
+        QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+        settings[i] = jsonOf(run.out);
+        settings[i].remove(QStringLiteral("temps"));
+        settings[i].remove(QStringLiteral("module"));
+    }
+    QCOMPARE(settings[1], settings[0]);
+}
+
+void tst_e2e_ctl::rawPrintsTheReplyInHex() {
+    Module module;
+    QVERIFY(module.start());
+    ModuleModel model = modelOf(kSteady);
+    const QByteArray request = Module1::BuildFrame(QStringLiteral("00 03 00 28 00 01")).value();
+    const QString reply = Module1::GetHEXString(model.handleRequest(request));
+    Finished run = module.run({"raw", "00 03 00 28 00 01", "-v"});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    QCOMPARE(run.out, reply + u'\n');
+    // The frames as the monitor box shows them.
+    QVERIFY2(run.err.contains(QStringLiteral("发送: \n") + Module1::GetHEXString(request)),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("接收: \n") + reply), qPrintable(run.err));
+    run = module.run({"raw", "00", "03", "00", "28", "00", "01", "--json"});
+    QCOMPARE(jsonOf(run.out),
+             (QJsonObject{{"request", Module1::GetHEXString(request)}, {"reply", reply}}));
+    // An exception reply is shown too, for diagnosis.
+    run = module.run({"raw", "00 03 09 99 00 01"});
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.out.startsWith(QStringLiteral("00 83 02")), qPrintable(described(run)));
+}
+
+void tst_e2e_ctl::watchPrintsRoundsAndRecords() {
+    Module module;
+    QVERIFY(module.start());
+    const ModuleModel model = modelOf(kSteady);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("trend.csv"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const Finished run =
+        module.run({"read", "temps", "--watch", "0.3", "--count", "3", "--json", "--csv", csv});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QDateTime last = before;
+    for (const QString& line : lines) {
+        const QJsonObject round = jsonOf(line);
+        QCOMPARE(round.keys(), (QStringList{"temps", "time"}));
+        QVERIFY2(line.startsWith(QStringLiteral("{\"time\": ")), qPrintable(line));
+        const QDateTime time = QDateTime::fromString(round["time"].toString(), Qt::ISODateWithMs);
+        QVERIFY2(time.isValid() && time > last, qPrintable(line));
+        last = time;
+    }
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList rows =
+        QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 4);
+    QStringList values;
+    for (int ch = 0; ch < kChannelCount; ++ch)
+        values << fileTenthsText(qint16(model.reg(ModuleModel::kChannelTemperature + ch)));
+    values << fileTenthsText(model.reg(ModuleModel::kModuleTemperature)) << QString();
+    for (const QString& row : rows.mid(1))
+        QCOMPARE(row.section(u',', 1), values.join(u','));
+}
+
+// The port numbers and pins of the window's settings file: the same file, the same numbers.
+void tst_e2e_ctl::portsAndSearchThroughTheWindowsSettings() {
+    Module module(kSteady + QStringList{"--baud", "19200"});
+    QVERIFY(module.start());
+    const QString device = module.sim.devicePath();
+    {
+        QSettings settings(QStringLiteral("qx40tool"), QStringLiteral("qx40tool"));
+        settings.clear();
+        settings.setValue(QStringLiteral("Ports/COM1"), device);
+        for (int n = 2; n <= 16; ++n)
+            settings.setValue(QStringLiteral("Ports/COM%1").arg(n),
+                              QStringLiteral("/nonexistent/tty%1").arg(n));
+    }
+    Finished run = runCtl({"ports", "--json"});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    const QJsonArray ports = jsonOf(run.out)["ports"].toArray();
+    QVERIFY2(ports.contains(QJsonObject{{"port", 1}, {"device", device}}), qPrintable(run.out));
+    run = runCtl({"--port", "COM1", "--rate", "19200", "read", "baud", "--json"});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    QCOMPARE(run.out, QStringLiteral("{\"baud\": 19200}\n"));
+
+    run = runCtl({"search", "--ports", "1-2", "--rates", "9600,19200", "--json"});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    QCOMPARE(jsonOf(run.out), (QJsonObject{{"port", 1}, {"device", device}, {"baud", 19200}}));
+    QVERIFY2(run.err.contains(QStringLiteral("COM1 at 9600 bit/s: no answer")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("COM1 at 19200 bit/s: a module answers")),
+             qPrintable(run.err));
+}
+
+void tst_e2e_ctl::stopEndsWithThePortClosed_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("interrupt") << SIGINT;
+    QTest::newRow("terminate") << SIGTERM;
+    QTest::newRow("reader gone") << SIGPIPE;
+}
+
+// Stopped in the middle of a watch, it closes its port (the lock file goes) and ends by the
+// signal, as a shell loop around it expects; it says nothing.
+void tst_e2e_ctl::stopEndsWithThePortClosed() {
+    QFETCH(int, signal);
+    Module module;
+    QVERIFY(module.start());
+    const QString device = module.sim.devicePath();
+    QProcess process;
+    const QStringList watch = module.device() + QStringList{"read", "temps", "--watch", "0.2"};
+    if (signal == SIGPIPE) {
+        // The reader of a pipe ends after the first line: `qx40ctl … | head -n 1`.
+        process.start(QStringLiteral("bash"),
+                      QStringList{"-c", "set -o pipefail; \"$0\" \"$@\" | head -n 1",
+                                  QStringLiteral(QX40CTL_PATH)} +
+                          watch);
+    } else {
+        startCtl(process, watch);
+        QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), kRunWaitMs);
+        QVERIFY(!lockFileOf(device).isEmpty());
+        ::kill(pid_t(process.processId()), signal);
+    }
+    const Finished run = finishedOf(process);
+    if (signal == SIGPIPE)
+        QVERIFY2(run.exitCode == 128 + SIGPIPE, qPrintable(described(run)));
+    else
+        QVERIFY2(run.signal == signal, qPrintable(described(run)));
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QVERIFY(lockFileOf(device).isEmpty());
+    const Finished again = module.run({"read", "temps"});
+    QVERIFY2(again.exitCode == 0, qPrintable(described(again)));
+}
+
+void tst_e2e_ctl::toolAnswersWithoutADisplay() {
+    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // The X11 platform, which aborts without a display, were a window system started.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(QX40TOOL_PATH), {option});
+        const Finished run = finishedOf(tool);
+        QVERIFY2(run.exitCode == 0 && run.signal == 0, qPrintable(described(run)));
+        QVERIFY2(
+            run.out.startsWith(option == QLatin1String("--help")
+                                   ? QStringLiteral("Usage: ")
+                                   : QStringLiteral("qx40tool ") + QLatin1String(QX40_VERSION)),
+            qPrintable(run.out));
+    }
+    const Finished run = runCtl({"--version"});
+    QCOMPARE(run.out, QStringLiteral("qx40ctl ") + QLatin1String(QX40_VERSION) + u'\n');
+}
+
+QTEST_GUILESS_MAIN(tst_e2e_ctl)
+#include "tst_e2e_ctl.moc"

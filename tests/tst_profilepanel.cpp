@@ -1,0 +1,529 @@
+#include "profiles/commissioningrecord.h"
+#include "profiles/profilejson.h"
+#include "profiles/toolversion.h"
+#include "protocol/textrules.h"
+#include "support/scriptedmodule.h"
+#include "support/windowfixture.h"
+#include "ui/layout.h"
+#include "ui/recorddocument.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using Fault = ScriptedModule::Fault;
+
+const QStringList kProfileButtons = {"cmdReadConfig", "cmdSaveConfig", "cmdApplyConfig",
+                                     "cmdReport"};
+
+QString tenths(const char* text) {
+    return QString::fromLatin1(text).replace(u'.', userDecimalSeparator());
+}
+
+// Types K K J K N K K K, offsets 1.5 0 -0.3 0 0 0 0 12.7, address 7 at 19200.
+ModuleProfile cabinetProfile() {
+    ModuleProfile profile;
+    profile.stationAddress = 7;
+    profile.baud = 19200;
+    profile.typeCodes = {0, 0, 1, 0, 7, 0, 0, 0};
+    profile.offsetTenths = {15, 0, -3, 0, 0, 0, 0, 127};
+    return profile;
+}
+
+// The window in virtual time with COM1 open at 9600 on the module's register model.
+struct ModuleWindow : WindowFixture {
+    ModuleWindow() : module(serial) {
+        QVERIFY(dir.isValid());
+        show();
+        openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
+    }
+
+    QPushButton* button(const QString& name) const { return window->findChild<QPushButton*>(name); }
+    QString box(const char* name) const { return find<QLineEdit>(name)->text(); }
+    QString list(const QString& name) const {
+        return window->findChild<QComboBox*>(name)->currentText();
+    }
+
+    // The enabled push buttons of the whole window, by name.
+    QStringList enabledButtons() const {
+        QStringList names;
+        for (const QPushButton* control : window->findChildren<QPushButton*>()) {
+            if (control->isEnabled())
+                names.append(control->objectName());
+        }
+        names.sort();
+        return names;
+    }
+
+    // Runs virtual time and the posted events until `done`, at most a minute.
+    bool runUntil(const std::function<bool()>& done) {
+        for (int ms = 0; ms <= 60000; ms += 10) {
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+            clock.advance(10);
+        }
+        return false;
+    }
+    // Until the profile panel has let the requests go again.
+    bool runUntilReleased() {
+        return runUntil([this] { return button("Command8")->isEnabled(); });
+    }
+
+    QString writeProfile(const ModuleProfile& profile) {
+        const QString path = dir.filePath(QStringLiteral("cabinet.qx40.json"));
+        if (saveProfile(path, profile))
+            return QString();
+        return path;
+    }
+
+    QTemporaryDir dir;
+    ScriptedModule module;
+};
+
+} // namespace
+
+class tst_profilepanel : public QObject {
+    Q_OBJECT
+private slots:
+    void frameInTheFreeArea();
+    void enabledWhileThePortIsOpen();
+    void readFillsTheBoxesWithTheRequestsLocked();
+    void saveReadsUnlessFresh();
+    void saveRefusesAnIncompleteReading();
+    void applyConfirmsWritesAndVerifies();
+    void badProfileIsRefusedWithItsField();
+    void failedApplyIsReportedFieldByField();
+    void baudChange_data();
+    void baudChange();
+    void closingThePortEndsTheApply();
+    void recordFiles_data();
+    void recordFiles();
+    void recordDocument();
+    void confirmationDialog();
+};
+
+// The frame where the table places it, in the window's free area: nothing overlaps it.
+void tst_profilepanel::frameInTheFreeArea() {
+    WindowFixture f;
+    f.show();
+    auto* frame = f.find<QGroupBox>("Frame9");
+    QVERIFY(frame);
+    QCOMPARE(frame->parentWidget(), f.window.get());
+    QCOMPARE(frame->geometry(), twips(7290, 840, 2820, 1095));
+    QCOMPARE(frame->title(), QStringLiteral("模块配置"));
+    QCOMPARE(frame->font().pixelSize(), songFont(9).pixelSize());
+    for (const QWidget* other : f.window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != frame && other->isVisibleTo(f.window.get()))
+            QVERIFY2(!other->geometry().intersects(frame->geometry()),
+                     qPrintable(other->objectName()));
+    }
+}
+
+void tst_profilepanel::enabledWhileThePortIsOpen() {
+    WindowFixture f;
+    f.show();
+    for (const QString& name : kProfileButtons)
+        QVERIFY(!f.window->findChild<QPushButton*>(name)->isEnabled());
+    f.openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
+    for (const QString& name : kProfileButtons)
+        QVERIFY(f.window->findChild<QPushButton*>(name)->isEnabled());
+    f.click("cmdClosePort");
+    for (const QString& name : kProfileButtons)
+        QVERIFY(!f.window->findChild<QPushButton*>(name)->isEnabled());
+}
+
+// The whole configuration goes into the window's controls. Meanwhile every request button and
+// the open and search buttons are locked as a search locks them, and exactly those enabled
+// before come back.
+void tst_profilepanel::readFillsTheBoxesWithTheRequestsLocked() {
+    ModuleWindow w;
+    w.module.model.setReg(ModuleModel::kStationAddress, 300);
+    w.module.model.setReg(ModuleModel::kOffset + 6, quint16(-15));
+    w.module.model.setReg(ModuleModel::kSensorType + 2, 4);
+    const QStringList before = w.enabledButtons();
+    QVERIFY(before.contains("cmdReadConfig") && before.contains("cmdClosePort"));
+    w.click("cmdReadConfig");
+    QCOMPARE(w.enabledButtons(), (QStringList{"Command23", "cmdClosePort", "cmdTrend"}));
+    QVERIFY(w.runUntilReleased());
+    QCOMPARE(w.enabledButtons(), before);
+    QCOMPARE(w.module.heard, (QStringList{"00 03 00 01 00 01", "00 03 00 03 00 01",
+                                          "00 03 02 58 00 08", "00 03 01 F4 00 08"}));
+    QCOMPARE(w.box("fhGPRSaddr"), QStringLiteral("300"));
+    QCOMPARE(w.list("bt"), QStringLiteral("9600"));
+    QCOMPARE(w.list("Array_type_CH3"), QStringLiteral("T"));
+    QCOMPARE(w.list("Array_type_CH1"), QStringLiteral("K"));
+    QCOMPARE(w.box("just7"), tenths("-1.5"));
+    QCOMPARE(w.box("just1"), QStringLiteral("0"));
+    QVERIFY(w.messenger.shown.isEmpty());
+
+    // A module that does not answer: one message naming the read, and the lock let go.
+    w.module.faults[w.module.requests + 1] = Fault::Unheard;
+    w.click("cmdReadConfig");
+    QVERIFY(w.runUntilReleased());
+    QCOMPARE(w.messenger.shown.size(), 1);
+    QCOMPARE(w.messenger.shown[0].text, QStringLiteral("读取配置失败: 站地址: 无应答"));
+    QCOMPARE(w.enabledButtons(), before);
+}
+
+// "保存…" reads first unless a whole reading was taken and no write has gone out since.
+void tst_profilepanel::saveReadsUnlessFresh() {
+    ModuleWindow w;
+    const ModuleProfile cabinet = cabinetProfile();
+    w.module.model.setReg(ModuleModel::kStationAddress, cabinet.stationAddress);
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+        w.module.model.setReg(ModuleModel::kSensorType + ch, quint16(cabinet.typeCodes[ch]));
+        w.module.model.setReg(ModuleModel::kOffset + ch, quint16(cabinet.offsetTenths[ch]));
+    }
+    w.dialogs.savePath = w.dir.filePath("saved.qx40.json");
+    w.dialogs.noteAnswer = QStringLiteral("柜 3");
+    w.click("cmdSaveConfig");
+    QVERIFY(w.runUntil([&] { return !w.messenger.shown.isEmpty(); }));
+    QCOMPARE(w.module.requests, 4);
+    QCOMPARE(w.dialogs.asked, (QStringList{"save profile", "配置备注"}));
+    QVERIFY2(w.dialogs.suggestedNames[0].startsWith("qx40-addr7-"),
+             qPrintable(w.dialogs.suggestedNames[0]));
+    QVERIFY(w.dialogs.suggestedNames[0].endsWith(".qx40.json"));
+    QCOMPARE(w.messenger.shown[0].text, "配置已保存: " + w.dialogs.savePath);
+    const ProfileLoad saved = loadProfile(w.dialogs.savePath);
+    QVERIFY2(saved.profile, qPrintable(saved.error));
+    ModuleProfile expected = cabinet;
+    expected.baud = 9600;
+    expected.note = QStringLiteral("柜 3");
+    expected.tool = toolNameAndVersion();
+    expected.readAt = saved.profile->readAt;
+    QCOMPARE(*saved.profile, expected);
+    QVERIFY(saved.profile->readAt.isValid());
+
+    // Fresh: saved again without a read, the last note offered.
+    w.click("cmdSaveConfig");
+    QCOMPARE(w.messenger.shown.size(), 2);
+    QCOMPARE(w.module.requests, 4);
+    QCOMPARE(w.dialogs.notesOffered.last(), QStringLiteral("柜 3"));
+
+    // A write from a panel makes the reading stale; so does a new open of the port.
+    w.click("Command3");
+    QVERIFY(w.runUntil([&] { return w.module.requests == 5; }));
+    w.click("cmdSaveConfig");
+    QVERIFY(w.runUntil([&] { return w.messenger.shown.size() == 3; }));
+    QCOMPARE(w.module.requests, 5 + 4);
+    w.click("cmdClosePort");
+    w.openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
+    w.dialogs.savePath.clear();
+    w.click("cmdSaveConfig");
+    QVERIFY(w.runUntilReleased());
+    QCOMPARE(w.module.requests, 9 + 4);
+    QCOMPARE(w.messenger.shown.size(), 3);
+}
+
+void tst_profilepanel::saveRefusesAnIncompleteReading() {
+    ModuleWindow w;
+    w.module.model.setReg(ModuleModel::kSensorType + 2, 9);
+    w.dialogs.savePath = w.dir.filePath("saved.qx40.json");
+    w.click("cmdSaveConfig");
+    QVERIFY(w.runUntilReleased());
+    QCOMPARE(w.messenger.shown.size(), 1);
+    QCOMPARE(w.messenger.shown[0].text,
+             QStringLiteral("无法保存配置, 以下字段没有读到可保存的值: CH3 传感器类型"));
+    QVERIFY(w.dialogs.asked.isEmpty());
+    QVERIFY(!QFile::exists(w.dialogs.savePath));
+}
+
+// Read first, confirm against what the module holds (address and rate left out), write, read
+// back, and show the result; the window's controls show the module's values after it.
+void tst_profilepanel::applyConfirmsWritesAndVerifies() {
+    ModuleWindow w;
+    ModuleProfile profile = cabinetProfile();
+    profile.offsetTenths[3] = 200;
+    w.dialogs.openPath = w.writeProfile(profile);
+    QStringList lockedAtConfirmation;
+    w.dialogs.onConfirm = [&] { lockedAtConfirmation = w.enabledButtons(); };
+    w.click("cmdApplyConfig");
+    QVERIFY(w.runUntil([&] { return !w.dialogs.results.isEmpty(); }));
+    QCOMPARE(w.dialogs.asked, (QStringList{"open", "confirm", "result"}));
+    QCOMPARE(lockedAtConfirmation, (QStringList{"Command23", "cmdClosePort", "cmdTrend"}));
+
+    const ApplyConfirmation& asked = w.dialogs.confirmations[0];
+    QCOMPARE(asked.profilePath, w.dialogs.openPath);
+    QCOMPARE(asked.warnings.size(), 1);
+    QVERIFY(asked.warnings[0].contains("offsets.CH4"));
+    QCOMPARE(
+        diffLines(asked.diff),
+        (QStringList{"站地址: 1 → 7", "波特率: 9600 → 19200", "CH3 传感器类型: K → J",
+                     "CH5 传感器类型: K → N", "CH1 偏移值: 0.0 → 1.5", "CH3 偏移值: 0.0 → -0.3",
+                     "CH4 偏移值: 0.0 → 20.0", "CH8 偏移值: 0.0 → 12.7"}));
+
+    const ApplyReport& report = w.dialogs.results[0];
+    QCOMPARE(applyHeadline(report), QStringLiteral("未写入: 站地址, 波特率"));
+    QCOMPARE(w.module.model.reg(ModuleModel::kOffset + 3), quint16(200));
+    QCOMPARE(w.module.model.reg(ModuleModel::kStationAddress), quint16(1));
+    QCOMPARE(w.module.model.baudRate(), 9600);
+    QCOMPARE(w.list("Array_type_CH5"), QStringLiteral("N"));
+    QCOMPARE(w.box("just8"), tenths("12.7"));
+    QCOMPARE(w.box("fhGPRSaddr"), QStringLiteral("1"));
+    QVERIFY(w.messenger.shown.isEmpty());
+    QVERIFY(w.button("cmdApplyConfig")->isEnabled());
+
+    // Cancelled at the confirmation: nothing written, the lock let go.
+    const int requests = w.module.requests;
+    w.dialogs.confirmAnswer.reset();
+    w.click("cmdApplyConfig");
+    QVERIFY(w.runUntilReleased());
+    QCOMPARE(w.module.requests, requests + 4);
+    QCOMPARE(w.dialogs.results.size(), 1);
+}
+
+// A profile with a bad field is refused before any request, with the field named.
+void tst_profilepanel::badProfileIsRefusedWithItsField() {
+    ModuleWindow w;
+    QFile file(w.dir.filePath("bad.qx40.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(profileJson(cabinetProfile()).replace("\"baud\": 19200", "\"baud\": 14400"));
+    file.close();
+    w.dialogs.openPath = file.fileName();
+    w.click("cmdApplyConfig");
+    QCOMPARE(w.messenger.shown.size(), 1);
+    QVERIFY2(w.messenger.shown[0].text.contains("baud("), qPrintable(w.messenger.shown[0].text));
+    QCOMPARE(w.messenger.shown[0].title, QStringLiteral("模块配置"));
+    w.clock.advance(5000);
+    QCOMPARE(w.module.requests, 0);
+    QVERIFY(w.button("Command8")->isEnabled());
+
+    // Cancelling the file dialog does nothing at all.
+    w.dialogs.openPath.clear();
+    w.click("cmdApplyConfig");
+    QCOMPARE(w.messenger.shown.size(), 1);
+    QCOMPARE(w.module.requests, 0);
+}
+
+void tst_profilepanel::failedApplyIsReportedFieldByField() {
+    ModuleWindow w;
+    w.dialogs.openPath = w.writeProfile(cabinetProfile());
+    // Requests 1 to 4 read, 5 writes the types, 6 the offsets.
+    w.module.faults[6] = Fault::Refused;
+    w.click("cmdApplyConfig");
+    QVERIFY(w.runUntil([&] { return !w.dialogs.results.isEmpty(); }));
+    QVERIFY(w.runUntilReleased());
+    const ApplyReport& report = w.dialogs.results[0];
+    QCOMPARE(failureText(*report.stoppedAt),
+             QStringLiteral("CH1~CH8 偏移值: 异常应答 04 从站设备故障"));
+    QStringList lines;
+    for (const FieldResult& result : report.results) {
+        if (result.outcome != FieldOutcome::Same)
+            lines.append(resultLine(result));
+    }
+    QCOMPARE(lines, (QStringList{"站地址: 1 → 7, 回读 1, 未写入",
+                                 "波特率: 9600 → 19200, 回读 9600, 未写入",
+                                 "CH3 传感器类型: K → J, 回读 J, 已写入并校验",
+                                 "CH5 传感器类型: K → N, 回读 N, 已写入并校验",
+                                 "CH1 偏移值: 0.0 → 1.5, 回读 0.0, 失败",
+                                 "CH3 偏移值: 0.0 → -0.3, 回读 0.0, 失败",
+                                 "CH8 偏移值: 0.0 → 12.7, 回读 0.0, 失败"}));
+    QCOMPARE(w.module.requests, 6 + 4);
+}
+
+void tst_profilepanel::baudChange_data() {
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("baudOutcome");
+    QTest::newRow("reopened and verified") << true << "19200"
+                                           << "已写入并校验";
+    QTest::newRow("left at the old rate") << false << "9600"
+                                          << "已写入, 未回读";
+}
+
+// After the module's rate has changed, the port is offered to be reopened at it; reopened, the
+// configuration is read again there and the rate verified.
+void tst_profilepanel::baudChange() {
+    QFETCH(bool, reopen);
+    QFETCH(QString, rate);
+    QFETCH(QString, baudOutcome);
+    ModuleWindow w;
+    w.dialogs.openPath = w.writeProfile(cabinetProfile());
+    w.dialogs.confirmAnswer = ApplyOptions{true, true};
+    w.dialogs.reopenAnswer = reopen;
+    w.click("cmdApplyConfig");
+    QVERIFY(w.runUntil([&] { return !w.dialogs.results.isEmpty(); }));
+    QVERIFY(w.runUntilReleased());
+    QCOMPARE(w.dialogs.asked, (QStringList{"open", "confirm", "reopen 19200", "result"}));
+    QCOMPARE(w.module.model.baudRate(), 19200);
+    QCOMPARE(w.list("Combt"), rate);
+    QCOMPARE(w.serial.baud(1), rate.toInt());
+    QVERIFY(w.window->oComm()->PortOpen());
+    const ApplyReport& report = w.dialogs.results[0];
+    QCOMPARE(outcomeText(report.results[1].outcome), baudOutcome);
+    QCOMPARE(report.allVerified(), reopen);
+    QCOMPARE(w.module.requests, reopen ? 4 + 3 + 4 + 1 + 4 : 4 + 3 + 4 + 1);
+    QVERIFY(w.messenger.shown.isEmpty());
+}
+
+// Closing the port mid-apply ends it at once: the lock is let go, and the result says where it
+// stopped.
+void tst_profilepanel::closingThePortEndsTheApply() {
+    ModuleWindow w;
+    w.dialogs.openPath = w.writeProfile(cabinetProfile());
+    w.module.faults[5] = Fault::Unheard;
+    w.click("cmdApplyConfig");
+    QVERIFY(w.runUntil([&] { return w.module.requests == 5; }));
+    w.click("cmdClosePort");
+    QVERIFY(w.runUntil([&] { return !w.dialogs.results.isEmpty(); }));
+    QCOMPARE(failureText(*w.dialogs.results[0].stoppedAt),
+             QStringLiteral("CH1~CH8 传感器类型: 已取消"));
+    QVERIFY(w.button("Command8")->isEnabled());
+    QVERIFY(w.button("cmdOpenPort")->isEnabled() && w.button("Command1")->isEnabled());
+    for (const QString& name : kProfileButtons)
+        QVERIFY(!w.button(name)->isEnabled());
+    QVERIFY(w.messenger.shown.isEmpty());
+}
+
+void tst_profilepanel::recordFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PDF") << "record.pdf";
+    QTest::newRow("HTML") << "record.html";
+}
+
+// "报告…" reads the module afresh, temperatures included, and writes the record with the note
+// and the last apply.
+void tst_profilepanel::recordFiles() {
+    QFETCH(QString, name);
+    ModuleWindow w;
+    w.module.model.setReg(ModuleModel::kChannelTemperature + 2, ModuleModel::kFaultReading);
+    w.dialogs.recordPath = w.dir.filePath(name);
+    w.dialogs.noteAnswer = QStringLiteral("柜 3 <东>");
+    w.click("cmdReport");
+    QVERIFY(w.runUntil([&] { return !w.messenger.shown.isEmpty(); }));
+    QCOMPARE(w.module.heard.mid(4), (QStringList{"00 03 00 28 00 08", "00 03 00 05 00 01"}));
+    QCOMPARE(w.dialogs.asked, (QStringList{"报告备注", "save record"}));
+    QVERIFY(w.dialogs.suggestedNames[0].endsWith(".pdf"));
+    QCOMPARE(w.messenger.shown[0].text, "报告已保存: " + w.dialogs.recordPath);
+    QFile file(w.dialogs.recordPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    if (name.endsWith(".pdf")) {
+        QVERIFY(content.startsWith("%PDF-"));
+        return;
+    }
+    const QString html = QString::fromUtf8(content);
+    for (const QString& text : {QStringLiteral("COM1, 9600 bit/s"), QStringLiteral("<td>错误</td>"),
+                                QStringLiteral("<td>23.5</td>"), QStringLiteral("<td>26.5</td>"),
+                                QStringLiteral("柜 3 &lt;东&gt;"), toolNameAndVersion()})
+        QVERIFY2(html.contains(text), qPrintable(text));
+}
+
+// The record on its A4 page: every field in the document's text, on one page.
+void tst_profilepanel::recordDocument() {
+    CommissioningRecord record;
+    record.tool = QStringLiteral("qx40tool 1.1.0");
+    record.takenAt = QDateTime(QDate(2026, 12, 31), QTime(10, 15), Qt::OffsetFromUTC, 8 * 3600);
+    record.port = QStringLiteral("COM3");
+    record.portBaud = 9600;
+    const ModuleProfile profile = cabinetProfile();
+    record.configuration.stationAddress = profile.stationAddress;
+    record.configuration.baud = profile.baud;
+    for (int i = 0; i < kChannelCount; ++i) {
+        record.configuration.typeCodes[i] = profile.typeCodes[i];
+        record.configuration.offsetTenths[i] = profile.offsetTenths[i];
+    }
+    record.channelTenths = {235, -12, qint16(-2048), 0, 1000, 250, 251, 239};
+    record.moduleTenths = 312;
+    record.note = QStringLiteral("三号柜, 第二台");
+    record.lastApply = {
+        {{ProfileField::Offset, 8}, FieldOutcome::Failed, 127, 0, 0},
+        {{ProfileField::Type, 3}, FieldOutcome::WrittenVerified, 1, 0, 1},
+    };
+
+    QBuffer pdf;
+    QVERIFY(pdf.open(QIODevice::WriteOnly));
+    QPdfWriter writer(&pdf);
+    QTextDocument document;
+    layOutRecord(document, commissioningRecordHtml(record), writer);
+    QCOMPARE(writer.pageLayout().pageSize().id(), QPageSize::A4);
+    QCOMPARE(writer.pageLayout().orientation(), QPageLayout::Portrait);
+    QCOMPARE(document.pageCount(), 1);
+    const QString text = document.toPlainText();
+    for (const char* shown : {"模块调试记录",
+                              "工具版本",
+                              "qx40tool 1.1.0",
+                              "日期时间",
+                              "2026-12-31T10:15:00.000+08:00",
+                              "串口",
+                              "COM3, 9600 bit/s",
+                              "站地址",
+                              "波特率设置",
+                              "19200",
+                              "模块温度(℃)",
+                              "31.2",
+                              "传感器类型",
+                              "偏移值(℃)",
+                              "温度(℃)",
+                              "错误",
+                              "-1.2",
+                              "100.0",
+                              "12.7",
+                              "三号柜, 第二台",
+                              "最近一次写入配置",
+                              "CH8 偏移值",
+                              "失败",
+                              "CH3 传感器类型",
+                              "已写入并校验"})
+        QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
+    for (int channel = 1; channel <= kChannelCount; ++channel)
+        QVERIFY(text.contains(QStringLiteral("CH%1").arg(channel)));
+}
+
+// The real confirmation: the changes listed, the address and the rate left out until ticked,
+// and a box only for a value that differs.
+void tst_profilepanel::confirmationDialog() {
+    ModuleReading module;
+    module.stationAddress = 3;
+    module.baud = 19200;
+    for (int i = 0; i < kChannelCount; ++i) {
+        module.typeCodes[i] = 0;
+        module.offsetTenths[i] = 0;
+    }
+    const ApplyConfirmation confirmation{
+        QStringLiteral("/tmp/cabinet.qx40.json"), profileDiff(cabinetProfile(), module), {}};
+    QtProfileDialogs dialogs;
+    QString changes;
+    bool addressOffered = false;
+    bool baudOffered = true;
+    bool tickedByDefault = true;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* address = dialog->findChild<QCheckBox*>(QStringLiteral("includeStationAddress"));
+        auto* baud = dialog->findChild<QCheckBox*>(QStringLiteral("includeBaud"));
+        changes = dialog->findChild<QPlainTextEdit*>(QStringLiteral("changes"))->toPlainText();
+        addressOffered = address->isEnabled();
+        baudOffered = baud->isEnabled();
+        tickedByDefault = address->isChecked() || baud->isChecked();
+        address->setChecked(true);
+        dialog->accept();
+    });
+    const std::optional<ApplyOptions> options = dialogs.confirmApply(confirmation);
+    QVERIFY(options);
+    QVERIFY(options->includeStationAddress && !options->includeBaud);
+    QVERIFY(addressOffered && !baudOffered && !tickedByDefault);
+    QCOMPARE(changes, QStringLiteral("CH3 传感器类型: K → J\nCH5 传感器类型: K → N\n"
+                                     "CH1 偏移值: 0.0 → 1.5\nCH3 偏移值: 0.0 → -0.3\n"
+                                     "CH8 偏移值: 0.0 → 12.7"));
+
+    QTimer::singleShot(0, this, [] { QApplication::activeModalWidget()->close(); });
+    QVERIFY(!dialogs.confirmApply(confirmation));
+}
+
+QTEST_MAIN(tst_profilepanel)
+#include "tst_profilepanel.moc"

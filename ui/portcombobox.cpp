@@ -1,0 +1,39 @@
+#include "ui/portcombobox.h"
+
+namespace {
+QString portText(int number) {
+    return QStringLiteral("COM%1").arg(number);
+}
+} // namespace
+
+bool PortComboBox::offers(const QVector<Port>& ports) const {
+    if (count() != ports.size())
+        return false;
+    for (int i = 0; i < count(); ++i) {
+        if (itemText(i) != portText(ports[i].number) ||
+            itemData(i, Qt::ToolTipRole).toString() != ports[i].device)
+            return false;
+    }
+    return true;
+}
+
+void PortComboBox::setPorts(const QVector<Port>& ports) {
+    // An unchanged list is left alone, selection and all.
+    if (offers(ports))
+        return;
+    const QString selected = currentText();
+    clear();
+    for (int i = 0; i < ports.size(); ++i) {
+        addItem(portText(ports[i].number));
+        setItemData(i, ports[i].device, Qt::ToolTipRole);
+    }
+    setCurrentIndex(selected.isEmpty() ? -1 : findText(selected));
+}
+
+void PortComboBox::showPopup() {
+    if (m_lister) {
+        if (const std::optional<QVector<Port>> ports = m_lister())
+            setPorts(*ports);
+    }
+    QComboBox::showPopup();
+}

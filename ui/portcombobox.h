@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QComboBox>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+// The port panel's list: one "COM<n>" entry per port, with the device it names as the entry's
+// tooltip. Opening the list asks for the ports anew, so an adapter plugged in after the window
+// came up is offered, and one that was pulled out is not.
+class PortComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    struct Port {
+        int number;
+        QString device;
+    };
+    // The ports to offer, in list order; none when the list is to stay as it is.
+    using Lister = std::function<std::optional<QVector<Port>>()>;
+
+    explicit PortComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
+
+    void setLister(Lister lister) { m_lister = std::move(lister); }
+    // Offers these ports. The selected port stays selected while it is offered; otherwise no
+    // port is selected.
+    void setPorts(const QVector<Port>& ports);
+
+    void showPopup() override;
+
+private:
+    bool offers(const QVector<Port>& ports) const;
+
+    Lister m_lister;
+};

@@ -33,16 +33,6 @@ QString tenths(const char* text) {
     return QString::fromLatin1(text).replace(u'.', userDecimalSeparator());
 }
 
-// Types K K J K N K K K, offsets 1.5 0 -0.3 0 0 0 0 12.7, address 7 at 19200.
-ModuleProfile cabinetProfile() {
-    ModuleProfile profile;
-    profile.stationAddress = 7;
-    profile.baud = 19200;
-    profile.typeCodes = {0, 0, 1, 0, 7, 0, 0, 0};
-    profile.offsetTenths = {15, 0, -3, 0, 0, 0, 0, 127};
-    return profile;
-}
-
 // The window in virtual time with COM1 open at 9600 on the module's register model.
 struct ModuleWindow : WindowFixture {
     ModuleWindow() : module(serial) {

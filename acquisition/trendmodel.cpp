@@ -3,6 +3,8 @@
 #include "protocol/textrules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -54,7 +56,9 @@ void TrendModel::clear() {
 }
 
 const TrendModel::Sample& TrendModel::at(qsizetype index) const {
-    return m_samples[(m_oldest + index) % size()];
+    // No division: the chart's queries take every poll in view, several times a second.
+    const qsizetype position = m_oldest + index;
+    return m_samples[position < size() ? position : position - size()];
 }
 
 qint64 TrendModel::firstTime() const {
@@ -104,6 +108,49 @@ QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window) co
             lines.append(QVector<QPointF>());
         inGap = false;
         lines.last().append(QPointF(double(sample.msecs), celsius(sample.tenths[series])));
+    }
+    return lines;
+}
+
+QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window,
+                                               qsizetype maxPoints) const {
+    const qsizetype first = firstAtOrAfter(window.from);
+    const qsizetype end =
+        window.to == std::numeric_limits<qint64>::max() ? size() : firstAtOrAfter(window.to + 1);
+    const qsizetype intervals = maxPoints / 2;
+    if (end - first <= maxPoints || intervals < 1)
+        return segments(series, window);
+    const double from = double(at(first).msecs);
+    const double width = std::max(1.0, (double(at(end - 1).msecs) - from + 1) / double(intervals));
+    QVector<QVector<QPointF>> lines;
+    bool inGap = true;
+    qsizetype i = first;
+    while (i < end) {
+        const double intervalEnd =
+            from + (std::floor((double(at(i).msecs) - from) / width) + 1) * width;
+        std::optional<QPointF> lowest;
+        std::optional<QPointF> highest;
+        for (; i < end && double(at(i).msecs) < intervalEnd; ++i) {
+            if (!hasValue(at(i), series))
+                continue;
+            const QPointF point(double(at(i).msecs), celsius(at(i).tenths[series]));
+            if (!lowest || point.y() < lowest->y())
+                lowest = point;
+            if (!highest || point.y() > highest->y())
+                highest = point;
+        }
+        if (!lowest) {
+            inGap = true;
+            continue;
+        }
+        if (inGap)
+            lines.append(QVector<QPointF>());
+        inGap = false;
+        QVector<QPointF>& line = lines.last();
+        const bool lowFirst = lowest->x() <= highest->x();
+        line.append(lowFirst ? *lowest : *highest);
+        if (*lowest != *highest)
+            line.append(lowFirst ? *highest : *lowest);
     }
     return lines;
 }

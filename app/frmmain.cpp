@@ -56,7 +56,7 @@ frmMain::frmMain(Platform& platform, Messenger& messenger, FileDialog& fileDialo
                  ProfileDialogs& dialogs, std::unique_ptr<QSettings> settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_platform(platform), m_messenger(messenger), m_dialogs(dialogs),
+      m_platform(platform), m_messenger(messenger), m_fileDialog(fileDialog), m_dialogs(dialogs),
       m_settings(std::move(settings)), m_timerPCComm(platform.createTimer()),
       m_timer1(platform.createTimer()), m_replyDeadline(platform.createTimer()) {
     setObjectName(QStringLiteral("frmMain"));
@@ -68,7 +68,7 @@ frmMain::frmMain(Platform& platform, Messenger& messenger, FileDialog& fileDialo
     m_timer1->setInterval(ReplyCycle::kReplyDelayMs);
     m_timer1->setEnabled(false);
     m_cycle = new ReplyCycle(*m_timer1, *m_replyDeadline, *this, this);
-    buildWindow(fileDialog);
+    buildWindow();
 }
 
 frmMain::~frmMain() {
@@ -79,7 +79,7 @@ QString frmMain::windowTitleText() {
     return QStringLiteral("QX40 热电偶型 调试软件 ") + kMakerHost;
 }
 
-void frmMain::buildWindow(FileDialog& fileDialog) {
+void frmMain::buildWindow() {
     setWindowTitle(windowTitleText());
     setWindowIcon(QIcon(QStringLiteral(":/qx40tool.png")));
     setFont(songFont(14.25));
@@ -99,7 +99,7 @@ void frmMain::buildWindow(FileDialog& fileDialog) {
 
     Frame1 = makeFrame(this, "Frame1", QStringLiteral("通迅口"), 240, 840, 3930, 1095, 9);
 
-    txtMonitor = new MonitorBox(m_messenger, fileDialog, this);
+    txtMonitor = new MonitorBox(m_messenger, m_fileDialog, this);
     txtMonitor->setObjectName(QStringLiteral("txtMonitor"));
     txtMonitor->setFont(songFont(9));
     txtMonitor->setPlainText(kMonitorWelcome);
@@ -146,7 +146,8 @@ void frmMain::buildWindow(FileDialog& fileDialog) {
     Command1->setToolTip(QStringLiteral("请先关闭串口"));
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
 
-    m_panels = makeDevicePanels({this, *m_cycle, m_messenger, m_dialogs, *this, this});
+    m_panels = makeDevicePanels({this, *m_cycle, m_messenger, m_platform, *m_settings, m_dialogs,
+                                 m_fileDialog, *this, this});
 
     // The monitor box comes first in the tab order, so it holds the focus when the window opens.
     setTabOrder(txtMonitor, ComboPort);
@@ -212,6 +213,8 @@ void frmMain::Form_Unload() {
     if (m_unloaded || !m_loaded)
         return;
     m_unloaded = true;
+    for (DevicePanel* panel : m_panels)
+        panel->windowClosing();
     if (m_comm)
         m_comm->CloseComm();
     m_cycle->clear();

@@ -55,7 +55,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildWindow(FileDialog& fileDialog);
+    void buildWindow();
     void Form_Load();
     void Form_Unload();
     // The ports that can be opened now, with their devices; names the devices newly refused for
@@ -88,6 +88,7 @@ private:
 
     Platform& m_platform;
     Messenger& m_messenger;
+    FileDialog& m_fileDialog;
     ProfileDialogs& m_dialogs;
     std::unique_ptr<QSettings> m_settings;
 

@@ -1,6 +1,8 @@
 // In-process figures: the traffic log's append against QPlainTextEdit's own, the cost of one
-// reply through the port object, the reply cycle, the decode and the log text, and the port
-// list's rescan when it is opened.
+// reply through the port object, the reply cycle, the decode and the log text, the port list's
+// rescan when it is opened, and the acquisition's trend and recording.
+#include "acquisition/csvrecorder.h"
+#include "acquisition/trendmodel.h"
 #include "platform/tickcounter.h"
 #include "platform/timer.h"
 #include "protocol/codec.h"
@@ -11,9 +13,11 @@
 #include "serial/seriallibrary.h"
 #include "support/manualtime.h"
 #include "support/ptyadapters.h"
+#include "support/recordingmessenger.h"
 #include "support/windowfixture.h"
 #include "ui/layout.h"
 #include "ui/monitorbox.h"
+#include "ui/trendwindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +27,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSerialPortInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -216,6 +222,98 @@ void BM_ReplyCycleWindow(benchmark::State& state) {
         state.SkipWithError("reply not decoded");
 }
 
+constexpr int kDayOfPolls = 24 * 3600;
+
+// A poll of a day at 1 s: every channel on a slow wave, channel 3 at fault for a while, one
+// poll in a hundred missed.
+PollSample dayPoll(int second) {
+    PollSample sample{QDateTime::fromMSecsSinceEpoch(1'790'000'000'000 + second * 1000LL), {}, 312};
+    for (int channel = 0; channel < 8; ++channel)
+        sample.channelTenths[size_t(channel)] = qint16(200 + channel * 10 + (second / 60) % 50);
+    if (second % 7200 < 600)
+        sample.channelTenths[2] = qint16(-2048);
+    if (second % 100 == 99) {
+        sample.channelTenths.fill(std::nullopt);
+        sample.moduleTenths.reset();
+    }
+    return sample;
+}
+
+// Heap in use, the large blocks the allocator maps on their own included.
+double heapKiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1024.0;
+}
+
+// The trend's memory after a day of 1 s polls, filled directly: the heap the model holds, against
+// its documented bound (kCapacity polls of 32 bytes).
+void BM_TrendMemoryDay(benchmark::State& state) {
+    for (auto _ : state) {
+        const double before = heapKiB();
+        auto model = std::make_unique<TrendModel>();
+        for (int second = 0; second < kDayOfPolls; ++second)
+            model->append(dayPoll(second));
+        state.counters["held_kib"] = heapKiB() - before;
+        state.counters["bound_kib"] = double(TrendModel::kCapacity * 32) / 1024.0;
+        benchmark::DoNotOptimize(model->size());
+    }
+}
+
+// The lines of a shown trend window laid out and painted after a day of 1 s polls, showing the
+// whole day and the last minute. Following the polls, a span of a minute is laid out at every
+// poll, the whole day once its lines have moved by a pixel (about every two minutes).
+void trendRefresh(benchmark::State& state, int spanIndex) {
+    TrendModel model;
+    for (int second = 0; second < kDayOfPolls; ++second)
+        model.append(dayPoll(second));
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("bench.conf")), QSettings::IniFormat);
+    RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
+    TrendWindow window(model, settings, messenger, fileDialog);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        state.SkipWithError("window not exposed");
+    window.findChild<QComboBox*>(QStringLiteral("ComboSpan"))->setCurrentIndex(spanIndex);
+    for (auto _ : state) {
+        window.redraw();
+        QCoreApplication::processEvents();
+    }
+}
+
+void BM_TrendRefreshDayAll(benchmark::State& state) {
+    trendRefresh(state, 3);
+}
+
+void BM_TrendRefreshDayMinute(benchmark::State& state) {
+    trendRefresh(state, 0);
+}
+
+// Rows of the recording as the polls append them: the longest append is the longest a poll's
+// sample waits on the file.
+void BM_CsvAppend(benchmark::State& state) {
+    QTemporaryDir dir;
+    CsvRecorder recorder;
+    if (!recorder.start(dir.filePath(QStringLiteral("bench.csv"))))
+        state.SkipWithError("cannot record");
+    qint64 longestNs = 0;
+    std::vector<qint64> all;
+    int second = 0;
+    for (auto _ : state) {
+        const PollSample sample = dayPoll(second++ % kDayOfPolls);
+        QElapsedTimer timer;
+        timer.start();
+        recorder.append(sample);
+        const qint64 ns = timer.nsecsElapsed();
+        longestNs = std::max(longestNs, ns);
+        all.push_back(ns);
+    }
+    std::sort(all.begin(), all.end());
+    state.counters["longest_us"] = double(longestNs) / 1e3;
+    state.counters["p999_us"] = all.empty() ? 0 : double(all[all.size() * 999 / 1000]) / 1e3;
+    state.counters["rows"] = double(all.size());
+}
+
 // Opening the port list of the real window on the real serial layer, with `range(0)` adapters
 // (pseudo-terminals) present besides the machine's own devices: the list rescans the machine's
 // devices and opens and closes every port, then shows its entries.
@@ -283,6 +381,10 @@ BENCHMARK(BM_ReplyCycleChannel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplyCycleReadAll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAllDecode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReplyCycleWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrendMemoryDay)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendRefreshDayAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendRefreshDayMinute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvAppend)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PortListOpen)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainListOpen)->Arg(20)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "app/frmmain.h"
 #include "app/module1.h"
 #include "benchprobe.h"
+#include "panels/acquisitionpanel.h"
 #include "platform/qtplatform.h"
 #include "serial/ccomm.h"
 #include "ui/filedialog.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     installFontSubstitutes();
 
     QCommandLineParser parser;
-    parser.addOptions({{"mode", "start, session, click or load", "mode", "start"},
+    parser.addOptions({{"mode", "start, session, acquire, trend, click or load", "mode", "start"},
                        {"places", "where to write the window's places (click)", "file"},
                        {"baud", "the rate to open the port at (click)", "rate", "9600"},
                        {"idle-seconds", "length of the idle measurement", "s", "30"},
@@ -105,11 +106,25 @@ int main(int argc, char** argv) {
         if (mode == QLatin1String("start"))
             QCoreApplication::exit(0);
     });
+    // "acquire": the session with the acquisition polling at its period (1 s unless the
+    // settings say otherwise) instead of idle; "trend": the same with the trend window open.
+    const bool trend = mode == QLatin1String("trend");
+    const bool acquire = trend || mode == QLatin1String("acquire");
     BenchProbe::PaintProbe mainProbe(QStringLiteral("frmMain"), [&](QWidget* shown) {
         BenchProbe::report("main_painted_ms", BenchProbe::msSinceLaunch());
         auto* window = qobject_cast<frmMain*>(shown);
-        const auto openPort = [window] {
+        const auto openPort = [=] {
             window->findChild<QPushButton*>(QStringLiteral("cmdOpenPort"))->click();
+            if (acquire) {
+                window->findChild<QPushButton*>(QStringLiteral("cmdAcquire"))->click();
+                if (trend)
+                    window->findChild<QPushButton*>(QStringLiteral("cmdTrend"))->click();
+                const auto* panel = window->findChild<AcquisitionPanel*>();
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, panel, [panel] {
+                    BenchProbe::report("polls_taken", panel->poller().pollsTaken());
+                    BenchProbe::report("polls_missed", panel->poller().pollsMissed());
+                });
+            }
             return window->oComm() && window->oComm()->PortOpen();
         };
         if (mode == QLatin1String("click")) {

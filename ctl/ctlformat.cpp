@@ -1,5 +1,6 @@
 #include "ctl/ctlformat.h"
 
+#include "profiles/profilejson.h"
 #include "protocol/codec.h"
 #include "protocol/filetexts.h"
 #include "protocol/temperatures.h"
@@ -195,26 +196,6 @@ int readCode(ReadPart part) {
     if (part == ReadPart::Module)
         return ModuleTemperature::kReadCode;
     return configurationReadOf(*configurationPartOf(part)).code;
-}
-
-QString jsonString(const QString& text) {
-    QString quoted = QStringLiteral("\"");
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            quoted.append(QStringLiteral("\\\""));
-            break;
-        case u'\\':
-            quoted.append(QStringLiteral("\\\\"));
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                quoted.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
-            else
-                quoted.append(c);
-        }
-    }
-    return quoted + u'"';
 }
 
 QString readJson(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime) {

@@ -30,9 +30,6 @@ void takeReadReply(ReadValues& values, ReadPart part, const QByteArray& reply);
 QString readRequest(ReadPart part);
 int readCode(ReadPart part);
 
-// A JSON string literal.
-QString jsonString(const QString& text);
-
 // One object of the parts in `parts`, in their order, after "time" when `withTime` is set.
 QString readJson(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime);
 // One line per part, "temps: 23.5 24.1 错误 …", after a "time:" line when `withTime` is set.

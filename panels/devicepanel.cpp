@@ -15,16 +15,24 @@ DevicePanel::DevicePanel(PendingCodes::Panel owner, const PanelFrame& frame, QWi
 
 void DevicePanel::lockRequests() {
     m_locked = true;
-    for (QPushButton* button : m_frame->findChildren<QPushButton*>()) {
-        if (button->isEnabled()) {
-            button->setEnabled(false);
-            m_lockedButtons.emplace_back(button);
-        }
-    }
+    lockChanged(true);
 }
 
 void DevicePanel::unlockRequests() {
     m_locked = false;
+    lockChanged(false);
+}
+
+void DevicePanel::lockChanged(bool locked) {
+    if (locked) {
+        for (QPushButton* button : m_frame->findChildren<QPushButton*>()) {
+            if (button->isEnabled()) {
+                button->setEnabled(false);
+                m_lockedButtons.emplace_back(button);
+            }
+        }
+        return;
+    }
     for (const QPointer<QPushButton>& button : m_lockedButtons) {
         if (button)
             button->setEnabled(true);

@@ -10,9 +10,12 @@
 #include <vector>
 
 class Messenger;
+class FileDialog;
+class Platform;
 class ProfileDialogs;
 class QGroupBox;
 class QPushButton;
+class QSettings;
 class QWidget;
 class ReplyCycle;
 
@@ -50,7 +53,11 @@ struct PanelContext {
     QWidget* window;
     ReplyCycle& cycle;
     Messenger& messenger;
+    Platform& platform;
+    // The window's settings store.
+    QSettings& settings;
     ProfileDialogs& dialogs;
+    FileDialog& fileDialog;
     PanelHost& host;
     QObject* parent;
 };
@@ -75,14 +82,20 @@ public:
 
     // Told when the port opens or closes, and when the window loads.
     virtual void portStateChanged(bool /*open*/) {}
+    // The window is closing: nothing of the panel may go on after it.
+    virtual void windowClosing() {}
 
-    // A search or a profile run relies on nothing else using the port: the panel's enabled
-    // buttons are disabled until the unlock gives exactly those back.
+    // A search or a profile run relies on nothing else using the port: while locked, the panel
+    // sends nothing.
     void lockRequests();
     void unlockRequests();
     bool isLocked() const { return m_locked; }
 
 protected:
+    // What a lock does to the panel: by default its enabled buttons are disabled, and the unlock
+    // gives exactly those back.
+    virtual void lockChanged(bool locked);
+
     // The road of every request: queued with its pending code, sent when the line is free.
     void send(int curCmd, const QString& hexCommandText);
 

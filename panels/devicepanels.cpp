@@ -1,5 +1,6 @@
 #include "panels/devicepanels.h"
 
+#include "panels/acquisitionpanel.h"
 #include "panels/baudratepanel.h"
 #include "panels/moduletemperaturepanel.h"
 #include "panels/offsetpanel.h"
@@ -28,6 +29,7 @@ constexpr DevicePanelEntry kPanels[] = {
     {{"Frame5", "站地址设置", 225, 6615, 2910, 855, 10.5}, make<StationAddressPanel>},
     {{"Frame7", "波特率", 3240, 6615, 3135, 855, 10.5}, make<BaudRatePanel>},
     {{"Frame6", "模块温度", 6435, 6615, 3135, 855, 10.5}, make<ModuleTemperaturePanel>},
+    {{"Frame8", "连续读取", 4290, 840, 2880, 1095, 9}, makeInContext<AcquisitionPanel>},
     {{"Frame9", "模块配置", 7290, 840, 2820, 1095, 9}, makeInContext<ProfilePanel>},
 };
 

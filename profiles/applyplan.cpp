@@ -7,13 +7,6 @@
 
 namespace {
 
-QVector<ProfileField> channelFields(ProfileField::Kind kind) {
-    QVector<ProfileField> fields;
-    for (int channel = 1; channel <= kChannelCount; ++channel)
-        fields.append({kind, channel});
-    return fields;
-}
-
 bool alreadyHeld(const ModuleProfile& profile, const ModuleReading& current,
                  const QVector<ProfileField>& fields) {
     for (ProfileField field : fields) {

@@ -10,12 +10,16 @@
 const QVector<ProfileField>& profileFields() {
     static const QVector<ProfileField> fields = [] {
         QVector<ProfileField> all = {{ProfileField::StationAddress}, {ProfileField::Baud}};
-        for (int channel = 1; channel <= kChannelCount; ++channel)
-            all.append({ProfileField::Type, channel});
-        for (int channel = 1; channel <= kChannelCount; ++channel)
-            all.append({ProfileField::Offset, channel});
+        all << channelFields(ProfileField::Type) << channelFields(ProfileField::Offset);
         return all;
     }();
+    return fields;
+}
+
+QVector<ProfileField> channelFields(ProfileField::Kind kind) {
+    QVector<ProfileField> fields;
+    for (int channel = 1; channel <= kChannelCount; ++channel)
+        fields.append({kind, channel});
     return fields;
 }
 

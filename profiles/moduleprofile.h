@@ -50,6 +50,8 @@ struct ProfileField {
 
 // The eighteen fields in the order of the profile file: address, baud, types, offsets.
 const QVector<ProfileField>& profileFields();
+// The eight fields of `kind` (a type or an offset), CH1 first.
+QVector<ProfileField> channelFields(ProfileField::Kind kind);
 
 // The name the profile file and the command line know a field by: "station_address", "baud",
 // "types.CH3", "offsets.CH3".

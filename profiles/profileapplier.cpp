@@ -9,13 +9,6 @@
 
 namespace {
 
-QVector<ProfileField> channelFields(ProfileField::Kind kind) {
-    QVector<ProfileField> fields;
-    for (int channel = 1; channel <= kChannelCount; ++channel)
-        fields.append({kind, channel});
-    return fields;
-}
-
 QVector<ProfileField> fieldsOf(ConfigurationPart part) {
     switch (part) {
     case ConfigurationPart::StationAddress:

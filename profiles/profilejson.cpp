@@ -23,36 +23,6 @@ const QString kNoteKey = QStringLiteral("note");
 const QString kReadAtKey = QStringLiteral("read_at");
 const QString kToolKey = QStringLiteral("tool");
 
-QString jsonString(const QString& text) {
-    QString quoted = QStringLiteral("\"");
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            quoted.append(QStringLiteral("\\\""));
-            break;
-        case u'\\':
-            quoted.append(QStringLiteral("\\\\"));
-            break;
-        case u'\n':
-            quoted.append(QStringLiteral("\\n"));
-            break;
-        case u'\r':
-            quoted.append(QStringLiteral("\\r"));
-            break;
-        case u'\t':
-            quoted.append(QStringLiteral("\\t"));
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                quoted.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
-            else
-                quoted.append(c);
-        }
-    }
-    quoted.append(u'"');
-    return quoted;
-}
-
 // Collects the verdicts on the fields: every problem is named, none stops the others being
 // looked at.
 class FieldCheck {
@@ -216,6 +186,36 @@ ProfileLoad refused(const QString& error) {
 }
 
 } // namespace
+
+QString jsonString(const QString& text) {
+    QString quoted = QStringLiteral("\"");
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            quoted.append(QStringLiteral("\\\""));
+            break;
+        case u'\\':
+            quoted.append(QStringLiteral("\\\\"));
+            break;
+        case u'\n':
+            quoted.append(QStringLiteral("\\n"));
+            break;
+        case u'\r':
+            quoted.append(QStringLiteral("\\r"));
+            break;
+        case u'\t':
+            quoted.append(QStringLiteral("\\t"));
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                quoted.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+            else
+                quoted.append(c);
+        }
+    }
+    quoted.append(u'"');
+    return quoted;
+}
 
 QByteArray profileJson(const ModuleProfile& profile) {
     QStringList types;

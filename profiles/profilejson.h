@@ -20,6 +20,9 @@ inline constexpr qint16 kAdvisedOffsetMaxTenths = 127;
 
 QByteArray profileJson(const ModuleProfile& profile);
 
+// A JSON string literal of `text`, with the escapes a reader of any JSON expects.
+QString jsonString(const QString& text);
+
 struct ProfileLoad {
     // Set only when every field is valid.
     std::optional<ModuleProfile> profile;

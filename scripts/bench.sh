@@ -53,15 +53,21 @@ else
     platform="Qt offscreen platform"
 fi
 
-# One simulator for each program, so each holds a line of its own at the same time.
+# One simulator for each program, so each holds a line of its own at the same time; the
+# acquiring tool's has moving channels, so its trend redraws as in use.
 start_simulator "$build" "$work/ttyTool"
 start_simulator "$build" "$work/ttyFloor"
 start_simulator "$build" "$work/ttyBare"
+for line in Acquire Trend; do
+    start_simulator "$build" "$work/tty$line" --ramp 2:0.5 --ramp 5:-0.2 --fault-for 4:10:20
+done
 
 export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 write_tool_settings "$XDG_CONFIG_HOME" "$work/ttyTool"
+write_tool_settings "$work/config-acquire" "$work/ttyAcquire"
+write_tool_settings "$work/config-trend" "$work/ttyTrend"
 
 value() { awk -v k="$1" '$1 == k { print $2 }' "$2" | tail -n1; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -98,8 +104,16 @@ run_tool() {
     "$bin/qx40bench_launch" "$bin/qx40bench_tool" --mode session \
         --idle-seconds "$idle_seconds" >"$work/tool.session" 2>/dev/null
 }
+# The tool polling every second, without and with its trend window, beside the idle three.
+run_acquire() {
+    XDG_CONFIG_HOME="$work/config-$1" "$bin/qx40bench_launch" "$bin/qx40bench_tool" \
+        --mode "$1" --idle-seconds "$idle_seconds" >"$work/$1.session" 2>/dev/null
+}
+: >"$work/acquire.tsv"
 programs=(tool bare floor)
 for run in $(seq "$idle_runs"); do
+    run_acquire acquire & acquiring=$!
+    run_acquire trend & trending=$!
     # The first of the three to start moves on each run.
     order=("${programs[@]:$((run % 3))}" "${programs[@]:0:$((run % 3))}")
     pids=()
@@ -107,8 +121,8 @@ for run in $(seq "$idle_runs"); do
         "run_$p" & pids+=($!)
     done
     "run_${order[2]}"
-    wait "${pids[@]}"
-    for f in "${programs[@]}"; do
+    wait "${pids[@]}" "$acquiring" "$trending"
+    for f in "${programs[@]}" acquire trend; do
         [[ "$(value port_open "$work/$f.session")" == 1* ]] || { echo "$f did not open its port" >&2; exit 1; }
     done
     # Columns: tool, bare, polling floor for each figure in turn.
@@ -116,6 +130,10 @@ for run in $(seq "$idle_runs"); do
         for f in "${programs[@]}"; do printf '%s ' "$(value "$key" "$work/$f.session")"; done
     done >>"$work/idle.tsv"
     echo >>"$work/idle.tsv"
+    for f in acquire trend; do
+        printf '%s %s ' "$(value idle_cpu_ms "$work/$f.session")" "$(value polls_taken "$work/$f.session")"
+    done >>"$work/acquire.tsv"
+    echo "$(value idle_cpu_ms "$work/tool.session")" >>"$work/acquire.tsv"
 done
 column_median() { awk -v c="$1" '{ print $c }' "$work/idle.tsv" | median; }
 # figure index (0 cpu, 1 core %, 2 rss, 3 rss anon, 4 wake-ups, 5 wake-ups of every thread) and
@@ -173,14 +191,19 @@ fi
 # The command line on the tool's line (COM1 in the settings), now that the tool has let it go.
 echo "qx40ctl runs: about ${ctl_runs} s" >&2
 "$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ctl" --port 1 --runs "$ctl_runs" >"$work/ctl.out"
-"$bin/qx40bench_micro" --benchmark_format=csv --benchmark_repetitions=3 \
-    --benchmark_report_aggregates_only=true 2>/dev/null >"$work/micro.csv"
+# Each group of benchmarks with counters of its own runs on its own: the CSV report takes the
+# counters of its first row as its columns.
+for group in "BM_(AddMonitor|AppendPlainText|ReplyCycle|ReadAll)" BM_TrendMemory BM_TrendRefresh BM_CsvAppend "BM_P(ortList|lainList)Open"; do
+    "$bin/qx40bench_micro" --benchmark_format=csv --benchmark_repetitions=3 \
+        --benchmark_report_aggregates_only=true --benchmark_filter="$group" \
+        2>/dev/null >"$work/micro-${group//[^A-Za-z]/}.csv"
+done
 
 # name of a Google Benchmark median row -> the column asked for
 micro() {
     awk -F, -v name="\"$1_median\"" -v column="$2" '
-        NR == 1 { for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); if ($i == column) c = i }; next }
-        $1 == name { print $c }' "$work/micro.csv"
+        FNR == 1 { c = 0; for (i = 1; i <= NF; ++i) { gsub(/"/, "", $i); if ($i == column) c = i }; next }
+        $1 == name && c { print $c }' "$work"/micro-*.csv
 }
 
 printf '\n'
@@ -236,6 +259,28 @@ for n in 1000 10000 100000; do
     awk -v n="$n" -v a="$add" -v p="$plain" -v b="$blocks" 'BEGIN {
         printf "| Monitor box, %d appends of a frame text (2 lines each): per append, lines kept | %.2f us, %d lines | %.2f us (appendPlainText) | %.2fx | <= 1.5x, flat |\n", n, a, b, p, a / p }'
 done
+acquire_column() { awk -v c="$1" '{ print $c }' "$work/acquire.tsv" | median; }
+acquire_ratio() { awk -v c="$1" '{ print $c / $5 }' "$work/acquire.tsv" | median; }
+for row in "1:the trend window closed" "3:the trend window open"; do
+    c="${row%%:*}"
+    awk -v cpu="$(acquire_column "$c")" -v polls="$(acquire_column $((c + 1)))" \
+        -v idle="$(acquire_column 5)" -v r="$(acquire_ratio "$c")" -v what="${row#*:}" \
+        -v secs="$idle_seconds" -v runs="$idle_runs" 'BEGIN {
+        printf "| CPU time over %d s polling every 1 s (%d polls), %s, beside the idle tool (median of %d runs) | %.1f ms (%.3f %% of a core) | %.1f ms (idle tool) | %.2fx the idle tool | <= 2x the idle tool |\n", secs, polls, what, runs, cpu, cpu / (10 * secs), idle, r }'
+done
+memory=$(micro "BM_TrendMemoryDay/iterations:1" held_kib)
+bound=$(micro "BM_TrendMemoryDay/iterations:1" bound_kib)
+awk -v m="$memory" -v b="$bound" 'BEGIN {
+    printf "| Trend model after 24 h of 1 s polls (86 400), filled directly: heap it holds | %.0f KiB | | | %.0f KiB (100 000 polls of 32 bytes) and the page rounding of its one block |\n", m, b }'
+for row in "BM_TrendRefreshDayMinute:Trend window after 24 h of polls, lines laid out and painted: last minute (at every poll)" \
+           "BM_TrendRefreshDayAll:Trend window after 24 h of polls, lines laid out and painted: whole day (once a pixel, about every 2 min)"; do
+    ms=$(micro "${row%%:*}" real_time)
+    awk -v t="${row#*:}" -v ms="$ms" 'BEGIN { printf "| %s | %.2f ms | | | |\n", t, ms }'
+done
+awk -v median="$(micro "BM_CsvAppend/iterations:100000" real_time)" \
+    -v p="$(micro "BM_CsvAppend/iterations:100000" p999_us)" \
+    -v longest="$(micro "BM_CsvAppend/iterations:100000" longest_us)" 'BEGIN {
+    printf "| CSV recording, 100 000 rows appended (median of 3 runs): mean / 99.9th percentile / longest append | %.1f us / %.1f us / %.0f us | | | a poll never waits on the disk |\n", median, p, longest }'
 for row in "BM_ReplyCycleChannel:One reply (channel 1) through tick, ParseReply, decode and log text" \
            "BM_ReplyCycleReadAll:One read-all reply through tick, ParseReply, decode and log text" \
            "BM_ReadAllDecode:Read-all decode alone" \

@@ -246,10 +246,10 @@ void tst_autodetect::findsModule() {
     QCOMPARE(f.find<QLineEdit>("fhGPRSaddr")->text(), QStringLiteral(" "));
     QCOMPARE(f.find<QComboBox>("bt")->currentIndex(), 0);
     QCOMPARE(w.cycle()->CurCmd(), -1);
-    // Nothing else may use the port while the search runs.
+    // Nothing else may use the port while the search runs; the trend window sends nothing.
     QVERIFY(!enabled(f, "Command1"));
     QVERIFY(!enabled(f, "cmdOpenPort"));
-    QCOMPARE(enabledPanelButtons(f), QStringList());
+    QCOMPARE(enabledPanelButtons(f), QStringList{"cmdTrend"});
     QVERIFY(enabled(f, "Combt") && enabled(f, "ComboPort") && enabled(f, "Command23"));
     QVector<qint64> starts;
     connect(w.oAC(), &cAutoComm::StartDetect, this, [&] { starts << f.clock.now(); });

@@ -1,5 +1,6 @@
 #include "ctl/ctlarguments.h"
 #include "ctl/ctlformat.h"
+#include "profiles/profilejson.h"
 #include "protocol/baudsetting.h"
 #include "protocol/offsets.h"
 #include "protocol/sensortypes.h"

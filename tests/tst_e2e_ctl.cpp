@@ -20,8 +20,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -114,16 +112,6 @@ QString lockFileOf(const QString& device) {
             return path;
     }
     return QString();
-}
-
-// True when another open of the device holds its exclusive lock.
-bool lockedElsewhere(const QString& device) {
-    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return locked;
 }
 
 QString writeProfile(const QTemporaryDir& dir, const ModuleProfile& profile) {

@@ -22,7 +22,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -84,16 +83,6 @@ constexpr bool kUnderAddressSanitizer = false;
 // A timer of the test's own at the old polling interval: its ticks come as long as the window's
 // event loop runs freely.
 constexpr int kTickMs = 50;
-
-// True when another open of the device holds its exclusive lock.
-bool lockedElsewhere(const QString& device) {
-    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return locked;
-}
 
 } // namespace
 

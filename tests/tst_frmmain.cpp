@@ -410,7 +410,7 @@ void tst_frmmain::keys() {
     QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
     QTRY_COMPARE(f.find<QPlainTextEdit>("txtMonitor")->toPlainText(), QStringLiteral(" "));
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(f.fileDialog.asked.size(), 1);
+    QCOMPARE(f.fileDialog.requests.size(), 1);
 }
 
 void tst_frmmain::monitorTimeRemembered() {

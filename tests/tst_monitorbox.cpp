@@ -175,8 +175,8 @@ void tst_monitorbox::save() {
     QTemporaryDir dir;
     f.fileDialog.answer = dir.filePath(QStringLiteral("monitor.txt"));
     f.choose(QStringLiteral("保存…"));
-    QCOMPARE(f.fileDialog.asked.size(), 1);
-    QVERIFY(f.fileDialog.asked.first().endsWith(QStringLiteral(".txt")));
+    QCOMPARE(f.fileDialog.requests.size(), 1);
+    QVERIFY(f.fileDialog.requests.first().start.endsWith(QStringLiteral(".txt")));
     QFile saved(f.fileDialog.answer);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), file);
@@ -187,7 +187,7 @@ void tst_monitorbox::saveCancelledOrRefused() {
     Logged f;
     f.box.AddMonitor(QStringLiteral("abc"));
     f.box.save();
-    QCOMPARE(f.fileDialog.asked.size(), 1);
+    QCOMPARE(f.fileDialog.requests.size(), 1);
     QVERIFY(f.messenger.shown.isEmpty());
 
     QTemporaryDir dir;

@@ -67,16 +67,6 @@ struct Bench {
     std::optional<ApplyReport> report;
 };
 
-// Types K K J K N K K K, offsets 1.5 0 -0.3 0 0 0 0 12.7, address 7 at 19200.
-ModuleProfile cabinetProfile() {
-    ModuleProfile profile;
-    profile.stationAddress = 7;
-    profile.baud = 19200;
-    profile.typeCodes = {0, 0, 1, 0, 7, 0, 0, 0};
-    profile.offsetTenths = {15, 0, -3, 0, 0, 0, 0, 127};
-    return profile;
-}
-
 const QString kReadAddress = QStringLiteral("00 03 00 01 00 01");
 const QString kReadBaud = QStringLiteral("00 03 00 03 00 01");
 const QString kReadTypes = QStringLiteral("00 03 02 58 00 08");

@@ -33,16 +33,6 @@ QString tenths(const char* text) {
     return QString::fromLatin1(text).replace(u'.', userDecimalSeparator());
 }
 
-// Types K K J K N K K K, offsets 1.5 0 -0.3 0 0 0 0 12.7, address 7 at 19200.
-ModuleProfile cabinetProfile() {
-    ModuleProfile profile;
-    profile.stationAddress = 7;
-    profile.baud = 19200;
-    profile.typeCodes = {0, 0, 1, 0, 7, 0, 0, 0};
-    profile.offsetTenths = {15, 0, -3, 0, 0, 0, 0, 127};
-    return profile;
-}
-
 // The window in virtual time with COM1 open at 9600 on the module's register model.
 struct ModuleWindow : WindowFixture {
     ModuleWindow() : module(serial) {
@@ -157,7 +147,7 @@ void tst_profilepanel::readFillsTheBoxesWithTheRequestsLocked() {
     const QStringList before = w.enabledButtons();
     QVERIFY(before.contains("cmdReadConfig") && before.contains("cmdClosePort"));
     w.click("cmdReadConfig");
-    QCOMPARE(w.enabledButtons(), (QStringList{"Command23", "cmdClosePort"}));
+    QCOMPARE(w.enabledButtons(), (QStringList{"Command23", "cmdClosePort", "cmdTrend"}));
     QVERIFY(w.runUntilReleased());
     QCOMPARE(w.enabledButtons(), before);
     QCOMPARE(w.module.heard, (QStringList{"00 03 00 01 00 01", "00 03 00 03 00 01",
@@ -254,7 +244,7 @@ void tst_profilepanel::applyConfirmsWritesAndVerifies() {
     w.click("cmdApplyConfig");
     QVERIFY(w.runUntil([&] { return !w.dialogs.results.isEmpty(); }));
     QCOMPARE(w.dialogs.asked, (QStringList{"open", "confirm", "result"}));
-    QCOMPARE(lockedAtConfirmation, (QStringList{"Command23", "cmdClosePort"}));
+    QCOMPARE(lockedAtConfirmation, (QStringList{"Command23", "cmdClosePort", "cmdTrend"}));
 
     const ApplyConfirmation& asked = w.dialogs.confirmations[0];
     QCOMPARE(asked.profilePath, w.dialogs.openPath);

@@ -226,8 +226,8 @@ void tst_simoptions::optionsReachTheLine_data() {
     QTest::newRow("the first request answered with exception 0B")
         << QStringList{"--exception-at", "1", "--exception-code", "0B"}
         << QByteArrayList{readAddress, readBaud} << frame("00 83 0B") + baudReply;
-    QTest::newRow("foreign frame")
-        << QStringList{"--foreign-every", "100"} << QByteArrayList{} << frame("05 03 04 01 F4 00 00");
+    QTest::newRow("foreign frame") << QStringList{"--foreign-every", "100"} << QByteArrayList{}
+                                   << frame("05 03 04 01 F4 00 00");
     QTest::newRow("fault span from the start")
         << QStringList{"--fault-for", "1:0:1000"} << QByteArrayList{frame("00 03 00 28 00 01")}
         << frame("00 03 02 F8 00");

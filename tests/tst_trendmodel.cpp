@@ -41,6 +41,7 @@ private slots:
     void spans();
     void valueRangeOfTheVisibleSeries();
     void clockSetBack();
+    void thinnedForTheChart();
 };
 
 void tst_trendmodel::faultsAndMissesAreGaps() {
@@ -147,6 +148,46 @@ void tst_trendmodel::clockSetBack() {
     QCOMPARE(segmentTimes(model.segments(0, everything())), "100 100 101");
     QCOMPARE(model.segments(0, model.window(TrendSpan::OneMinute, model.lastTime())).first().size(),
              3);
+}
+
+// A day of polls drawn 200 points wide: the peaks stay, a gap longer than an interval stays,
+// a single missed poll inside an interval is not drawn.
+void tst_trendmodel::thinnedForTheChart() {
+    TrendModel model;
+    constexpr int kSeconds = 24 * 3600;
+    for (int second = 0; second < kSeconds; ++second) {
+        std::optional<qint16> tenths = qint16(200 + second % 7);
+        if (second == 5000)
+            tenths = 999;
+        if (second == 6000)
+            tenths = -999;
+        if (second == 7777 || (second >= 40000 && second < 42000))
+            tenths.reset();
+        model.append(pollAt(second, tenths));
+    }
+    const TimeWindow all = model.window(TrendSpan::All, model.lastTime());
+    const auto thinned = model.segments(0, all, 200);
+    QCOMPARE(thinned.size(), 2);
+    qsizetype points = 0;
+    double lowest = 1e9;
+    double highest = -1e9;
+    for (const QVector<QPointF>& run : thinned) {
+        points += run.size();
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            lowest = std::min(lowest, run[i].y());
+            highest = std::max(highest, run[i].y());
+            if (i > 0)
+                QVERIFY(run[i].x() > run[i - 1].x());
+        }
+    }
+    QVERIFY2(points <= 200, qPrintable(QString::number(points)));
+    QCOMPARE(lowest, -99.9);
+    QCOMPARE(highest, 99.9);
+    QVERIFY(thinned[0].last().x() < kStart + 40000 * 1000.0);
+    QVERIFY(thinned[1].first().x() >= kStart + 42000 * 1000.0);
+    // A window that holds no more polls than points is drawn as it is.
+    const TimeWindow minute = model.window(TrendSpan::OneMinute, model.lastTime());
+    QCOMPARE(model.segments(0, minute, 200), model.segments(0, minute));
 }
 
 QTEST_GUILESS_MAIN(tst_trendmodel)

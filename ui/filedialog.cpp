@@ -1,8 +1,17 @@
 #include "ui/filedialog.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
-QString SystemFileDialog::saveFileName(QWidget* parent, const QString& caption,
-                                       const QString& suggested, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+QString SystemFileDialog::saveFileName(QWidget* parent, const SaveFileRequest& request) {
+    // Over the window the operator is working in, when no parent was given.
+    QFileDialog dialog(parent ? parent : QApplication::activeWindow(), request.caption,
+                       request.start, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.suffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmReplace);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }

@@ -4,19 +4,30 @@
 
 class QWidget;
 
-// Every file dialog of the program goes through here, so tests can answer it.
+// What a dialog for a file to write asks for.
+struct SaveFileRequest {
+    QString caption;
+    // Where the dialog opens: a folder, or a file name in one.
+    QString start;
+    // The dialog's filters, e.g. "CSV 文件 (*.csv)"; `suffix` is added to a name typed without one.
+    QString filter;
+    QString suffix;
+    // Whether choosing an existing file needs the operator's confirmation that it be replaced.
+    // A caller that only appends to an existing file asks for none.
+    bool confirmReplace = true;
+};
+
+// Every dialog for a file to write goes through here, so tests can answer in the operator's
+// place.
 class FileDialog {
 public:
     virtual ~FileDialog() = default;
-    // Asks where to save, offering `suggested`; `filter` as for QFileDialog. Empty when the
-    // operator cancels.
-    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                                 const QString& filter) = 0;
+    // A modal dialog over `parent`: the path chosen, or empty when the operator cancels.
+    virtual QString saveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
 };
 
 // The desktop's own save dialog.
 class SystemFileDialog final : public FileDialog {
 public:
-    QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,
-                         const QString& filter) override;
+    QString saveFileName(QWidget* parent, const SaveFileRequest& request) override;
 };

@@ -67,9 +67,9 @@ void MonitorBox::save() {
         folder = QDir::homePath();
     const QString suggested = QDir(folder).filePath(QDateTime::currentDateTime().toString(
         QStringLiteral("'qx40-monitor-'yyyyMMdd-HHmmss'.txt'")));
-    const QString path =
-        m_fileDialog.saveFileName(window(), QStringLiteral("保存"), suggested,
-                                  QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+    const QString path = m_fileDialog.saveFileName(
+        window(), {QStringLiteral("保存"), suggested,
+                   QStringLiteral("文本文件 (*.txt);;所有文件 (*)"), QStringLiteral("txt")});
     if (path.isEmpty())
         return;
     QSaveFile file(path);

@@ -3,17 +3,19 @@
 #include "ui/filedialog.h"
 
 #include <QStringList>
+#include <QVector>
 
-// Answers the file dialogs the operator would have been shown with `answer`, and records their
-// suggested paths.
+// Records the file dialogs the operator would have been shown, instead of showing them, and
+// answers each with the next of `answers`, or with `answer` once those are used up (empty:
+// cancelled).
 class RecordingFileDialog final : public FileDialog {
 public:
-    QString saveFileName(QWidget*, const QString&, const QString& suggested,
-                         const QString&) override {
-        asked << suggested;
-        return answer;
+    QString saveFileName(QWidget*, const SaveFileRequest& request) override {
+        requests.append(request);
+        return answers.isEmpty() ? answer : answers.takeFirst();
     }
 
+    QVector<SaveFileRequest> requests;
+    QStringList answers;
     QString answer;
-    QStringList asked;
 };

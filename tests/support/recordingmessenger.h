@@ -2,6 +2,7 @@
 
 #include "ui/messenger.h"
 
+#include <QStringList>
 #include <QVector>
 
 #include <functional>

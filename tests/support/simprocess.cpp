@@ -3,7 +3,12 @@
 #include "platform/qtplatform.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 SimulatorProcess::SimulatorProcess(QStringList arguments) : m_arguments(std::move(arguments)) {}
 
@@ -48,4 +53,13 @@ void pinSimulatorPort(const QString& devicePath, int port, int comPortPosition,
     settings->setValue(QStringLiteral("Config/ComPort"), QString::number(comPortPosition));
     settings->setValue(QStringLiteral("Config/Baudrate"), QString::number(baudratePosition));
     settings->sync();
+}
+
+bool lockedElsewhere(const QString& device) {
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
 }

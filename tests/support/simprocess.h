@@ -30,3 +30,6 @@ private:
 // serial devices stay out of the way of a search.
 void pinSimulatorPort(const QString& devicePath, int port = 1, int comPortPosition = 0,
                       int baudratePosition = 5);
+
+// True when another open of the device holds its exclusive lock, as the program's open does.
+bool lockedElsewhere(const QString& device);

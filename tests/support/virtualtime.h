@@ -86,6 +86,11 @@ public:
     const TickCounter& ticks() const override { return m_clock; }
     std::unique_ptr<Timer> createTimer() override;
     void processPendingEvents() override;
+    // Runs with the virtual clock from kWallClockStart.
+    QDateTime wallClock() const override { return kWallClockStart.addMSecs(m_clock.now()); }
+
+    // Virtual time 0 on the wall clock: a Monday morning, local time.
+    inline static const QDateTime kWallClockStart{QDate(2026, 3, 9), QTime(8, 0)};
 
     std::function<void()> onProcessEvents;
     int processEventsCalls = 0;

@@ -1,0 +1,181 @@
+#include "panels/acquisitionpanel.h"
+
+#include "platform/platform.h"
+#include "platform/timer.h"
+#include "ui/controls.h"
+#include "ui/filedialog.h"
+#include "ui/layout.h"
+#include "ui/messenger.h"
+#include "ui/trendwindow.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSettings>
+
+namespace {
+
+const QString kPeriodKey = QStringLiteral("Acquisition/Period");
+const QString kFolderKey = QStringLiteral("Acquisition/Folder");
+
+constexpr double kPoints = 9;
+
+const QString kIdleTip = QStringLiteral("按所选周期连续读取全部通道温度和模块温度");
+
+} // namespace
+
+AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& context)
+    : DevicePanel(PendingCodes::Panel::None, frame, context.window, context.cycle,
+                  context.messenger, context.parent),
+      m_settings(context.settings), m_fileDialog(context.fileDialog),
+      m_poller(new Poller(
+          context.cycle, context.platform.createTimer(), context.platform.ticks(),
+          [&platform = context.platform] { return platform.wallClock(); }, this)),
+      m_recorder(this) {
+    ComboPeriod = new QComboBox(m_frame);
+    ComboPeriod->setObjectName(QStringLiteral("ComboPeriod"));
+    ComboPeriod->setFont(songFont(kPoints));
+    placeTwips(ComboPeriod, 120, 240, 1215, 330);
+    for (int ms : kPollPeriodsMs)
+        ComboPeriod->addItem(pollPeriodText(ms), ms);
+    const int period =
+        pollPeriodOf(m_settings.value(kPeriodKey).toString()).value_or(kDefaultPollPeriodMs);
+    ComboPeriod->setCurrentIndex(ComboPeriod->findData(period));
+    m_poller->setPeriodMs(period);
+    connect(ComboPeriod, &QComboBox::currentIndexChanged, this, [this] {
+        const int ms = ComboPeriod->currentData().toInt();
+        m_poller->setPeriodMs(ms);
+        m_settings.setValue(kPeriodKey, QString::number(ms));
+    });
+
+    cmdAcquire = makeButton(m_frame, "cmdAcquire", QStringLiteral("开始"), 1455, 225, 1305, 375);
+    cmdRecord = makeButton(m_frame, "cmdRecord", QStringLiteral("记录…"), 120, 630, 1215, 345);
+    cmdTrend = makeButton(m_frame, "cmdTrend", QStringLiteral("曲线"), 1455, 630, 1305, 345);
+    for (QPushButton* button : {cmdAcquire, cmdRecord, cmdTrend})
+        button->setFont(songFont(kPoints));
+    cmdTrend->setToolTip(QStringLiteral("打开温度曲线窗口"));
+    connect(cmdAcquire, &QPushButton::clicked, this, &AcquisitionPanel::cmdAcquire_Click);
+    connect(cmdRecord, &QPushButton::clicked, this, &AcquisitionPanel::cmdRecord_Click);
+    connect(cmdTrend, &QPushButton::clicked, this, &AcquisitionPanel::cmdTrend_Click);
+
+    connect(m_poller, &Poller::sampleTaken, this, &AcquisitionPanel::onSample);
+    connect(m_poller, &Poller::countsChanged, this, &AcquisitionPanel::updateControls);
+    connect(m_poller, &Poller::runningChanged, this, &AcquisitionPanel::updateControls);
+    // The message box waits for the operator: it must not open inside the reply cycle's
+    // handling of the reply whose row failed.
+    connect(&m_recorder, &CsvRecorder::failed, this, &AcquisitionPanel::onRecordingFailed,
+            Qt::QueuedConnection);
+    updateControls();
+}
+
+AcquisitionPanel::~AcquisitionPanel() = default;
+
+void AcquisitionPanel::lockChanged(bool locked) {
+    if (locked)
+        m_poller->stop();
+    updateControls();
+}
+
+void AcquisitionPanel::portStateChanged(bool open) {
+    m_portOpen = open;
+    if (!open) {
+        m_poller->stop();
+        m_recorder.stop();
+    }
+    updateControls();
+}
+
+void AcquisitionPanel::windowClosing() {
+    m_poller->stop();
+    m_recorder.stop();
+    if (m_trendWindow)
+        m_trendWindow->close();
+}
+
+void AcquisitionPanel::stopPolling() {
+    m_poller->stop();
+}
+
+void AcquisitionPanel::cmdAcquire_Click() {
+    if (m_poller->isRunning()) {
+        m_poller->stop();
+        return;
+    }
+    // A new acquisition draws a new trend: a line across the pause would show values never
+    // read.
+    m_trend.clear();
+    if (m_trendWindow)
+        m_trendWindow->refresh();
+    m_poller->start();
+}
+
+void AcquisitionPanel::cmdRecord_Click() {
+    if (m_recorder.isRecording()) {
+        m_recorder.stop();
+        updateControls();
+        return;
+    }
+    // The recorder only ever appends, and only to an earlier recording: an existing file needs
+    // no confirmation, since nothing of it is replaced.
+    const QString path = m_fileDialog.saveFileName(
+        m_frame->window(), {QStringLiteral("记录到 CSV 文件"), suggestedRecordingPath(),
+                            QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("csv"), false});
+    if (path.isEmpty())
+        return;
+    if (!m_recorder.start(path)) {
+        m_messenger.show(m_recorder.errorString(), Messenger::Icon::Information);
+        return;
+    }
+    m_settings.setValue(kFolderKey, QFileInfo(path).absolutePath());
+    updateControls();
+}
+
+QString AcquisitionPanel::suggestedRecordingPath() const {
+    const QString folder = m_settings.value(kFolderKey, QDir::homePath()).toString();
+    return QDir(folder).filePath(
+        QStringLiteral("温度记录-%1.csv")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+}
+
+void AcquisitionPanel::cmdTrend_Click() {
+    if (!m_trendWindow)
+        m_trendWindow =
+            new TrendWindow(m_trend, m_settings, m_messenger, m_fileDialog, m_frame->window());
+    updateControls();
+    m_trendWindow->show();
+    m_trendWindow->raise();
+    m_trendWindow->activateWindow();
+}
+
+void AcquisitionPanel::onSample(const PollSample& sample) {
+    m_trend.append(sample);
+    m_recorder.append(sample);
+    if (m_trendWindow)
+        m_trendWindow->refresh();
+}
+
+void AcquisitionPanel::onRecordingFailed(const QString& message) {
+    updateControls();
+    m_messenger.show(message, Messenger::Icon::Information);
+}
+
+void AcquisitionPanel::updateControls() {
+    const bool usable = m_portOpen && !isLocked();
+    const bool running = m_poller->isRunning();
+    cmdAcquire->setEnabled(usable);
+    cmdAcquire->setText(running ? QStringLiteral("停止") : QStringLiteral("开始"));
+    const QString status = pollStatusText(running, m_poller->pollsTaken(), m_poller->pollsMissed(),
+                                          m_poller->effectivePeriodMs());
+    cmdAcquire->setToolTip(running || m_poller->pollsTaken() > 0 ? status : kIdleTip);
+    cmdRecord->setEnabled(usable);
+    cmdRecord->setText(m_recorder.isRecording() ? QStringLiteral("停止记录")
+                                                : QStringLiteral("记录…"));
+    cmdRecord->setToolTip(m_recorder.isRecording()
+                              ? QStringLiteral("正在记录到 %1").arg(m_recorder.fileName())
+                              : QStringLiteral("选择 CSV 文件, 此后每次读取追加一行"));
+    if (m_trendWindow)
+        m_trendWindow->showStatus(status);
+}

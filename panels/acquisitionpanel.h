@@ -1,0 +1,69 @@
+#pragma once
+
+#include "acquisition/csvrecorder.h"
+#include "acquisition/poller.h"
+#include "acquisition/trendmodel.h"
+#include "panels/devicepanel.h"
+
+#include "ui/trendwindow.h"
+
+#include <QPointer>
+
+class QComboBox;
+
+// Continuous acquisition: the period list, the start and stop of polling, the CSV recording and
+// the trend window. Its polls go through the request queue like the buttons of the other panels,
+// whose decodes show them; this panel keeps what they took.
+//
+// Starting and recording need the port open and no search (or profile run) holding the line;
+// closing the port, a search and the window's close stop polling and recording at once. The
+// trend window can be opened at any time.
+class AcquisitionPanel : public DevicePanel {
+    Q_OBJECT
+public:
+    AcquisitionPanel(const PanelFrame& frame, const PanelContext& context);
+    ~AcquisitionPanel() override;
+
+    // The replies of the polls carry the codes of the temperature panels, which show them.
+    void decode(int, const QByteArray&, float&) override {}
+
+    void portStateChanged(bool open) override;
+    void windowClosing() override;
+
+    // Stops polling, as its button does.
+    void stopPolling();
+
+    const Poller& poller() const { return *m_poller; }
+    const TrendModel& trend() const { return m_trend; }
+    const CsvRecorder& recorder() const { return m_recorder; }
+    // None until the trend window is first opened.
+    TrendWindow* trendWindow() const { return m_trendWindow; }
+
+protected:
+    // A search or a profile run needs the line to itself: polling stops, start and record are
+    // locked; a recording stays open for the polls after the unlock, and the trend window can
+    // still be opened.
+    void lockChanged(bool locked) override;
+
+private:
+    void cmdAcquire_Click();
+    void cmdRecord_Click();
+    void cmdTrend_Click();
+    void onSample(const PollSample& sample);
+    void onRecordingFailed(const QString& message);
+    void updateControls();
+    QString suggestedRecordingPath() const;
+
+    QSettings& m_settings;
+    FileDialog& m_fileDialog;
+    Poller* m_poller;
+    TrendModel m_trend;
+    CsvRecorder m_recorder;
+    QPointer<TrendWindow> m_trendWindow;
+    bool m_portOpen = false;
+
+    QComboBox* ComboPeriod;
+    QPushButton* cmdAcquire;
+    QPushButton* cmdRecord;
+    QPushButton* cmdTrend;
+};

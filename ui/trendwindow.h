@@ -1,0 +1,89 @@
+#pragma once
+
+#include "acquisition/trendmodel.h"
+
+#include <QWidget>
+
+#include <array>
+#include <vector>
+
+class FileDialog;
+class Messenger;
+class QCheckBox;
+class QChart;
+class QChartView;
+class QComboBox;
+class QDateTimeAxis;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QSettings;
+class QValueAxis;
+
+// The live trend of the acquisition: CH1 to CH8 and the module temperature against the wall
+// clock, drawn from the trend's model. A fault or a missed poll leaves a gap in its line. The
+// legend beside the chart shows each line's colour and newest value and shows or hides the line.
+// Its geometry is kept in the settings store when it is hidden.
+class TrendWindow : public QWidget {
+    Q_OBJECT
+public:
+    TrendWindow(const TrendModel& model, QSettings& settings, Messenger& messenger,
+                FileDialog& fileDialog, QWidget* parent = nullptr);
+
+    static QString titleText();
+
+    // Draws what the model holds now; nothing while the window is hidden (it draws when shown).
+    void refresh();
+    // The same, with the lines laid out anew even when they would not have moved.
+    void redraw();
+    // The status line: polls taken and missed, the effective period.
+    void showStatus(const QString& text);
+
+    // What is drawn of a series: its runs of points, as refresh last laid them out.
+    QVector<QVector<QPointF>> drawnSegments(int series) const;
+    QValueAxis* valueAxis() const { return m_valueAxis; }
+    QDateTimeAxis* timeAxis() const { return m_timeAxis; }
+
+    // Saves the chart with its legend as a PNG file; false when it cannot be written.
+    bool savePicture(const QString& path);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildWindow();
+    void onFollowToggled(bool paused);
+    void exportPicture();
+    void updateLegend();
+    TrendSpan span() const;
+    int spanTicks() const;
+    // Points one series' pool of lines at its runs, making lines when there are more runs.
+    void layOut(int series, const QVector<QVector<QPointF>>& runs);
+
+    const TrendModel& m_model;
+    QSettings& m_settings;
+    Messenger& m_messenger;
+    FileDialog& m_fileDialog;
+    bool m_following = true;
+    qint64 m_pausedAt = 0;
+    // What the lines were last laid out for: the end of their window and the polls then kept.
+    bool m_stale = true;
+    qint64 m_drawnUntil = 0;
+    qsizetype m_drawnPolls = 0;
+
+    QComboBox* m_span = nullptr;
+    QPushButton* m_follow = nullptr;
+    QPushButton* m_export = nullptr;
+    QLabel* m_status = nullptr;
+    QWidget* m_picture = nullptr;
+    QChartView* m_view = nullptr;
+    QChart* m_chart = nullptr;
+    QDateTimeAxis* m_timeAxis = nullptr;
+    QValueAxis* m_valueAxis = nullptr;
+    std::array<QCheckBox*, kTrendSeriesCount> m_legend{};
+    // Each series is drawn as one line per run between gaps; the lines are kept for reuse.
+    std::array<std::vector<QLineSeries*>, kTrendSeriesCount> m_lines;
+    std::array<qsizetype, kTrendSeriesCount> m_linesInUse{};
+};

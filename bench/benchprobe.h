@@ -3,13 +3,13 @@
 #include "support/processstatus.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QObject>
 #include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <ctime>
@@ -38,16 +38,14 @@ inline double cpuSeconds() {
 }
 
 // Voluntary context switches, the times a thread gave up the processor to wait: for an idle
-// program, its wake-ups. Of the main thread (/proc/self/status), or of every thread.
+// program, its wake-ups. Of the main thread (/proc/self/status), or of every thread the process
+// has had, those that have ended included (getrusage).
 inline long voluntarySwitches(bool everyThread) {
-    const char* field = "voluntary_ctxt_switches";
     if (!everyThread)
-        return statusValue(QStringLiteral("/proc/self/status"), field);
-    long sum = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        sum += std::max(0L, statusValue(tasks.filePath(task + QStringLiteral("/status")), field));
-    return sum;
+        return statusValue(QStringLiteral("/proc/self/status"), "voluntary_ctxt_switches");
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
 }
 
 inline void report(const char* key, double value) {

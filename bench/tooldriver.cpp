@@ -1,6 +1,7 @@
 // The tool itself under measurement: the program's own entry and windows, with probes that read
 // the clock when a window has been painted and press the open button without a mouse, or say
 // where the window and its controls are for the click driver.
+#include "acquisition/poller.h"
 #include "app/frmmain.h"
 #include "app/module1.h"
 #include "benchprobe.h"
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -79,6 +81,28 @@ int measureLoad(int runs) {
     return 0;
 }
 
+// The acquisition asked for polls back to back, with a period far shorter than a poll's two
+// exchanges (shorter than the operator's list offers): after two seconds of it, the polls of
+// `seconds` and the period they make, and the poller's own measure of its latest periods.
+void measureFastestPolls(QWidget* window, int seconds) {
+    auto* poller = window->findChild<Poller*>();
+    poller->setPeriodMs(1);
+    QTimer::singleShot(2000, Qt::PreciseTimer, window, [=] {
+        const int taken0 = poller->pollsTaken();
+        const int missed0 = poller->pollsMissed();
+        const qint64 wall0 = BenchProbe::monotonicNs();
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, window, [=] {
+            const double wallMs = double(BenchProbe::monotonicNs() - wall0) / 1e6;
+            const int polls = poller->pollsTaken() - taken0;
+            BenchProbe::report("fastest_polls", polls);
+            BenchProbe::report("fastest_missed", poller->pollsMissed() - missed0);
+            BenchProbe::report("fastest_period_ms", polls > 0 ? wallMs / polls : 0.0);
+            BenchProbe::report("fastest_poller_period_ms", poller->effectivePeriodMs().value_or(0));
+            QCoreApplication::exit(0);
+        });
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -88,11 +112,12 @@ int main(int argc, char** argv) {
     installFontSubstitutes();
 
     QCommandLineParser parser;
-    parser.addOptions({{"mode", "start, session, acquire, trend, click or load", "mode", "start"},
-                       {"places", "where to write the window's places (click)", "file"},
-                       {"baud", "the rate to open the port at (click)", "rate", "9600"},
-                       {"idle-seconds", "length of the idle measurement", "s", "30"},
-                       {"runs", "repetitions of the load", "n", "11"}});
+    parser.addOptions(
+        {{"mode", "start, session, acquire, trend, fastest, click or load", "mode", "start"},
+         {"places", "where to write the window's places (click)", "file"},
+         {"baud", "the rate to open the port at (click)", "rate", "9600"},
+         {"idle-seconds", "length of the idle measurement", "s", "30"},
+         {"runs", "repetitions of the load", "n", "11"}});
     parser.process(app);
     const QString mode = parser.value("mode");
     if (mode == QLatin1String("load"))
@@ -107,9 +132,11 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
     });
     // "acquire": the session with the acquisition polling at its period (1 s unless the
-    // settings say otherwise) instead of idle; "trend": the same with the trend window open.
+    // settings say otherwise) instead of idle; "trend": the same with the trend window open;
+    // "fastest": the acquisition polling back to back.
     const bool trend = mode == QLatin1String("trend");
-    const bool acquire = trend || mode == QLatin1String("acquire");
+    const bool fastest = mode == QLatin1String("fastest");
+    const bool acquire = trend || fastest || mode == QLatin1String("acquire");
     BenchProbe::PaintProbe mainProbe(QStringLiteral("frmMain"), [&](QWidget* shown) {
         BenchProbe::report("main_painted_ms", BenchProbe::msSinceLaunch());
         auto* window = qobject_cast<frmMain*>(shown);
@@ -127,6 +154,13 @@ int main(int argc, char** argv) {
             }
             return window->oComm() && window->oComm()->PortOpen();
         };
+        if (fastest) {
+            if (openPort())
+                measureFastestPolls(shown, parser.value("idle-seconds").toInt());
+            else
+                QCoreApplication::exit(1);
+            return;
+        }
         if (mode == QLatin1String("click")) {
             BenchProbe::runClickTarget(shown, parser.value("places"), [&, window] {
                 window->findChild<QComboBox*>(QStringLiteral("Combt"))

@@ -17,6 +17,8 @@ idle_seconds="${BENCH_IDLE_SECONDS:-30}"
 start_runs="${BENCH_START_RUNS:-10}"
 idle_runs="${BENCH_IDLE_RUNS:-5}"
 clicks="${BENCH_CLICKS:-20}"
+fastest_runs=3
+fastest_seconds=10
 ctl_runs="${BENCH_CTL_RUNS:-20}"
 
 "$root/scripts/install-packages.sh" libbenchmark-dev xvfb xauth libxtst-dev libxdamage-dev
@@ -140,12 +142,16 @@ column_median() { awk -v c="$1" '{ print $c }' "$work/idle.tsv" | median; }
 # program (1 tool, 2 bare, 3 polling floor) -> median
 idle() { column_median $(($1 * 3 + $2)); }
 
+# A request and its reply at 10 bits a byte: COUNT registers read at RATE bit/s -> ms. A
+# pseudo-terminal hands bytes over at once, so the simulator holds a reply back by this, in
+# whole milliseconds rounded up (line_delay): its last byte reaches the program when it would
+# over the wire, with no turnaround of the module's own.
+line_time() { awk -v n="$1" -v r="$2" 'BEGIN { print (8 + 5 + 2 * n) * 10 * 1000 / r }'; }
+line_delay() { awk -v t="$(line_time "$1" "$2")" 'BEGIN { d = int(t); print d < t ? d + 1 : d }'; }
+
 # Click to value drawn, timed from outside by the click driver through the X server: each
 # program in turn against a simulator whose every channel climbs 5 degrees a second, so each
-# read shows new values. A pseudo-terminal hands bytes over at once, so the simulator holds each
-# reply back by the line time (request and reply at 10 bits a byte, in whole milliseconds,
-# rounded up): the reply's last byte reaches the program when it would over the wire, with no
-# turnaround of the module's own.
+# read shows new values.
 : >"$work/click.tsv"
 ramps=()
 for ch in $(seq 8); do ramps+=(--ramp "$ch:5"); done
@@ -156,10 +162,8 @@ click_program() { # program rate read (one or all)
     else
         button=Command12 boxes=CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8 count=8
     fi
-    local line_ms
-    line_ms=$(awk -v n="$count" -v r="$rate" 'BEGIN { print (8 + 5 + 2 * n) * 10 * 1000 / r }')
     start_simulator "$build" "$work/ttyClick" --baud "$rate" "${ramps[@]}" \
-        --reply-delay "$(awk -v t="$line_ms" 'BEGIN { d = int(t); print d < t ? d + 1 : d }')"
+        --reply-delay "$(line_delay "$count" "$rate")"
     if [[ "$program" == tool ]]; then
         write_tool_settings "$work/clickconfig" "$work/ttyClick"
         XDG_CONFIG_HOME="$work/clickconfig" "$bin/qx40bench_tool" --mode click --baud "$rate" \
@@ -172,7 +176,7 @@ click_program() { # program rate read (one or all)
     for _ in $(seq 100); do [[ -s "$places" ]] && break; sleep 0.1; done
     "$bin/qx40bench_click" --places "$places" --button "$button" --boxes "$boxes" \
         --clicks "$clicks" >"$work/click.out" || echo "$program $rate $read: clicks missed" >&2
-    echo "$program $rate $read $line_ms $(value click_ms_median "$work/click.out") $(value click_ms_min "$work/click.out") $(value click_ms_max "$work/click.out")" >>"$work/click.tsv"
+    echo "$program $rate $read $(line_time "$count" "$rate") $(value click_ms_median "$work/click.out") $(value click_ms_min "$work/click.out") $(value click_ms_max "$work/click.out")" >>"$work/click.tsv"
     kill "$pid" "${background_pids[-1]}" 2>/dev/null || true
     wait "$pid" "${background_pids[-1]}" 2>/dev/null || true
     unset 'background_pids[-1]'
@@ -186,6 +190,21 @@ if [[ "${QT_QPA_PLATFORM:-}" != offscreen ]]; then
         done
     done
 fi
+
+# The acquisition polling back to back at 9600 bit/s, a few runs of the tool, against a
+# simulator that holds both of a poll's replies back by the read-all's line time (the module
+# read's own is shorter, so this counts more line than there is).
+fastest_delay=$(line_delay 8 9600)
+echo "fastest polling: about $((fastest_runs * (fastest_seconds + 6))) s" >&2
+: >"$work/fastest.tsv"
+start_simulator "$build" "$work/ttyFastest" --reply-delay "$fastest_delay"
+write_tool_settings "$work/config-fastest" "$work/ttyFastest"
+for _ in $(seq "$fastest_runs"); do
+    XDG_CONFIG_HOME="$work/config-fastest" "$bin/qx40bench_tool" --mode fastest \
+        --idle-seconds "$fastest_seconds" >"$work/fastest.out" 2>/dev/null
+    echo "$(value fastest_period_ms "$work/fastest.out") $(value fastest_poller_period_ms "$work/fastest.out") $(value fastest_polls "$work/fastest.out") $(value fastest_missed "$work/fastest.out")" >>"$work/fastest.tsv"
+done
+fastest() { awk -v c="$1" '{ print $c }' "$work/fastest.tsv" | median; }
 
 "$bin/qx40bench_tool" --mode load >"$work/load.out"
 # The command line on the tool's line (COM1 in the settings), now that the tool has let it go.
@@ -237,6 +256,10 @@ END {
             t, lo["tool " key], hi["tool " key], t / line[key], f, t - f, 2 * line[key] + 10
     }
 }' "$work/click.tsv"
+awk -v p="$(fastest 1)" -v own="$(fastest 2)" -v polls="$(fastest 3)" -v missed="$(fastest 4)" \
+    -v held="$fastest_delay" -v runs="$fastest_runs" -v secs="$fastest_seconds" \
+    -v line="$(awk -v a="$(line_time 8 9600)" -v m="$(line_time 1 9600)" 'BEGIN { print a + m }')" 'BEGIN {
+    printf "| Continuous acquisition polling back to back at 9600 bit/s, a read-all and a module-temperature read each poll (median of %d runs of %d s; each reply held back %d ms, the line of both %.1f ms) | %.1f ms a poll (%d polls, %d missed; the poller'"'"'s own figure %.0f ms) | | %.1f ms beyond the held-back replies | <= 100 ms |\n", runs, secs, held, line, p, polls, missed, own, p - 2 * held }'
 awk '
 $1 == "load_cold_build_ms" { cb = $2 } $1 == "load_cold_show_ms" { cs = $2 } $1 == "load_cold_listing_ms" { cl = $2 }
 $1 == "load_build_ms" { b = $2 } $1 == "load_show_ms" { s = $2 } $1 == "load_listing_ms" { l = $2 }
@@ -281,10 +304,10 @@ awk -v median="$(micro "BM_CsvAppend/iterations:100000" real_time)" \
     -v p="$(micro "BM_CsvAppend/iterations:100000" p999_us)" \
     -v longest="$(micro "BM_CsvAppend/iterations:100000" longest_us)" 'BEGIN {
     printf "| CSV recording, 100 000 rows appended (median of 3 runs): mean / 99.9th percentile / longest append | %.1f us / %.1f us / %.0f us | | | a poll never waits on the disk |\n", median, p, longest }'
-for row in "BM_ReplyCycleChannel:One reply (channel 1) through tick, ParseReply, decode and log text" \
-           "BM_ReplyCycleReadAll:One read-all reply through tick, ParseReply, decode and log text" \
+for row in "BM_ReplyCycleChannel:One request and reply (channel 1): submitted, read on arrival, decoded at its last byte, logged" \
+           "BM_ReplyCycleReadAll:The same for a read-all" \
            "BM_ReadAllDecode:Read-all decode alone" \
-           "BM_ReplyCycleWindow:One read-all reply through the real window (boxes and monitor box)"; do
+           "BM_ReplyCycleWindow:A click on 读取所有 to its values through the real window (boxes and monitor box)"; do
     us=$(micro "${row%%:*}" real_time)
     target=""
     [[ "${row%%:*}" == BM_ReplyCycleChannel || "${row%%:*}" == BM_ReplyCycleReadAll ]] && target="< 50 us"

@@ -207,9 +207,12 @@ done
 fastest() { awk -v c="$1" '{ print $c }' "$work/fastest.tsv" | median; }
 
 "$bin/qx40bench_tool" --mode load >"$work/load.out"
-# The command line on the tool's line (COM1 in the settings), now that the tool has let it go.
+# The command line on a line of its own (COM1 in its settings).
 echo "qx40ctl runs: about ${ctl_runs} s" >&2
-"$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ctl" --port 1 --runs "$ctl_runs" >"$work/ctl.out"
+start_simulator "$build" "$work/ttyCtl"
+write_tool_settings "$work/config-ctl" "$work/ttyCtl"
+XDG_CONFIG_HOME="$work/config-ctl" "$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ctl" --port 1 \
+    --runs "$ctl_runs" >"$work/ctl.out"
 # Each group of benchmarks with counters of its own runs on its own: the CSV report takes the
 # counters of its first row as its columns.
 for group in "BM_(AddMonitor|AppendPlainText|ReplyCycle|ReadAll)" BM_TrendMemory BM_TrendRefresh BM_CsvAppend "BM_P(ortList|lainList)Open"; do

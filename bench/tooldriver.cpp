@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
 
     QtPlatform platform;
     DialogMessenger messenger;
+    SystemFileDialog fileDialog;
     QtProfileDialogs dialogs;
     BenchProbe::PaintProbe splashProbe(QStringLiteral("frmSplash"), [&](QWidget*) {
         BenchProbe::report("painted_ms", BenchProbe::msSinceLaunch());
@@ -124,5 +125,5 @@ int main(int argc, char** argv) {
             return window->oComm() && window->oComm()->PortOpen();
         });
     });
-    return Module1::Main(platform, messenger, dialogs);
+    return Module1::Main(platform, messenger, fileDialog, dialogs);
 }

@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 #include "app/module1.h"
 #include "platform/qtplatform.h"
+#include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 #include "ui/profiledialogs.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     installFontSubstitutes();
     QtPlatform platform;
     DialogMessenger messenger;
+    SystemFileDialog fileDialog;
     QtProfileDialogs dialogs;
-    return Module1::Main(platform, messenger, dialogs);
+    return Module1::Main(platform, messenger, fileDialog, dialogs);
 }

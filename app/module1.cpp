@@ -4,7 +4,6 @@
 #include "app/frmsplash.h"
 #include "app/modopenfile.h"
 #include "platform/qtplatform.h"
-#include "ui/filedialog.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -16,10 +15,10 @@ namespace Module1 {
 
 bool SplashActive = false;
 
-int Main(Platform& platform, Messenger& messenger, ProfileDialogs& dialogs) {
+int Main(Platform& platform, Messenger& messenger, FileDialog& fileDialog,
+         ProfileDialogs& dialogs) {
     SplashActive = true;
     DesktopOpenFile shell;
-    SystemFileDialog fileDialog;
     // Created by the splash at its 15th tick, and kept until the event loop and the splash have
     // ended, so nothing still running from the loop outlives it. A splash closed earlier ends
     // the program without it.

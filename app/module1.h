@@ -1,5 +1,6 @@
 #pragma once
 
+class FileDialog;
 class Messenger;
 class Platform;
 class ProfileDialogs;
@@ -12,6 +13,6 @@ extern bool SplashActive;
 
 // The program entry: shows the splash window, which brings up the main window at its 15th tick,
 // and runs until the last window has closed. Returns the application's exit code.
-int Main(Platform& platform, Messenger& messenger, ProfileDialogs& dialogs);
+int Main(Platform& platform, Messenger& messenger, FileDialog& fileDialog, ProfileDialogs& dialogs);
 
 } // namespace Module1

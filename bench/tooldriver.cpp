@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
 
     QtPlatform platform;
     DialogMessenger messenger;
+    SystemFileDialog fileDialog;
     QtProfileDialogs dialogs;
     BenchProbe::PaintProbe splashProbe(QStringLiteral("frmSplash"), [&](QWidget*) {
         BenchProbe::report("painted_ms", BenchProbe::msSinceLaunch());
@@ -171,5 +172,5 @@ int main(int argc, char** argv) {
         }
         BenchProbe::runSession(shown, parser.value("idle-seconds").toInt(), openPort);
     });
-    return Module1::Main(platform, messenger, dialogs);
+    return Module1::Main(platform, messenger, fileDialog, dialogs);
 }

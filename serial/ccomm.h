@@ -39,7 +39,7 @@ public:
         OnArrival,
         // The lent timer ticks every kPollIntervalMs; each tick makes one read and tests the
         // silence, so a burst is announced at the first tick more than FrameGap after the tick
-        // that read its last bytes. The search is specified on these ticks.
+        // that read its last bytes. The search counts its attempts and waits in these ticks.
         Polled,
     };
 

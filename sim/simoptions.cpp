@@ -15,7 +15,7 @@ constexpr qint64 kFastestRamp = 1000;    // degrees per second
 constexpr qint64 kLargestStep = 3276700; // milli-degrees: the whole register span
 constexpr int kLongestPrefix = 64;
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     const char* valueName; // nullptr: a switch
     const char* description;
@@ -23,7 +23,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order --help lists them.
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {"baud", "RATE", "Module line rate at start (default 9600).", "9600"},
     {"fault", "CH", "Channel 1..8 that reads -2048."},
     {"ramp", "CH:RATE",
@@ -191,13 +191,13 @@ QByteArray LineFaults::foreignFrame() {
 SimulatorCommandLine::SimulatorCommandLine() {
     m_parser.setApplicationDescription(description());
     m_parser.addHelpOption();
-    for (const OptionSpec& spec : kOptions) {
-        QCommandLineOption option(QString::fromLatin1(spec.name),
-                                  QString::fromLatin1(spec.description));
-        if (spec.valueName)
-            option.setValueName(QString::fromLatin1(spec.valueName));
-        if (spec.defaultValue)
-            option.setDefaultValue(QString::fromLatin1(spec.defaultValue));
+    for (const OptionEntry& entry : kOptions) {
+        QCommandLineOption option(QString::fromLatin1(entry.name),
+                                  QString::fromLatin1(entry.description));
+        if (entry.valueName)
+            option.setValueName(QString::fromLatin1(entry.valueName));
+        if (entry.defaultValue)
+            option.setDefaultValue(QString::fromLatin1(entry.defaultValue));
         m_parser.addOption(option);
     }
 }

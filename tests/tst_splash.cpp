@@ -1,6 +1,7 @@
 #include "app/frmsplash.h"
 #include "app/modopenfile.h"
 #include "app/module1.h"
+#include "support/recordingfiledialog.h"
 #include "support/recordingmessenger.h"
 #include "support/scripteddialogs.h"
 #include "support/scriptedserial.h"
@@ -95,13 +96,14 @@ struct EntryFixture {
             QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(-1); });
         };
         QTimer::singleShot(1, &context, start);
-        return Module1::Main(platform, messenger, dialogs);
+        return Module1::Main(platform, messenger, fileDialog, dialogs);
     }
 
     VirtualClock clock;
     ScriptedSerialLibrary serial;
     VirtualPlatform platform{clock, serial};
     RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
     ScriptedProfileDialogs dialogs;
 };
 
@@ -336,8 +338,9 @@ void tst_splash::entryReleasesTheSplash() {
     });
     // A program that does not end by itself is stopped with another exit code.
     QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(1); });
+    RecordingFileDialog fileDialog;
     ScriptedProfileDialogs dialogs;
-    QCOMPARE(Module1::Main(platform, messenger, dialogs), 0);
+    QCOMPARE(Module1::Main(platform, messenger, fileDialog, dialogs), 0);
     QVERIFY(splash.isNull());
     QCOMPARE(mainCreated, mainShown);
     QCOMPARE(splashGoneWhileMainShows, mainShown);

@@ -1,16 +1,14 @@
 // One `qx40ctl read temps` as a whole process (start, settings, port map, open, request, reply,
 // close, exit) beside the same request through the same session inside this process, in turn,
 // against the same simulator line: the difference is what the process costs beyond the line's
-// own time. The line's own time is also set against its floor, the waits the protocol imposes
-// (the frames on the line, the silence that ends the reply, the reply delay); the rest of it is
-// the polling that notices the silence.
+// own time. Beside it, the time the frames would take on a wire at the rate: a pseudo-terminal
+// hands them over at once, and the answer is decoded at its last byte.
 #include "benchprobe.h"
 #include "ctl/ctlio.h"
 #include "ctl/ctlsession.h"
 #include "protocol/codec.h"
 #include "protocol/replymatch.h"
 #include "protocol/temperatures.h"
-#include "serial/ccomm.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -87,8 +85,7 @@ int main(int argc, char** argv) {
     const QString request = ChannelTemperatures::readAllRequest();
     const QByteArray frame = Module1::BuildFrame(request).value();
     const int lineBytes = int(frame.size()) + ReplyMatch::answerLength(frame).value();
-    const double floorMs = double(lineBytes) * kBitsPerByte * 1000 / line.rate + cComm::FrameGap +
-                           ReplyCycle::kReplyDelayMs;
+    const double wireMs = double(lineBytes) * kBitsPerByte * 1000 / line.rate;
 
     std::vector<double> cycle, process, overhead;
     bool ok = true;
@@ -117,7 +114,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     BenchProbe::report("ctl_runs", runs);
-    BenchProbe::report("ctl_floor_ms", floorMs);
+    BenchProbe::report("ctl_wire_ms", wireMs);
     BenchProbe::report("ctl_cycle_ms", median(cycle));
     BenchProbe::report("ctl_process_ms", median(process));
     // Each process beside the request made just before it, so slow spells of the machine fall on

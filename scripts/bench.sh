@@ -273,10 +273,10 @@ END {
     printf "| Port listing of 100 numbers (%d openable), first / median | %.2f ms / %.2f ms | | | |\n", n, cl, l
 }' "$work/load.out"
 awk '
-$1 == "ctl_runs" { n = $2 } $1 == "ctl_floor_ms" { f = $2 } $1 == "ctl_cycle_ms" { c = $2 }
+$1 == "ctl_runs" { n = $2 } $1 == "ctl_wire_ms" { f = $2 } $1 == "ctl_cycle_ms" { c = $2 }
 $1 == "ctl_process_ms" { p = $2 } $1 == "ctl_overhead_ms" { o = $2 }
 END {
-    printf "| One `qx40ctl read temps`, whole process (start to exit) vs the same request in-process (the line'"'"'s own time; the protocol'"'"'s waits alone %.1f ms), median of %d | %.1f ms | %.1f ms | %+.1f ms | <= +30 ms |\n", f, n, p, c, o
+    printf "| One `qx40ctl read temps`, whole process (start to exit) vs the same request in-process (on a pseudo-terminal, which hands the frames over at once; on a wire they take %.1f ms), median of %d | %.1f ms | %.1f ms | %+.1f ms | <= +30 ms |\n", f, n, p, c, o
 }' "$work/ctl.out"
 for n in 1000 10000 100000; do
     add=$(micro "BM_AddMonitor/$n/manual_time" us_per_line)

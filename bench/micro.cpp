@@ -330,17 +330,8 @@ void BM_PortListOpen(benchmark::State& state) {
             devices << info.systemLocation();
         return devices;
     }));
-    VirtualClock clock;
-    VirtualPlatform platform(clock, library);
-    RecordingMessenger messenger;
-    RecordingFileDialog fileDialog;
-    ScriptedProfileDialogs dialogs;
-    QTemporaryDir settingsDir;
-    frmMain window(platform, messenger, fileDialog, dialogs,
-                   std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("s.conf")),
-                                               QSettings::IniFormat));
-    window.show();
-    auto* ports = window.findChild<QComboBox*>(QStringLiteral("ComboPort"));
+    WindowOnSerialLayer window(library);
+    QComboBox* ports = window.portList();
     for (auto _ : state) {
         ports->showPopup();
         ports->hidePopup();

@@ -3,15 +3,12 @@
 #include "serial/qtseriallibrary.h"
 #include "support/manualtime.h"
 #include "support/ptyadapters.h"
-#include "support/recordingfiledialog.h"
-#include "support/recordingmessenger.h"
-#include "support/scripteddialogs.h"
 #include "support/virtualtime.h"
+#include "support/windowfixture.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QSerialPort>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,17 +106,8 @@ void tst_qtserial::portListFollowsAdapters() {
     QtSerialLibrary library(PortMap(
         {{7, adapters.path(QStringLiteral("ttyPinned"))}},
         [&adapters] { return adapters.listed(); }, [] { return qint64(0); }));
-    VirtualClock clock;
-    VirtualPlatform platform(clock, library);
-    RecordingMessenger messenger;
-    RecordingFileDialog fileDialog;
-    ScriptedProfileDialogs dialogs;
-    QTemporaryDir settingsDir;
-    frmMain window(platform, messenger, fileDialog, dialogs,
-                   std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("s.conf")),
-                                               QSettings::IniFormat));
-    window.show();
-    auto* ports = window.findChild<QComboBox*>(QStringLiteral("ComboPort"));
+    WindowOnSerialLayer window(library);
+    QComboBox* ports = window.portList();
     const auto openList = [ports] {
         ports->showPopup();
         ports->hidePopup();
@@ -151,7 +139,7 @@ void tst_qtserial::portListFollowsAdapters() {
     QVERIFY(adapters.plug(QStringLiteral("ttyPinned")));
     QCOMPARE(openList(), (QStringList{entry(2, "ttyUSB3"), entry(3, "ttyUSB0"), entry(4, "ttyUSB2"),
                                       entry(7, "ttyPinned")}));
-    QVERIFY(messenger.shown.isEmpty());
+    QVERIFY(window.messenger.shown.isEmpty());
 }
 
 QTEST_MAIN(tst_qtserial)

@@ -74,3 +74,27 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<QSettings> m_settings;
 };
+
+// The main window in virtual time on a serial layer of the caller's (the real one over
+// pseudo-terminals), with the tests' answers and a throw-away settings file; shown.
+struct WindowOnSerialLayer {
+    explicit WindowOnSerialLayer(SerialLibrary& library) : platform(clock, library) {
+        window =
+            std::make_unique<frmMain>(platform, messenger, fileDialog, dialogs,
+                                      openSettingsFile(dir.filePath(QStringLiteral("s.conf"))));
+        window->show();
+    }
+    ~WindowOnSerialLayer() { window.reset(); }
+
+    QComboBox* portList() const {
+        return window->findChild<QComboBox*>(QStringLiteral("ComboPort"));
+    }
+
+    VirtualClock clock;
+    VirtualPlatform platform;
+    RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
+    ScriptedProfileDialogs dialogs;
+    QTemporaryDir dir;
+    std::unique_ptr<frmMain> window;
+};

@@ -97,8 +97,9 @@ private:
     // One read into the store, what does not fit dropped; a device gone closes the port. The
     // read's result (bytes read, 0 or less for none); `kept` grows by the bytes stored.
     int readOnce(int& kept);
-    // Reads until the library has nothing more; true when anything came.
-    bool readAll(int& kept);
+    // Reads until the library has nothing more; when anything came, the silence is timed afresh
+    // and OnReceive tells of what was stored. False when nothing came.
+    bool takeArrivals();
     void restartSilence(int ms);
     // The rate the write time-outs are sized for: the port's own, or the one asked for when
     // the library reports none.

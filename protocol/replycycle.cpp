@@ -199,22 +199,21 @@ void ReplyCycle::judge(const QByteArray& burst) {
         log(QStringLiteral("接收数据无效: ") + Module1::GetHEXString(burst));
         return;
     }
-    RequestOutcome outcome{RequestOutcome::Answered, match.frame, match.exceptionCode};
-    if (match.kind == ReplyMatch::Match::Answer) {
+    const bool answered = match.kind == ReplyMatch::Match::Answer;
+    if (answered)
         m_host.decodeReply(m_lastSent->code, match.frame, m_tempValue);
-        log(QStringLiteral("接收: \r\n") + Module1::GetHEXString(burst));
-    } else {
-        outcome.kind = RequestOutcome::Exception;
-        log(QStringLiteral("接收: \r\n") + Module1::GetHEXString(burst));
+    log(QStringLiteral("接收: \r\n") + Module1::GetHEXString(burst));
+    if (!answered)
         log(QStringLiteral("异常应答: ") + ReplyMatch::exceptionText(match.exceptionCode));
-    }
     // A late answer to a request whose deadline has passed is shown, but that request has
     // already ended.
     if (!m_outstanding)
         return;
     if (m_deadline)
         m_deadline->setEnabled(false);
-    finish(*std::exchange(m_outstanding, std::nullopt), outcome);
+    finish(*std::exchange(m_outstanding, std::nullopt),
+           {answered ? RequestOutcome::Answered : RequestOutcome::Exception, match.frame,
+            match.exceptionCode});
 }
 
 void ReplyCycle::onDeadline() {

@@ -22,7 +22,7 @@ cAutoComm::cAutoComm(Platform& platform, QObject* parent)
 }
 
 int cAutoComm::ReplyWait(int frameBytes, int rate) {
-    const double wait = roundHalfEven(double(frameBytes) * 10 / rate * 4.5 * 1000);
+    const double wait = roundHalfEven(double(frameBytes) * Rates::kBitsPerByte / rate * 4.5 * 1000);
     return std::max(int(wait), kMinReplyWaitMs);
 }
 

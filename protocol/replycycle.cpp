@@ -4,14 +4,12 @@
 #include "protocol/codec.h"
 #include "protocol/replymatch.h"
 #include "serial/ccomm.h"
+#include "serial/rates.h"
 
 #include <cmath>
 #include <utility>
 
 namespace {
-
-constexpr int kSlowestRate = 300;
-constexpr int kBitsPerByte = 10;
 
 RequestOutcome ended(RequestOutcome::Kind kind) {
     RequestOutcome outcome;
@@ -41,8 +39,8 @@ void ReplyCycle::attach(cComm* oComm) {
 int ReplyCycle::replyDeadlineMs(const QByteArray& request, int rate, int replyDelayMs) {
     const int answerBytes =
         ReplyMatch::answerLength(request).value_or(ReplyMatch::kExceptionLength);
-    const double bits = double(request.size() + answerBytes) * kBitsPerByte;
-    const int lineMs = int(std::ceil(bits * 1000 / (rate > 0 ? rate : kSlowestRate)));
+    const double bits = double(request.size() + answerBytes) * Rates::kBitsPerByte;
+    const int lineMs = int(std::ceil(bits * 1000 / (rate > 0 ? rate : Rates::kHostRates.front())));
     return replyDelayMs + lineMs + cComm::FrameGap + 2 * cComm::kPollIntervalMs + kAnswerMarginMs;
 }
 

@@ -12,11 +12,10 @@ class Platform;
 class Timer;
 
 // The automatic search: tries ports 1 to 16 (or the ports it is given) and, on each, the search
-// rates (or the rates it is given), sending one
-// probe per attempt until a module answers. A state machine on ticks of a borrowed timer, driving
-// a borrowed port object, which polls while it is borrowed; it owns neither. Each event runs every
-// subscriber before the scanner goes on; a handler of `RecvData` that sets `isContinue` lets the
-// search go on.
+// rates (or the rates it is given), sending one probe per attempt until a module answers. A state
+// machine on ticks of a borrowed timer, driving a borrowed port object, which polls while it is
+// borrowed; it owns neither. Each event runs every subscriber before the scanner goes on; a
+// handler of `RecvData` that sets `isContinue` lets the search go on.
 //
 // Borrowed objects are held by guarded pointers and looked at again after every point where
 // pending window events run, so a window closed in the middle of a search leaves the scanner

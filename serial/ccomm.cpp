@@ -174,7 +174,7 @@ int cComm::readOnce(int& kept) {
     }
     if (n > 0) {
         // The store has no room beyond its fixed size: later bytes of an overlong burst are
-        // dropped, the burst is still announced and its reply then fails the CRC test.
+        // dropped, and the burst is still announced with what was kept.
         const int room = kAccBufSize - m_dataLen;
         const int stored = std::min(std::min(n, kReadBufSize), room);
         std::copy_n(ReadBuf.constData(), stored, AccBuf.data() + m_dataLen);

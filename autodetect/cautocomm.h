@@ -28,8 +28,8 @@ public:
     static constexpr int kNextAttemptMs = 10;
     static constexpr int kReplyTakeMs = ReplyCycle::kReplyDelayMs;
     // How long an attempt whose reply has begun to arrive keeps waiting for the port object to
-    // announce it: the silence that ends a frame and two polling ticks.
-    static constexpr int kReplyGraceMs = cComm::FrameGap + 2 * cComm::kPollIntervalMs;
+    // announce it.
+    static constexpr int kReplyGraceMs = cComm::kPolledAnnounceMs;
 
     // `platform` lets pending window events run at the two points of each attempt.
     explicit cAutoComm(Platform& platform, QObject* parent = nullptr);

@@ -41,7 +41,7 @@ int ReplyCycle::replyDeadlineMs(const QByteArray& request, int rate, int replyDe
         ReplyMatch::answerLength(request).value_or(ReplyMatch::kExceptionLength);
     const double bits = double(request.size() + answerBytes) * Rates::kBitsPerByte;
     const int lineMs = int(std::ceil(bits * 1000 / (rate > 0 ? rate : Rates::kHostRates.front())));
-    return replyDelayMs + lineMs + cComm::FrameGap + 2 * cComm::kPollIntervalMs + kAnswerMarginMs;
+    return replyDelayMs + lineMs + cComm::kPolledAnnounceMs + kAnswerMarginMs;
 }
 
 void ReplyCycle::submit(int code, const QString& hexCommandText) {

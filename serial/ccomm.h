@@ -30,6 +30,10 @@ public:
     static constexpr qint32 FrameGap = 100;
     // The interval of the silence timer: the first whole ms past FrameGap.
     static constexpr int kSilenceTimerMs = FrameGap + 1;
+    // The longest a burst can take to be announced after its last byte when polled: up to one
+    // tick before that byte is read, then FrameGap and one tick more before a tick finds the
+    // silence over.
+    static constexpr int kPolledAnnounceMs = FrameGap + 2 * kPollIntervalMs;
 
     // How received bytes are gathered.
     enum class Reading {

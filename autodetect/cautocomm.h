@@ -44,7 +44,8 @@ public:
 
     // Between StartAutoDetect and the end of the search.
     bool Searching() const { return m_step != Idle; }
-    int ComPort() const { return m_comPort; }
+    // The port of the current attempt; 0 before the first.
+    int ComPort() const;
     // The rate of the current attempt; 0 before the first.
     int Baudrate() const;
     const QByteArray& ProbeFrame() const { return m_probeFrame; }
@@ -81,7 +82,6 @@ private:
     QVector<qint32> m_portList;
     QVector<qint32> m_baudList;
     int m_portIdx = -1;
-    int m_comPort = 0;
     int m_baudIdx = -1;
     QByteArray m_probeFrame;
     QByteArray m_recvBytes;

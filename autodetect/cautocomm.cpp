@@ -22,8 +22,12 @@ cAutoComm::cAutoComm(Platform& platform, QObject* parent)
 }
 
 int cAutoComm::ReplyWait(int frameBytes, int rate) {
-    const double wait = roundHalfEven(double(frameBytes) * 10 / rate * 4.5 * 1000);
+    const double wait = roundHalfEven(double(frameBytes) * Rates::kBitsPerByte / rate * 4.5 * 1000);
     return std::max(int(wait), kMinReplyWaitMs);
+}
+
+int cAutoComm::ComPort() const {
+    return m_portIdx >= 0 && m_portIdx < m_portList.size() ? m_portList[m_portIdx] : 0;
 }
 
 int cAutoComm::Baudrate() const {
@@ -52,14 +56,12 @@ void cAutoComm::InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& ar
     m_probeFrame = arrSendBuff;
     m_step = Idle;
     m_portIdx = -1;
-    m_comPort = 0;
     m_baudIdx = -1;
 }
 
 void cAutoComm::StartAutoDetect() {
     m_step = AttemptDue;
     m_portIdx = -1;
-    m_comPort = 0;
     m_baudIdx = -1;
     if (oTimer)
         oTimer->setEnabled(true);
@@ -103,17 +105,17 @@ void cAutoComm::nextAttempt() {
             finish();
             return;
         }
-        m_comPort = m_portList[m_portIdx];
     }
     ++m_baudIdx;
     m_inGrace = false;
+    const int port = ComPort();
     const int rate = Baudrate();
-    emit StartDetect(m_comPort, rate);
+    emit StartDetect(port, rate);
 
     oComm->CloseComm();
     if (!letEventsRun())
         return;
-    const cComm::OpenResult result = oComm->OpenComm(m_comPort, rate);
+    const cComm::OpenResult result = oComm->OpenComm(port, rate);
     if (oComm->PortOpen()) {
         // Each attempt starts from an empty store: what is still there answers an earlier one.
         oComm->GetData();
@@ -124,7 +126,7 @@ void cAutoComm::nextAttempt() {
         rearm(ReplyWait(int(m_probeFrame.size()), rate));
         return;
     }
-    emit EndDetect(m_comPort, rate, false);
+    emit EndDetect(port, rate, false);
     // A refused rate touched no port: the port's other rates are still worth trying. A port that
     // does not open at all is left for the next one.
     if (result != cComm::RateRefused)
@@ -144,7 +146,7 @@ void cAutoComm::replyWaitOver() {
     oComm->CloseComm();
     rearm(kNextAttemptMs);
     m_step = AttemptDue;
-    emit EndDetect(m_comPort, Baudrate(), false);
+    emit EndDetect(ComPort(), Baudrate(), false);
 }
 
 void cAutoComm::takeReply() {
@@ -153,7 +155,7 @@ void cAutoComm::takeReply() {
     oComm->CloseComm();
     emit RecvData(m_recvBytes, m_continueFlag);
     // A reply that the handlers pass over is no answer: the attempt ends as if none had come.
-    emit EndDetect(m_comPort, Baudrate(), !m_continueFlag);
+    emit EndDetect(ComPort(), Baudrate(), !m_continueFlag);
     if (m_continueFlag) {
         rearm(kNextAttemptMs);
         m_step = AttemptDue;

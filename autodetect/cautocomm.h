@@ -12,11 +12,10 @@ class Platform;
 class Timer;
 
 // The automatic search: tries ports 1 to 16 (or the ports it is given) and, on each, the search
-// rates (or the rates it is given), sending one
-// probe per attempt until a module answers. A state machine on ticks of a borrowed timer, driving
-// a borrowed port object, which polls while it is borrowed; it owns neither. Each event runs every
-// subscriber before the scanner goes on; a handler of `RecvData` that sets `isContinue` lets the
-// search go on.
+// rates (or the rates it is given), sending one probe per attempt until a module answers. A state
+// machine on ticks of a borrowed timer, driving a borrowed port object, which polls while it is
+// borrowed; it owns neither. Each event runs every subscriber before the scanner goes on; a
+// handler of `RecvData` that sets `isContinue` lets the search go on.
 //
 // Borrowed objects are held by guarded pointers and looked at again after every point where
 // pending window events run, so a window closed in the middle of a search leaves the scanner
@@ -29,8 +28,8 @@ public:
     static constexpr int kNextAttemptMs = 10;
     static constexpr int kReplyTakeMs = ReplyCycle::kReplyDelayMs;
     // How long an attempt whose reply has begun to arrive keeps waiting for the port object to
-    // announce it: the silence that ends a frame and two polling ticks.
-    static constexpr int kReplyGraceMs = cComm::FrameGap + 2 * cComm::kPollIntervalMs;
+    // announce it.
+    static constexpr int kReplyGraceMs = cComm::kPolledAnnounceMs;
 
     // `platform` lets pending window events run at the two points of each attempt.
     explicit cAutoComm(Platform& platform, QObject* parent = nullptr);
@@ -45,7 +44,8 @@ public:
 
     // Between StartAutoDetect and the end of the search.
     bool Searching() const { return m_step != Idle; }
-    int ComPort() const { return m_comPort; }
+    // The port of the current attempt; 0 before the first.
+    int ComPort() const;
     // The rate of the current attempt; 0 before the first.
     int Baudrate() const;
     const QByteArray& ProbeFrame() const { return m_probeFrame; }
@@ -82,7 +82,6 @@ private:
     QVector<qint32> m_portList;
     QVector<qint32> m_baudList;
     int m_portIdx = -1;
-    int m_comPort = 0;
     int m_baudIdx = -1;
     QByteArray m_probeFrame;
     QByteArray m_recvBytes;

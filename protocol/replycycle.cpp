@@ -4,14 +4,12 @@
 #include "protocol/codec.h"
 #include "protocol/replymatch.h"
 #include "serial/ccomm.h"
+#include "serial/rates.h"
 
 #include <cmath>
 #include <utility>
 
 namespace {
-
-constexpr int kSlowestRate = 300;
-constexpr int kBitsPerByte = 10;
 
 RequestOutcome ended(RequestOutcome::Kind kind) {
     RequestOutcome outcome;
@@ -41,9 +39,9 @@ void ReplyCycle::attach(cComm* oComm) {
 int ReplyCycle::replyDeadlineMs(const QByteArray& request, int rate, int replyDelayMs) {
     const int answerBytes =
         ReplyMatch::answerLength(request).value_or(ReplyMatch::kExceptionLength);
-    const double bits = double(request.size() + answerBytes) * kBitsPerByte;
-    const int lineMs = int(std::ceil(bits * 1000 / (rate > 0 ? rate : kSlowestRate)));
-    return replyDelayMs + lineMs + cComm::FrameGap + 2 * cComm::kPollIntervalMs + kAnswerMarginMs;
+    const double bits = double(request.size() + answerBytes) * Rates::kBitsPerByte;
+    const int lineMs = int(std::ceil(bits * 1000 / (rate > 0 ? rate : Rates::kHostRates.front())));
+    return replyDelayMs + lineMs + cComm::kPolledAnnounceMs + kAnswerMarginMs;
 }
 
 void ReplyCycle::submit(int code, const QString& hexCommandText) {
@@ -199,22 +197,21 @@ void ReplyCycle::judge(const QByteArray& burst) {
         log(QStringLiteral("接收数据无效: ") + Module1::GetHEXString(burst));
         return;
     }
-    RequestOutcome outcome{RequestOutcome::Answered, match.frame, match.exceptionCode};
-    if (match.kind == ReplyMatch::Match::Answer) {
+    const bool answered = match.kind == ReplyMatch::Match::Answer;
+    if (answered)
         m_host.decodeReply(m_lastSent->code, match.frame, m_tempValue);
-        log(QStringLiteral("接收: \r\n") + Module1::GetHEXString(burst));
-    } else {
-        outcome.kind = RequestOutcome::Exception;
-        log(QStringLiteral("接收: \r\n") + Module1::GetHEXString(burst));
+    log(QStringLiteral("接收: \r\n") + Module1::GetHEXString(burst));
+    if (!answered)
         log(QStringLiteral("异常应答: ") + ReplyMatch::exceptionText(match.exceptionCode));
-    }
     // A late answer to a request whose deadline has passed is shown, but that request has
     // already ended.
     if (!m_outstanding)
         return;
     if (m_deadline)
         m_deadline->setEnabled(false);
-    finish(*std::exchange(m_outstanding, std::nullopt), outcome);
+    finish(*std::exchange(m_outstanding, std::nullopt),
+           {answered ? RequestOutcome::Answered : RequestOutcome::Exception, match.frame,
+            match.exceptionCode});
 }
 
 void ReplyCycle::onDeadline() {

@@ -99,9 +99,10 @@ public:
 
     // How long a request waits for its answer from its send, in ms: the reply delay, the
     // request's and its answer's line time at `rate` (10 bits a byte, rounded up), the silence
-    // that ends the answer's burst with two polling intervals to spare (FrameGap + 2 polls; the
-    // same with bytes read on arrival, so a deadline does not depend on how they are read), and
-    // `kAnswerMarginMs` for the module. An unknown rate counts as the slowest, 300 bit/s.
+    // that ends the answer's burst as a polled port object announces it at the latest
+    // (cComm::kPolledAnnounceMs, also when bytes are read on arrival, so a deadline does not
+    // depend on how they are read), and `kAnswerMarginMs` for the module. An unknown rate counts
+    // as the slowest, 300 bit/s.
     static int replyDeadlineMs(const QByteArray& request, int rate, int replyDelayMs);
     // Every request sent from now on waits `ms` for its answer instead; none goes back to
     // replyDeadlineMs. For a caller told how long to wait (a command line's time-out).

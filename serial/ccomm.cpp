@@ -44,13 +44,10 @@ void cComm::setReading(Reading reading) {
         return;
     }
     oTimer->setInterval(kSilenceTimerMs);
-    // Polling left bytes in the library that no arrival will tell of again.
-    int kept = 0;
-    readAll(kept);
-    if (!IsIdle)
+    // Polling left bytes in the library that no arrival will tell of again; a burst under way
+    // goes on being timed.
+    if (!takeArrivals() && !IsIdle)
         oTimer->setEnabled(true);
-    if (kept > 0)
-        emit OnReceive();
 }
 
 int cComm::GetComPortList(QVector<qint32>& outComPortList) {
@@ -177,7 +174,7 @@ int cComm::readOnce(int& kept) {
     }
     if (n > 0) {
         // The store has no room beyond its fixed size: later bytes of an overlong burst are
-        // dropped, the burst is still announced and its reply then fails the CRC test.
+        // dropped, and the burst is still announced with what was kept.
         const int room = kAccBufSize - m_dataLen;
         const int stored = std::min(std::min(n, kReadBufSize), room);
         std::copy_n(ReadBuf.constData(), stored, AccBuf.data() + m_dataLen);
@@ -189,11 +186,17 @@ int cComm::readOnce(int& kept) {
     return n;
 }
 
-bool cComm::readAll(int& kept) {
+bool cComm::takeArrivals() {
+    int kept = 0;
     bool came = false;
     while (readOnce(kept) > 0)
         came = true;
-    return came;
+    if (!came)
+        return false;
+    restartSilence(kSilenceTimerMs);
+    if (kept > 0)
+        emit OnReceive();
+    return true;
 }
 
 void cComm::restartSilence(int ms) {
@@ -221,23 +224,13 @@ void cComm::onArrival(int port) {
     if (port != PortNo || m_reading != Reading::OnArrival)
         return;
     // Told once however much came: everything waiting is read now.
-    int kept = 0;
-    if (!readAll(kept))
-        return;
-    restartSilence(kSilenceTimerMs);
-    if (kept > 0)
-        emit OnReceive();
+    takeArrivals();
 }
 
 void cComm::silenceTick() {
     // Bytes the library holds but has not yet told of belong to the burst.
-    int kept = 0;
-    if (readAll(kept)) {
-        restartSilence(kSilenceTimerMs);
-        if (kept > 0)
-            emit OnReceive();
+    if (takeArrivals())
         return;
-    }
     const quint32 silent = TickCounter::elapsed(quint32(LastRecvTick), m_ticks.GetTickCount());
     if (!IsIdle && silent <= quint32(FrameGap)) {
         // The timer and the tick counter are different clocks: it may come a little early.

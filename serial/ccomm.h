@@ -30,6 +30,10 @@ public:
     static constexpr qint32 FrameGap = 100;
     // The interval of the silence timer: the first whole ms past FrameGap.
     static constexpr int kSilenceTimerMs = FrameGap + 1;
+    // The longest a burst can take to be announced after its last byte when polled: up to one
+    // tick before that byte is read, then FrameGap and one tick more before a tick finds the
+    // silence over.
+    static constexpr int kPolledAnnounceMs = FrameGap + 2 * kPollIntervalMs;
 
     // How received bytes are gathered.
     enum class Reading {
@@ -97,8 +101,9 @@ private:
     // One read into the store, what does not fit dropped; a device gone closes the port. The
     // read's result (bytes read, 0 or less for none); `kept` grows by the bytes stored.
     int readOnce(int& kept);
-    // Reads until the library has nothing more; true when anything came.
-    bool readAll(int& kept);
+    // Reads until the library has nothing more; when anything came, the silence is timed afresh
+    // and OnReceive tells of what was stored. False when nothing came.
+    bool takeArrivals();
     void restartSilence(int ms);
     // The rate the write time-outs are sized for: the port's own, or the one asked for when
     // the library reports none.

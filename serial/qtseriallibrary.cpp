@@ -15,9 +15,10 @@
 
 namespace {
 
-// Qt keeps what the driver delivered until it is read; a tick reads 1024 bytes, so a few ticks'
-// worth is plenty. When it is full, Qt stops reading and the rest waits in the driver, which keeps
-// memory bounded when a line floods us.
+// Qt keeps what the driver delivered until it is read; the port object reads it all at each
+// arrival (1024 bytes a tick while the search polls), so a few reads' worth is plenty. When it is
+// full, Qt stops reading and the rest waits in the driver, which keeps memory bounded when a line
+// floods us.
 constexpr qint64 kDriverReadBuffer = 16384;
 
 bool isPseudoTerminal(const QString& device) {

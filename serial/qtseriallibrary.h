@@ -35,7 +35,7 @@ public:
 
 private:
     struct Port {
-        // The device's path as the port map gives it (Qt keeps a shortened name).
+        // The device's own path, its links followed (Qt keeps a shortened name).
         QString path;
         QSerialPort serial;
         qint32 writeTimeoutMs = 100;

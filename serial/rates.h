@@ -3,8 +3,12 @@
 #include <array>
 #include <optional>
 
-// Every list of baud rates the program knows, in bits per second.
+// Every list of baud rates the program knows, in bits per second, and the bits a byte takes on
+// the line.
 namespace Rates {
+
+// A byte on the line, 8-N-1: a start bit, eight data bits and a stop bit.
+inline constexpr int kBitsPerByte = 10;
 
 // The rates the port panel offers in `Combt`, in list order. The module's baud-rate setting is a
 // position in the same list (`bt`).

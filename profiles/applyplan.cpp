@@ -4,6 +4,7 @@
 #include "protocol/offsets.h"
 #include "protocol/sensortypes.h"
 #include "protocol/stationaddress.h"
+#include "serial/rates.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ QVector<PlannedWrite> applyPlan(const ModuleProfile& profile, const ModuleReadin
     if (options.includeStationAddress && !alreadyHeld(profile, current, address))
         plan.append({StationAddress::writeRequest(profile.stationAddress), address});
     if (options.includeBaud && !alreadyHeld(profile, current, baud))
-        plan.append({*BaudSetting::writeRequest(*baudIndexOf(profile.baud)), baud});
+        plan.append({*BaudSetting::writeRequest(*Rates::hostRateIndex(profile.baud)), baud});
     return plan;
 }
 

@@ -6,6 +6,7 @@
 #include "protocol/replyfields.h"
 #include "protocol/sensortypes.h"
 #include "protocol/stationaddress.h"
+#include "serial/rates.h"
 
 const QVector<ProfileField>& profileFields() {
     static const QVector<ProfileField> fields = [] {
@@ -94,15 +95,8 @@ std::optional<int> fieldValue(const ModuleReading& reading, ProfileField field) 
     Q_UNREACHABLE();
 }
 
-std::optional<int> baudIndexOf(int baud) {
-    const qsizetype index = BaudSetting::rateTexts().indexOf(QString::number(baud));
-    if (index < 0)
-        return std::nullopt;
-    return int(index);
-}
-
 bool isProfileRate(int baud) {
-    const std::optional<int> index = baudIndexOf(baud);
+    const std::optional<int> index = Rates::hostRateIndex(baud);
     return index && BaudSetting::writeRequest(*index).has_value();
 }
 
@@ -153,7 +147,7 @@ void takeConfigurationReply(ModuleReading& reading, ConfigurationPart part,
         return;
     case ConfigurationPart::Baud:
         if (const auto index = BaudSetting::decode(reply))
-            reading.baud = BaudSetting::rateTexts().at(*index).toInt();
+            reading.baud = Rates::kHostRates[*index];
         return;
     case ConfigurationPart::Types:
         if (const auto selected = SensorTypes::decode(SensorTypes::kReadAllCode, reply)) {

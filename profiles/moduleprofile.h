@@ -66,8 +66,6 @@ std::optional<int> fieldValue(const ModuleReading& reading, ProfileField field);
 
 // True for a rate of the module's list that it can be given: 43000 is listed but never written.
 bool isProfileRate(int baud);
-// The baud register's index of a rate of the module's list.
-std::optional<int> baudIndexOf(int baud);
 
 // The fields a profile of `reading` would lack: unknown ones, and a rate the module reports but
 // cannot be given.

@@ -1,7 +1,7 @@
 #include "profiles/profileapplier.h"
 
+#include "acquisition/pollsample.h"
 #include "protocol/pendingcodes.h"
-#include "protocol/replyfields.h"
 #include "protocol/replymatch.h"
 #include "protocol/temperatures.h"
 
@@ -167,15 +167,14 @@ bool ProfileApplier::read(ReadScope scope) {
     m_snapshot = ModuleSnapshot();
     QVector<Step> steps = configurationSteps(m_snapshot.configuration);
     if (scope == ReadScope::ConfigurationAndTemperatures) {
-        steps.append(
-            {QStringLiteral("CH1~CH%1 温度").arg(kChannelCount), ChannelTemperatures::kReadAllCode,
-             ChannelTemperatures::readAllRequest(), [this](const QByteArray& reply) {
-                 for (int channel = 1; channel <= kChannelCount; ++channel)
-                     m_snapshot.channelTenths[channel - 1] = registerValueAt(reply, channel);
-             }});
+        steps.append({QStringLiteral("CH1~CH%1 温度").arg(kChannelCount),
+                      ChannelTemperatures::kReadAllCode, ChannelTemperatures::readAllRequest(),
+                      [this](const QByteArray& reply) {
+                          m_snapshot.channelTenths = channelTenthsOf(reply);
+                      }});
         steps.append({QStringLiteral("模块温度"), ModuleTemperature::kReadCode,
                       ModuleTemperature::readRequest(), [this](const QByteArray& reply) {
-                          m_snapshot.moduleTenths = registerValueAt(reply, 1);
+                          m_snapshot.moduleTenths = moduleTenthsOf(reply);
                       }});
     }
     run(steps, [this](const std::optional<RequestFailure>& failure) {

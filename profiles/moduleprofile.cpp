@@ -138,6 +138,20 @@ const QVector<ConfigurationRead>& configurationReads() {
     return reads;
 }
 
+QVector<ProfileField> configurationFields(ConfigurationPart part) {
+    switch (part) {
+    case ConfigurationPart::StationAddress:
+        return {{ProfileField::StationAddress}};
+    case ConfigurationPart::Baud:
+        return {{ProfileField::Baud}};
+    case ConfigurationPart::Types:
+        return channelFields(ProfileField::Type);
+    case ConfigurationPart::Offsets:
+        return channelFields(ProfileField::Offset);
+    }
+    Q_UNREACHABLE();
+}
+
 void takeConfigurationReply(ModuleReading& reading, ConfigurationPart part,
                             const QByteArray& reply) {
     switch (part) {

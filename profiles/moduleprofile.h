@@ -85,6 +85,8 @@ struct ConfigurationRead {
     QString request;
 };
 const QVector<ConfigurationRead>& configurationReads();
+// The fields a reply to the read of `part` shows, CH1 first.
+QVector<ProfileField> configurationFields(ConfigurationPart part);
 
 // Takes into `reading` what a reply to the read of `part` shows; fields the reply does not show
 // (an exception reply, a value that is no type or no listed rate) keep what they held.

@@ -9,20 +9,6 @@
 
 namespace {
 
-QVector<ProfileField> fieldsOf(ConfigurationPart part) {
-    switch (part) {
-    case ConfigurationPart::StationAddress:
-        return {{ProfileField::StationAddress}};
-    case ConfigurationPart::Baud:
-        return {{ProfileField::Baud}};
-    case ConfigurationPart::Types:
-        return channelFields(ProfileField::Type);
-    case ConfigurationPart::Offsets:
-        return channelFields(ProfileField::Offset);
-    }
-    Q_UNREACHABLE();
-}
-
 // "站地址" for one field, "CH1~CH8 偏移值" for a channel range.
 QString subjectOf(const QVector<ProfileField>& fields) {
     if (fields.size() == 1)
@@ -147,7 +133,7 @@ QVector<ProfileApplier::Step> ProfileApplier::configurationSteps(ModuleReading& 
     QVector<Step> steps;
     for (const ConfigurationRead& read : configurationReads()) {
         const ConfigurationPart part = read.part;
-        steps.append({subjectOf(fieldsOf(part)), read.code, read.request,
+        steps.append({subjectOf(configurationFields(part)), read.code, read.request,
                       [&into, part](const QByteArray& reply) {
                           takeConfigurationReply(into, part, reply);
                       }});

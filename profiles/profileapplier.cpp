@@ -66,23 +66,15 @@ std::optional<int> ApplyReport::newBaud() const {
 }
 
 void ApplyReport::takeLaterReading(const ModuleReading& later) {
-    for (ProfileField field : profileFields()) {
-        if (!fieldValue(later, field))
-            continue;
-        switch (field.kind) {
-        case ProfileField::StationAddress:
-            readBack.stationAddress = later.stationAddress;
-            break;
-        case ProfileField::Baud:
-            readBack.baud = later.baud;
-            break;
-        case ProfileField::Type:
-            readBack.typeCodes[field.channel - 1] = later.typeCodes[field.channel - 1];
-            break;
-        case ProfileField::Offset:
-            readBack.offsetTenths[field.channel - 1] = later.offsetTenths[field.channel - 1];
-            break;
-        }
+    const auto take = [](auto& held, const auto& shown) {
+        if (shown)
+            held = shown;
+    };
+    take(readBack.stationAddress, later.stationAddress);
+    take(readBack.baud, later.baud);
+    for (int i = 0; i < kChannelCount; ++i) {
+        take(readBack.typeCodes[i], later.typeCodes[i]);
+        take(readBack.offsetTenths[i], later.offsetTenths[i]);
     }
     results = verifyApply(profile, before, plan, states, readBack);
 }

@@ -13,9 +13,6 @@
 #include <QHash>
 #include <QStringView>
 
-#include <cmath>
-#include <iterator>
-
 namespace Ctl {
 
 namespace {

@@ -90,6 +90,10 @@ QString outcomeText(FieldOutcome outcome) {
     Q_UNREACHABLE();
 }
 
+QString shownValueText(ProfileField field, const std::optional<int>& value) {
+    return value ? fieldValueText(field, *value) : QStringLiteral("?");
+}
+
 QVector<FieldDiff> profileDiff(const ModuleProfile& profile, const ModuleReading& module) {
     QVector<FieldDiff> diff;
     for (ProfileField field : profileFields())
@@ -102,10 +106,9 @@ QStringList diffLines(const QVector<FieldDiff>& diff) {
     for (const FieldDiff& entry : diff) {
         if (!entry.differs())
             continue;
-        const QString held = entry.moduleValue ? fieldValueText(entry.field, *entry.moduleValue)
-                                               : QStringLiteral("?");
         lines.append(QStringLiteral("%1: %2 → %3")
-                         .arg(fieldLabel(entry.field), held,
+                         .arg(fieldLabel(entry.field),
+                              shownValueText(entry.field, entry.moduleValue),
                               fieldValueText(entry.field, entry.profileValue)));
     }
     return lines;

@@ -25,10 +25,6 @@ bool writesBaud(const PlannedWrite& write) {
     return write.fields.contains(ProfileField{ProfileField::Baud});
 }
 
-QString valueText(ProfileField field, const std::optional<int>& value) {
-    return value ? fieldValueText(field, *value) : QStringLiteral("?");
-}
-
 QString labels(const QVector<FieldResult>& results, FieldOutcome outcome) {
     QStringList names;
     for (const FieldResult& result : results) {
@@ -113,9 +109,9 @@ QString applyHeadline(const ApplyReport& report) {
 
 QString resultLine(const FieldResult& result) {
     return QStringLiteral("%1: %2 → %3, 回读 %4, %5")
-        .arg(fieldLabel(result.field), valueText(result.field, result.before),
-             fieldValueText(result.field, result.wanted), valueText(result.field, result.after),
-             outcomeText(result.outcome));
+        .arg(fieldLabel(result.field), shownValueText(result.field, result.before),
+             fieldValueText(result.field, result.wanted),
+             shownValueText(result.field, result.after), outcomeText(result.outcome));
 }
 
 ProfileApplier::ProfileApplier(ReplyCycle& cycle, QObject* parent)

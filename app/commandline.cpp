@@ -1,5 +1,7 @@
 #include "app/commandline.h"
 
+#include "profiles/toolversion.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -30,9 +32,7 @@ std::optional<int> answerInformationOptions(int argc, char** argv) {
         return std::nullopt;
     // Qt Core alone, for the usage line's program name: no window system is started.
     const QCoreApplication core(argc, argv);
-    const QString text = helpAsked
-                             ? parser.helpText()
-                             : QStringLiteral("qx40tool %1\n").arg(QLatin1String(QX40_VERSION));
+    const QString text = helpAsked ? parser.helpText() : toolNameAndVersion() + u'\n';
     std::fputs(text.toLocal8Bit().constData(), stdout);
     return 0;
 }

@@ -13,9 +13,6 @@
 #include <QHash>
 #include <QStringView>
 
-#include <cmath>
-#include <iterator>
-
 namespace Ctl {
 
 namespace {
@@ -166,20 +163,13 @@ std::optional<qint16> offsetOf(const QString& text, const QString& decimalSepara
     return std::nullopt;
 }
 
-QString rateList() {
-    QStringList rates;
-    for (int rate : Rates::kHostRates)
-        rates.append(QString::number(rate));
-    return rates.join(QStringLiteral(", "));
-}
-
 // A rate of the module's list.
 std::optional<int> listedRate(const QString& text, QString& error) {
     const std::optional<int> rate = plainNumber(text);
     if (rate && Rates::hostRateIndex(*rate))
         return rate;
-    error =
-        QStringLiteral("rate %1 is not one the module lists (%2)").arg(quoted(text), rateList());
+    error = QStringLiteral("rate %1 is not one the module lists (%2)")
+                .arg(quoted(text), BaudSetting::rateTexts().join(QStringLiteral(", ")));
     return std::nullopt;
 }
 

@@ -75,27 +75,28 @@ QString fieldHuman(ProfileField field, const std::optional<int>& value,
     return fieldValueText(field, *value);
 }
 
-// The fields a part of the configuration shows, in channel order.
-QVector<ProfileField> fieldsOf(ReadPart part) {
-    QVector<ProfileField> fields;
+// The configuration part a read of the module's settings fills.
+std::optional<ConfigurationPart> configurationPartOf(ReadPart part) {
     switch (part) {
     case ReadPart::StationAddress:
-        fields.append(ProfileField{ProfileField::StationAddress});
-        break;
+        return ConfigurationPart::StationAddress;
     case ReadPart::Baud:
-        fields.append(ProfileField{ProfileField::Baud});
-        break;
+        return ConfigurationPart::Baud;
     case ReadPart::Offsets:
+        return ConfigurationPart::Offsets;
     case ReadPart::Types:
-        for (int channel = 1; channel <= kChannelCount; ++channel)
-            fields.append(
-                {part == ReadPart::Offsets ? ProfileField::Offset : ProfileField::Type, channel});
-        break;
+        return ConfigurationPart::Types;
     case ReadPart::Temps:
     case ReadPart::Module:
-        break;
+        return std::nullopt;
     }
-    return fields;
+    Q_UNREACHABLE();
+}
+
+// The fields a part of the configuration shows, in channel order; none for a temperature.
+QVector<ProfileField> fieldsOf(ReadPart part) {
+    const std::optional<ConfigurationPart> configuration = configurationPartOf(part);
+    return configuration ? configurationFields(*configuration) : QVector<ProfileField>();
 }
 
 bool isChannelPart(ReadPart part) {
@@ -138,24 +139,6 @@ QString partHuman(ReadPart part, const ReadValues& values, const QString& decima
             return kNoReply;
     }
     return items.join(QStringLiteral("  "));
-}
-
-// The configuration part a read of the module's settings fills.
-std::optional<ConfigurationPart> configurationPartOf(ReadPart part) {
-    switch (part) {
-    case ReadPart::StationAddress:
-        return ConfigurationPart::StationAddress;
-    case ReadPart::Baud:
-        return ConfigurationPart::Baud;
-    case ReadPart::Offsets:
-        return ConfigurationPart::Offsets;
-    case ReadPart::Types:
-        return ConfigurationPart::Types;
-    case ReadPart::Temps:
-    case ReadPart::Module:
-        return std::nullopt;
-    }
-    Q_UNREACHABLE();
 }
 
 const ConfigurationRead& configurationReadOf(ConfigurationPart part) {

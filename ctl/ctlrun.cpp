@@ -295,9 +295,8 @@ int Runner::profileSave() {
         return kDone;
     if (read->failure)
         return notAnswered(*read->failure);
-    const std::optional<ModuleProfile> profile =
-        profileFromReading(read->configuration, QString(), QDateTime::currentDateTime(),
-                           QStringLiteral("qx40ctl %1").arg(QLatin1String(QX40_VERSION)));
+    const std::optional<ModuleProfile> profile = profileFromReading(
+        read->configuration, QString(), QDateTime::currentDateTime(), versionText());
     if (!profile) {
         QStringList missing;
         for (ProfileField field : fieldsMissingForProfile(read->configuration))

@@ -4,6 +4,7 @@
 #include "protocol/offsets.h"
 #include "protocol/sensortypes.h"
 #include "protocol/stationaddress.h"
+#include "serial/rates.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ QVector<PlannedWrite> applyPlan(const ModuleProfile& profile, const ModuleReadin
     if (options.includeStationAddress && !alreadyHeld(profile, current, address))
         plan.append({StationAddress::writeRequest(profile.stationAddress), address});
     if (options.includeBaud && !alreadyHeld(profile, current, baud))
-        plan.append({*BaudSetting::writeRequest(*baudIndexOf(profile.baud)), baud});
+        plan.append({*BaudSetting::writeRequest(*Rates::hostRateIndex(profile.baud)), baud});
     return plan;
 }
 
@@ -89,6 +90,10 @@ QString outcomeText(FieldOutcome outcome) {
     Q_UNREACHABLE();
 }
 
+QString shownValueText(ProfileField field, const std::optional<int>& value) {
+    return value ? fieldValueText(field, *value) : QStringLiteral("?");
+}
+
 QVector<FieldDiff> profileDiff(const ModuleProfile& profile, const ModuleReading& module) {
     QVector<FieldDiff> diff;
     for (ProfileField field : profileFields())
@@ -101,10 +106,9 @@ QStringList diffLines(const QVector<FieldDiff>& diff) {
     for (const FieldDiff& entry : diff) {
         if (!entry.differs())
             continue;
-        const QString held = entry.moduleValue ? fieldValueText(entry.field, *entry.moduleValue)
-                                               : QStringLiteral("?");
         lines.append(QStringLiteral("%1: %2 → %3")
-                         .arg(fieldLabel(entry.field), held,
+                         .arg(fieldLabel(entry.field),
+                              shownValueText(entry.field, entry.moduleValue),
                               fieldValueText(entry.field, entry.profileValue)));
     }
     return lines;

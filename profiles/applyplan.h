@@ -81,6 +81,9 @@ struct FieldDiff {
     bool differs() const { return moduleValue != profileValue; }
 };
 
+// A value no reply may have shown, as the profile file writes it; "?" for none.
+QString shownValueText(ProfileField field, const std::optional<int>& value);
+
 // Every field of the profile beside the module's value, in the profile's order.
 QVector<FieldDiff> profileDiff(const ModuleProfile& profile, const ModuleReading& module);
 // One line per field that differs, "CH3 传感器类型: J → K" (module's value first), "?" for an

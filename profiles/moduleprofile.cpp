@@ -6,6 +6,7 @@
 #include "protocol/replyfields.h"
 #include "protocol/sensortypes.h"
 #include "protocol/stationaddress.h"
+#include "serial/rates.h"
 
 const QVector<ProfileField>& profileFields() {
     static const QVector<ProfileField> fields = [] {
@@ -94,15 +95,8 @@ std::optional<int> fieldValue(const ModuleReading& reading, ProfileField field) 
     Q_UNREACHABLE();
 }
 
-std::optional<int> baudIndexOf(int baud) {
-    const qsizetype index = BaudSetting::rateTexts().indexOf(QString::number(baud));
-    if (index < 0)
-        return std::nullopt;
-    return int(index);
-}
-
 bool isProfileRate(int baud) {
-    const std::optional<int> index = baudIndexOf(baud);
+    const std::optional<int> index = Rates::hostRateIndex(baud);
     return index && BaudSetting::writeRequest(*index).has_value();
 }
 
@@ -144,6 +138,20 @@ const QVector<ConfigurationRead>& configurationReads() {
     return reads;
 }
 
+QVector<ProfileField> configurationFields(ConfigurationPart part) {
+    switch (part) {
+    case ConfigurationPart::StationAddress:
+        return {{ProfileField::StationAddress}};
+    case ConfigurationPart::Baud:
+        return {{ProfileField::Baud}};
+    case ConfigurationPart::Types:
+        return channelFields(ProfileField::Type);
+    case ConfigurationPart::Offsets:
+        return channelFields(ProfileField::Offset);
+    }
+    Q_UNREACHABLE();
+}
+
 void takeConfigurationReply(ModuleReading& reading, ConfigurationPart part,
                             const QByteArray& reply) {
     switch (part) {
@@ -153,7 +161,7 @@ void takeConfigurationReply(ModuleReading& reading, ConfigurationPart part,
         return;
     case ConfigurationPart::Baud:
         if (const auto index = BaudSetting::decode(reply))
-            reading.baud = BaudSetting::rateTexts().at(*index).toInt();
+            reading.baud = Rates::kHostRates[*index];
         return;
     case ConfigurationPart::Types:
         if (const auto selected = SensorTypes::decode(SensorTypes::kReadAllCode, reply)) {

@@ -66,8 +66,6 @@ std::optional<int> fieldValue(const ModuleReading& reading, ProfileField field);
 
 // True for a rate of the module's list that it can be given: 43000 is listed but never written.
 bool isProfileRate(int baud);
-// The baud register's index of a rate of the module's list.
-std::optional<int> baudIndexOf(int baud);
 
 // The fields a profile of `reading` would lack: unknown ones, and a rate the module reports but
 // cannot be given.
@@ -87,6 +85,8 @@ struct ConfigurationRead {
     QString request;
 };
 const QVector<ConfigurationRead>& configurationReads();
+// The fields a reply to the read of `part` shows, CH1 first.
+QVector<ProfileField> configurationFields(ConfigurationPart part);
 
 // Takes into `reading` what a reply to the read of `part` shows; fields the reply does not show
 // (an exception reply, a value that is no type or no listed rate) keep what they held.

@@ -1,27 +1,13 @@
 #include "profiles/profileapplier.h"
 
+#include "acquisition/pollsample.h"
 #include "protocol/pendingcodes.h"
-#include "protocol/replyfields.h"
 #include "protocol/replymatch.h"
 #include "protocol/temperatures.h"
 
 #include <utility>
 
 namespace {
-
-QVector<ProfileField> fieldsOf(ConfigurationPart part) {
-    switch (part) {
-    case ConfigurationPart::StationAddress:
-        return {{ProfileField::StationAddress}};
-    case ConfigurationPart::Baud:
-        return {{ProfileField::Baud}};
-    case ConfigurationPart::Types:
-        return channelFields(ProfileField::Type);
-    case ConfigurationPart::Offsets:
-        return channelFields(ProfileField::Offset);
-    }
-    Q_UNREACHABLE();
-}
 
 // "站地址" for one field, "CH1~CH8 偏移值" for a channel range.
 QString subjectOf(const QVector<ProfileField>& fields) {
@@ -37,10 +23,6 @@ QString subjectOf(const QVector<ProfileField>& fields) {
 
 bool writesBaud(const PlannedWrite& write) {
     return write.fields.contains(ProfileField{ProfileField::Baud});
-}
-
-QString valueText(ProfileField field, const std::optional<int>& value) {
-    return value ? fieldValueText(field, *value) : QStringLiteral("?");
 }
 
 QString labels(const QVector<FieldResult>& results, FieldOutcome outcome) {
@@ -80,23 +62,15 @@ std::optional<int> ApplyReport::newBaud() const {
 }
 
 void ApplyReport::takeLaterReading(const ModuleReading& later) {
-    for (ProfileField field : profileFields()) {
-        if (!fieldValue(later, field))
-            continue;
-        switch (field.kind) {
-        case ProfileField::StationAddress:
-            readBack.stationAddress = later.stationAddress;
-            break;
-        case ProfileField::Baud:
-            readBack.baud = later.baud;
-            break;
-        case ProfileField::Type:
-            readBack.typeCodes[field.channel - 1] = later.typeCodes[field.channel - 1];
-            break;
-        case ProfileField::Offset:
-            readBack.offsetTenths[field.channel - 1] = later.offsetTenths[field.channel - 1];
-            break;
-        }
+    const auto take = [](auto& held, const auto& shown) {
+        if (shown)
+            held = shown;
+    };
+    take(readBack.stationAddress, later.stationAddress);
+    take(readBack.baud, later.baud);
+    for (int i = 0; i < kChannelCount; ++i) {
+        take(readBack.typeCodes[i], later.typeCodes[i]);
+        take(readBack.offsetTenths[i], later.offsetTenths[i]);
     }
     results = verifyApply(profile, before, plan, states, readBack);
 }
@@ -135,9 +109,9 @@ QString applyHeadline(const ApplyReport& report) {
 
 QString resultLine(const FieldResult& result) {
     return QStringLiteral("%1: %2 → %3, 回读 %4, %5")
-        .arg(fieldLabel(result.field), valueText(result.field, result.before),
-             fieldValueText(result.field, result.wanted), valueText(result.field, result.after),
-             outcomeText(result.outcome));
+        .arg(fieldLabel(result.field), shownValueText(result.field, result.before),
+             fieldValueText(result.field, result.wanted),
+             shownValueText(result.field, result.after), outcomeText(result.outcome));
 }
 
 ProfileApplier::ProfileApplier(ReplyCycle& cycle, QObject* parent)
@@ -147,7 +121,7 @@ QVector<ProfileApplier::Step> ProfileApplier::configurationSteps(ModuleReading& 
     QVector<Step> steps;
     for (const ConfigurationRead& read : configurationReads()) {
         const ConfigurationPart part = read.part;
-        steps.append({subjectOf(fieldsOf(part)), read.code, read.request,
+        steps.append({subjectOf(configurationFields(part)), read.code, read.request,
                       [&into, part](const QByteArray& reply) {
                           takeConfigurationReply(into, part, reply);
                       }});
@@ -167,15 +141,14 @@ bool ProfileApplier::read(ReadScope scope) {
     m_snapshot = ModuleSnapshot();
     QVector<Step> steps = configurationSteps(m_snapshot.configuration);
     if (scope == ReadScope::ConfigurationAndTemperatures) {
-        steps.append(
-            {QStringLiteral("CH1~CH%1 温度").arg(kChannelCount), ChannelTemperatures::kReadAllCode,
-             ChannelTemperatures::readAllRequest(), [this](const QByteArray& reply) {
-                 for (int channel = 1; channel <= kChannelCount; ++channel)
-                     m_snapshot.channelTenths[channel - 1] = registerValueAt(reply, channel);
-             }});
+        steps.append({QStringLiteral("CH1~CH%1 温度").arg(kChannelCount),
+                      ChannelTemperatures::kReadAllCode, ChannelTemperatures::readAllRequest(),
+                      [this](const QByteArray& reply) {
+                          m_snapshot.channelTenths = channelTenthsOf(reply);
+                      }});
         steps.append({QStringLiteral("模块温度"), ModuleTemperature::kReadCode,
                       ModuleTemperature::readRequest(), [this](const QByteArray& reply) {
-                          m_snapshot.moduleTenths = registerValueAt(reply, 1);
+                          m_snapshot.moduleTenths = moduleTenthsOf(reply);
                       }});
     }
     run(steps, [this](const std::optional<RequestFailure>& failure) {

@@ -19,7 +19,7 @@
 
 // A request of a sequence that did not get its answer; the sequence stopped there.
 struct RequestFailure {
-    // What the request reads or writes: "站地址", "CH1~CH8 偏移值", "通道温度".
+    // What the request reads or writes: "站地址", "CH1~CH8 偏移值", "CH1~CH8 温度".
     QString subject;
     // Exception, NoReply or Cancelled.
     RequestOutcome::Kind kind = RequestOutcome::Cancelled;

@@ -15,8 +15,8 @@
 namespace {
 
 const QString kFormatKey = QStringLiteral("format");
-const QString kAddressKey = QStringLiteral("station_address");
-const QString kBaudKey = QStringLiteral("baud");
+const QString kAddressKey = fieldKey({ProfileField::StationAddress});
+const QString kBaudKey = fieldKey({ProfileField::Baud});
 const QString kTypesKey = QStringLiteral("types");
 const QString kOffsetsKey = QStringLiteral("offsets");
 const QString kNoteKey = QStringLiteral("note");

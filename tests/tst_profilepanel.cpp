@@ -106,7 +106,7 @@ private slots:
     void confirmationDialog();
 };
 
-// The frame where the table places it, in the window's free area: nothing overlaps it.
+// The frame in the window's free area, at its top right: nothing overlaps it.
 void tst_profilepanel::frameInTheFreeArea() {
     WindowFixture f;
     f.show();

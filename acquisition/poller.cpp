@@ -78,7 +78,7 @@ void Poller::stop() {
         return;
     m_running = false;
     m_timer->setEnabled(false);
-    m_inFlight = false;
+    m_outstanding = 0;
     m_overdue = false;
     emit runningChanged(false);
 }
@@ -91,7 +91,7 @@ std::optional<int> Poller::effectivePeriodMs() const {
 }
 
 void Poller::onPeriod() {
-    if (m_inFlight) {
+    if (m_outstanding > 0) {
         m_overdue = true;
         return;
     }
@@ -99,9 +99,8 @@ void Poller::onPeriod() {
 }
 
 void Poller::poll() {
-    if (!m_running || m_inFlight)
+    if (!m_running || m_outstanding > 0)
         return;
-    m_inFlight = true;
     m_overdue = false;
     m_outstanding = 2;
     m_lacking = false;
@@ -119,7 +118,7 @@ void Poller::poll() {
 }
 
 void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outcome) {
-    if (!m_inFlight || number != m_pollNumber)
+    if (m_outstanding == 0 || number != m_pollNumber)
         return;
     if (outcome.kind == RequestOutcome::Cancelled) {
         stop();
@@ -135,7 +134,6 @@ void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outco
     }
     if (--m_outstanding > 0)
         return;
-    m_inFlight = false;
     ++m_taken;
     if (m_lacking)
         ++m_missed;

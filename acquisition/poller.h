@@ -88,12 +88,12 @@ private:
     int m_periodMs = kDefaultPollPeriodMs;
     bool m_running = false;
 
-    // The poll in flight, if any: its number (answers to earlier ones are ignored), its sample
-    // and how many of its requests have not ended.
+    // The poll in flight, if any: its number (answers to earlier ones are ignored), how many of
+    // its requests have not ended (none once it is forgotten), whether a period came meanwhile,
+    // whether a request of it went unanswered, and its sample.
     quint64 m_pollNumber = 0;
-    bool m_inFlight = false;
-    bool m_overdue = false;
     int m_outstanding = 0;
+    bool m_overdue = false;
     bool m_lacking = false;
     PollSample m_sample;
 

@@ -61,6 +61,10 @@ constexpr SpanChoice kSpans[] = {
 };
 constexpr int kDefaultSpan = 0;
 
+const SpanChoice& chosenSpan(const QComboBox& list) {
+    return kSpans[std::max(0, list.currentIndex())];
+}
+
 // A window shorter than this (the first polls of "全部") is widened to the left.
 constexpr qint64 kShortestWindowMs = 10 * 1000;
 // Beyond an hour the time axis shows the date as well.
@@ -198,14 +202,6 @@ void TrendWindow::buildWindow() {
     updateLegend();
 }
 
-TrendSpan TrendWindow::span() const {
-    return kSpans[std::max(0, m_span->currentIndex())].span;
-}
-
-int TrendWindow::spanTicks() const {
-    return kSpans[std::max(0, m_span->currentIndex())].ticks;
-}
-
 void TrendWindow::onFollowToggled(bool paused) {
     m_following = !paused;
     m_follow->setText(paused ? QStringLiteral("跟随") : QStringLiteral("暂停"));
@@ -237,7 +233,8 @@ void TrendWindow::refresh() {
     const qint64 end = !m_following        ? m_pausedAt
                        : m_model.isEmpty() ? QDateTime::currentMSecsSinceEpoch()
                                            : m_model.lastTime();
-    TimeWindow window = m_model.window(span(), end);
+    const SpanChoice& choice = chosenSpan(*m_span);
+    TimeWindow window = m_model.window(choice.span, end);
     window.from = std::min(window.from, window.to - kShortestWindowMs);
     // In a long window a new poll moves the lines by less than a pixel: they are laid out again
     // once they have moved by one (at every poll for the short spans), or when the model has
@@ -250,7 +247,7 @@ void TrendWindow::refresh() {
     m_stale = false;
     m_drawnUntil = window.to;
     m_drawnPolls = m_model.size();
-    m_timeAxis->setTickCount(spanTicks());
+    m_timeAxis->setTickCount(choice.ticks);
     m_timeAxis->setFormat(window.to - window.from > kClockOnlyMs ? QStringLiteral("MM-dd HH:mm")
                                                                  : QStringLiteral("HH:mm:ss"));
     m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(window.from),

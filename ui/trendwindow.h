@@ -57,8 +57,6 @@ private:
     void onFollowToggled(bool paused);
     void exportPicture();
     void updateLegend();
-    TrendSpan span() const;
-    int spanTicks() const;
     // Points one series' pool of lines at its runs, making lines when there are more runs.
     void layOut(int series, const QVector<QVector<QPointF>>& runs);
 

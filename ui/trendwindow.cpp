@@ -203,7 +203,6 @@ void TrendWindow::buildWindow() {
 }
 
 void TrendWindow::onFollowToggled(bool paused) {
-    m_following = !paused;
     m_follow->setText(paused ? QStringLiteral("跟随") : QStringLiteral("暂停"));
     if (paused)
         m_pausedAt = m_model.isEmpty() ? QDateTime::currentMSecsSinceEpoch() : m_model.lastTime();
@@ -230,9 +229,9 @@ void TrendWindow::refresh() {
     if (!isVisible())
         return;
     updateLegend();
-    const qint64 end = !m_following        ? m_pausedAt
-                       : m_model.isEmpty() ? QDateTime::currentMSecsSinceEpoch()
-                                           : m_model.lastTime();
+    const qint64 end = m_follow->isChecked() ? m_pausedAt
+                       : m_model.isEmpty()   ? QDateTime::currentMSecsSinceEpoch()
+                                             : m_model.lastTime();
     const SpanChoice& choice = chosenSpan(*m_span);
     TimeWindow window = m_model.window(choice.span, end);
     window.from = std::min(window.from, window.to - kShortestWindowMs);

@@ -64,7 +64,7 @@ private:
     QSettings& m_settings;
     Messenger& m_messenger;
     FileDialog& m_fileDialog;
-    bool m_following = true;
+    // The newest time shown while the follow button is held down (paused).
     qint64 m_pausedAt = 0;
     // What the lines were last laid out for: the end of their window and the polls then kept.
     bool m_stale = true;

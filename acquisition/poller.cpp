@@ -47,15 +47,18 @@ Poller::Poller(ReplyCycle& cycle, std::unique_ptr<Timer> periodTimer, const Tick
     : QObject(parent), m_cycle(cycle), m_timer(std::move(periodTimer)), m_ticks(ticks),
       m_wallClock(std::move(wallClock)) {
     m_timer->setEnabled(false);
-    m_timer->setInterval(m_periodMs);
+    m_timer->setInterval(kDefaultPollPeriodMs);
     connect(m_timer.get(), &Timer::tick, this, &Poller::onPeriod);
 }
 
 Poller::~Poller() = default;
 
 void Poller::setPeriodMs(int ms) {
-    m_periodMs = ms;
     m_timer->setInterval(ms);
+}
+
+int Poller::periodMs() const {
+    return m_timer->interval();
 }
 
 void Poller::start() {
@@ -66,7 +69,6 @@ void Poller::start() {
     m_missed = 0;
     m_starts.clear();
     m_overdue = false;
-    m_timer->setInterval(m_periodMs);
     m_timer->setEnabled(true);
     emit runningChanged(true);
     emit countsChanged();

@@ -52,7 +52,7 @@ public:
 
     // Takes effect at once: while running, the next poll comes one new period from now.
     void setPeriodMs(int ms);
-    int periodMs() const { return m_periodMs; }
+    int periodMs() const;
 
     // The first poll goes at once; the counts start again from zero.
     void start();
@@ -85,7 +85,6 @@ private:
     std::unique_ptr<Timer> m_timer;
     const TickCounter& m_ticks;
     WallClock m_wallClock;
-    int m_periodMs = kDefaultPollPeriodMs;
     bool m_running = false;
 
     // The poll in flight, if any: its number (answers to earlier ones are ignored), how many of

@@ -6,7 +6,6 @@
 #include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
-#include "ui/trendwindow.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -305,9 +305,8 @@ bool TrendWindow::savePicture(const QString& path) {
 
 void TrendWindow::exportPicture() {
     const QString folder = m_settings.value(kExportFolderKey, QDir::homePath()).toString();
-    const QString name =
-        QStringLiteral("温度曲线-%1.png")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString name = stampedFileName(QStringLiteral("温度曲线"), QDateTime::currentDateTime(),
+                                         QStringLiteral(".png"));
     const QString path = m_fileDialog.saveFileName(
         this, {QStringLiteral("导出曲线图片"), QDir(folder).filePath(name),
                QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("png"), true});

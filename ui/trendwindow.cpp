@@ -106,15 +106,11 @@ TrendWindow::TrendWindow(const TrendModel& model, QSettings& settings, Messenger
     : QWidget(parent, Qt::Window), m_model(model), m_settings(settings), m_messenger(messenger),
       m_fileDialog(fileDialog) {
     setObjectName(QStringLiteral("frmTrend"));
-    setWindowTitle(titleText());
+    setWindowTitle(QStringLiteral("QX40-K 温度曲线"));
     setFont(songFont(kFontPoints));
     buildWindow();
     if (!restoreGeometry(m_settings.value(kGeometryKey).toByteArray()))
         resize(900, 560);
-}
-
-QString TrendWindow::titleText() {
-    return QStringLiteral("QX40-K 温度曲线");
 }
 
 void TrendWindow::buildWindow() {
@@ -299,10 +295,6 @@ QVector<QVector<QPointF>> TrendWindow::drawnSegments(int series) const {
     return runs;
 }
 
-bool TrendWindow::savePicture(const QString& path) {
-    return m_picture->grab().save(path, "PNG");
-}
-
 void TrendWindow::exportPicture() {
     const QString folder = m_settings.value(kExportFolderKey, QDir::homePath()).toString();
     const QString name = stampedFileName(QStringLiteral("温度曲线"), QDateTime::currentDateTime(),
@@ -313,7 +305,8 @@ void TrendWindow::exportPicture() {
     if (path.isEmpty())
         return;
     m_settings.setValue(kExportFolderKey, QFileInfo(path).absolutePath());
-    if (!savePicture(path))
+    // The chart with its legend.
+    if (!m_picture->grab().save(path, "PNG"))
         m_messenger.show(QStringLiteral("无法保存图片 %1").arg(path), Messenger::Icon::Information);
 }
 

@@ -30,8 +30,6 @@ public:
     TrendWindow(const TrendModel& model, QSettings& settings, Messenger& messenger,
                 FileDialog& fileDialog, QWidget* parent = nullptr);
 
-    static QString titleText();
-
     // Draws what the model holds now; nothing while the window is hidden (it draws when shown).
     void refresh();
     // The same, with the lines laid out anew even when they would not have moved.
@@ -43,9 +41,6 @@ public:
     QVector<QVector<QPointF>> drawnSegments(int series) const;
     QValueAxis* valueAxis() const { return m_valueAxis; }
     QDateTimeAxis* timeAxis() const { return m_timeAxis; }
-
-    // Saves the chart with its legend as a PNG file; false when it cannot be written.
-    bool savePicture(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;

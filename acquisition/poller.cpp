@@ -47,15 +47,18 @@ Poller::Poller(ReplyCycle& cycle, std::unique_ptr<Timer> periodTimer, const Tick
     : QObject(parent), m_cycle(cycle), m_timer(std::move(periodTimer)), m_ticks(ticks),
       m_wallClock(std::move(wallClock)) {
     m_timer->setEnabled(false);
-    m_timer->setInterval(m_periodMs);
+    m_timer->setInterval(kDefaultPollPeriodMs);
     connect(m_timer.get(), &Timer::tick, this, &Poller::onPeriod);
 }
 
 Poller::~Poller() = default;
 
 void Poller::setPeriodMs(int ms) {
-    m_periodMs = ms;
     m_timer->setInterval(ms);
+}
+
+int Poller::periodMs() const {
+    return m_timer->interval();
 }
 
 void Poller::start() {
@@ -66,7 +69,6 @@ void Poller::start() {
     m_missed = 0;
     m_starts.clear();
     m_overdue = false;
-    m_timer->setInterval(m_periodMs);
     m_timer->setEnabled(true);
     emit runningChanged(true);
     emit countsChanged();
@@ -78,7 +80,7 @@ void Poller::stop() {
         return;
     m_running = false;
     m_timer->setEnabled(false);
-    m_inFlight = false;
+    m_outstanding = 0;
     m_overdue = false;
     emit runningChanged(false);
 }
@@ -91,7 +93,7 @@ std::optional<int> Poller::effectivePeriodMs() const {
 }
 
 void Poller::onPeriod() {
-    if (m_inFlight) {
+    if (m_outstanding > 0) {
         m_overdue = true;
         return;
     }
@@ -99,9 +101,8 @@ void Poller::onPeriod() {
 }
 
 void Poller::poll() {
-    if (!m_running || m_inFlight)
+    if (!m_running || m_outstanding > 0)
         return;
-    m_inFlight = true;
     m_overdue = false;
     m_outstanding = 2;
     m_lacking = false;
@@ -119,7 +120,7 @@ void Poller::poll() {
 }
 
 void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outcome) {
-    if (!m_inFlight || number != m_pollNumber)
+    if (m_outstanding == 0 || number != m_pollNumber)
         return;
     if (outcome.kind == RequestOutcome::Cancelled) {
         stop();
@@ -135,7 +136,6 @@ void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outco
     }
     if (--m_outstanding > 0)
         return;
-    m_inFlight = false;
     ++m_taken;
     if (m_lacking)
         ++m_missed;

@@ -52,7 +52,7 @@ public:
 
     // Takes effect at once: while running, the next poll comes one new period from now.
     void setPeriodMs(int ms);
-    int periodMs() const { return m_periodMs; }
+    int periodMs() const;
 
     // The first poll goes at once; the counts start again from zero.
     void start();
@@ -85,15 +85,14 @@ private:
     std::unique_ptr<Timer> m_timer;
     const TickCounter& m_ticks;
     WallClock m_wallClock;
-    int m_periodMs = kDefaultPollPeriodMs;
     bool m_running = false;
 
-    // The poll in flight, if any: its number (answers to earlier ones are ignored), its sample
-    // and how many of its requests have not ended.
+    // The poll in flight, if any: its number (answers to earlier ones are ignored), how many of
+    // its requests have not ended (none once it is forgotten), whether a period came meanwhile,
+    // whether a request of it went unanswered, and its sample.
     quint64 m_pollNumber = 0;
-    bool m_inFlight = false;
-    bool m_overdue = false;
     int m_outstanding = 0;
+    bool m_overdue = false;
     bool m_lacking = false;
     PollSample m_sample;
 

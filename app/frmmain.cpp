@@ -241,18 +241,18 @@ void frmMain::SetButtonState() {
 }
 
 void frmMain::cmdOpenPort_Click() {
-    if (ComboPort->currentText().isEmpty() || !m_comm)
+    const std::optional<int> port = ComboPort->currentPort();
+    if (!port || !m_comm)
         return;
     // Only a stored rate position with no entry could leave the rate list empty; opening then
     // has no rate to use.
     if (Combt->currentIndex() < 0)
         return;
-    const int port = ComboPort->currentText().mid(3).toInt();
     const int baud = Combt->currentText().toInt();
-    m_comm->OpenComm(port, baud);
+    m_comm->OpenComm(*port, baud);
     if (!m_comm->PortOpen()) {
-        AddMonitor(openFailedLine(port, m_comm->OpenFailure(), m_platform.serial().deviceName(port),
-                                  baud));
+        AddMonitor(openFailedLine(*port, m_comm->OpenFailure(),
+                                  m_platform.serial().deviceName(*port), baud));
         // A device refused for want of permission has just been named.
         m_deniedNamed = m_platform.serial().deniedDevices().size();
     }
@@ -367,9 +367,7 @@ void frmMain::oAC_RecvData(QByteArray& outData, bool& isContinue) {
     isContinue = !SearchReply::isModuleAnswer(outData, m_oAC->ProbeFrame());
     if (isContinue)
         return;
-    const int port = ComboPort->findText(QStringLiteral("COM%1").arg(m_oAC->ComPort()));
-    if (port >= 0)
-        ComboPort->setCurrentIndex(port);
+    ComboPort->selectPort(m_oAC->ComPort());
     // Every search rate is a host rate (checked where the lists are written), so the found
     // rate always has its entry.
     Combt->setCurrentIndex(Rates::hostRateIndex(m_oAC->Baudrate()).value());

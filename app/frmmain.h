@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class DevicePanel;
 class FileDialog;
 class Messenger;
 class MonitorBox;

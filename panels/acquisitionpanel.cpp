@@ -6,7 +6,6 @@
 #include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
-#include "ui/trendwindow.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -135,9 +134,8 @@ void AcquisitionPanel::cmdRecord_Click() {
 
 QString AcquisitionPanel::suggestedRecordingPath() const {
     const QString folder = m_settings.value(kFolderKey, QDir::homePath()).toString();
-    return QDir(folder).filePath(
-        QStringLiteral("温度记录-%1.csv")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    return QDir(folder).filePath(stampedFileName(
+        QStringLiteral("温度记录"), QDateTime::currentDateTime(), QStringLiteral(".csv")));
 }
 
 void AcquisitionPanel::cmdTrend_Click() {

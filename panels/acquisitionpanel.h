@@ -4,7 +4,6 @@
 #include "acquisition/poller.h"
 #include "acquisition/trendmodel.h"
 #include "panels/devicepanel.h"
-
 #include "ui/trendwindow.h"
 
 #include <QPointer>

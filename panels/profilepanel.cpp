@@ -5,6 +5,7 @@
 #include "profiles/toolversion.h"
 #include "protocol/replycycle.h"
 #include "ui/controls.h"
+#include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 #include "ui/profiledialogs.h"
@@ -24,12 +25,14 @@ QPushButton* makePanelButton(QWidget* frame, const char* name, const QString& ca
     return button;
 }
 
-// "qx40-addr7-20261231-101500": the module's address and the time, so files of a cabinet's
+// "qx40-addr7-20261231-101500.pdf": the module's address and the time, so files of a cabinet's
 // modules sort by address and read.
-QString fileStem(const std::optional<quint16>& address, const QDateTime& time) {
-    return QStringLiteral("qx40-addr%1-%2")
-        .arg(address ? QString::number(*address) : QStringLiteral("unknown"),
-             time.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+QString fileName(const std::optional<quint16>& address, const QDateTime& time,
+                 const QString& suffix) {
+    return stampedFileName(
+        QStringLiteral("qx40-addr%1")
+            .arg(address ? QString::number(*address) : QStringLiteral("unknown")),
+        time, suffix);
 }
 
 } // namespace
@@ -161,8 +164,8 @@ void ProfilePanel::saveReading(const ModuleReading& reading) {
                     names.join(QStringLiteral(", ")));
         return;
     }
-    const QString path = m_dialogs.profileSaveTarget(fileStem(reading.stationAddress, m_readAt) +
-                                                     QStringLiteral(".qx40.json"));
+    const QString path = m_dialogs.profileSaveTarget(
+        fileName(reading.stationAddress, m_readAt, QStringLiteral(".qx40.json")));
     if (path.isEmpty())
         return;
     const std::optional<QString> note = m_dialogs.note(QStringLiteral("配置备注"), m_note);
@@ -215,7 +218,7 @@ void ProfilePanel::writeRecord(const ModuleSnapshot& snapshot) {
     CommissioningRecord record;
     record.takenAt = QDateTime::currentDateTime();
     const QString path = m_dialogs.recordSaveTarget(
-        fileStem(snapshot.configuration.stationAddress, record.takenAt) + QStringLiteral(".pdf"));
+        fileName(snapshot.configuration.stationAddress, record.takenAt, QStringLiteral(".pdf")));
     if (path.isEmpty())
         return;
     record.tool = toolNameAndVersion();

@@ -79,6 +79,15 @@ struct Acquisition : WindowFixture {
         started = clock.now();
         click("cmdAcquire");
     }
+    // Runs `ms` in steps of 10 ms: the most requests the cycle held queued or outstanding.
+    int mostPendingOver(int ms) {
+        int most = 0;
+        for (int step = 0; step < ms; step += 10) {
+            clock.advance(10);
+            most = std::max(most, window->cycle()->pendingCount());
+        }
+        return most;
+    }
 
     ModuleModel module;
     int answerDelayMs = kAnswerDelayMs;
@@ -247,12 +256,7 @@ void tst_acquisition::periodShorterThanTheExchangeRunsAtLineSpeed() {
     Acquisition f;
     f.choosePeriod(QStringLiteral("0.5秒"));
     f.startPolling();
-    int mostPending = 0;
-    for (int ms = 0; ms < 10000; ms += 10) {
-        f.clock.advance(10);
-        mostPending = std::max(mostPending, f.window->cycle()->pendingCount());
-    }
-    QCOMPARE(mostPending, 2);
+    QCOMPARE(f.mostPendingOver(10000), 2);
     QVector<qint64> pollStarts;
     for (qint64 at = 0; at <= 10000; at += 2 * kExchangeMs)
         pollStarts << at;
@@ -268,12 +272,7 @@ void tst_acquisition::slowLineSkipsThePollInsteadOfQueueingIt() {
     Acquisition f;
     f.answerDelayMs = 1500;
     f.startPolling();
-    int mostPending = 0;
-    for (int ms = 0; ms < 11000; ms += 10) {
-        f.clock.advance(10);
-        mostPending = std::max(mostPending, f.window->cycle()->pendingCount());
-    }
-    QCOMPARE(mostPending, 2);
+    QCOMPARE(f.mostPendingOver(11000), 2);
     QCOMPARE(f.sentTimes(kReadAll), (QVector<qint64>{0, 3000, 6000, 9000}));
     QCOMPARE(f.sentKinds(),
              (QStringList{"all", "module", "all", "module", "all", "module", "all", "module"}));

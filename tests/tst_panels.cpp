@@ -268,8 +268,6 @@ void tst_panels::layout() {
         QCOMPARE(box->alignment(), Qt::AlignCenter);
     } else if (auto* list = qobject_cast<QComboBox*>(control))
         QCOMPARE(list->currentText(), text);
-    else if (auto* group = qobject_cast<QGroupBox*>(control))
-        QCOMPARE(group->title(), text);
     else if (auto* label = qobject_cast<QLabel*>(control))
         QCOMPARE(label->text(), text);
     else if (auto* monitor = qobject_cast<QPlainTextEdit*>(control))

@@ -1,7 +1,7 @@
 #include "profiles/commissioningrecord.h"
 #include "profiles/profilejson.h"
 #include "profiles/toolversion.h"
-#include "protocol/textrules.h"
+#include "support/region.h"
 #include "support/scriptedmodule.h"
 #include "support/windowfixture.h"
 #include "ui/layout.h"
@@ -28,10 +28,6 @@ using Fault = ScriptedModule::Fault;
 
 const QStringList kProfileButtons = {"cmdReadConfig", "cmdSaveConfig", "cmdApplyConfig",
                                      "cmdReport"};
-
-QString tenths(const char* text) {
-    return QString::fromLatin1(text).replace(u'.', userDecimalSeparator());
-}
 
 // The window in virtual time with COM1 open at 9600 on the module's register model.
 struct ModuleWindow : WindowFixture {
@@ -106,7 +102,7 @@ private slots:
     void confirmationDialog();
 };
 
-// The frame where the table places it, in the window's free area: nothing overlaps it.
+// The frame in the window's free area, at its top right: nothing overlaps it.
 void tst_profilepanel::frameInTheFreeArea() {
     WindowFixture f;
     f.show();
@@ -156,7 +152,7 @@ void tst_profilepanel::readFillsTheBoxesWithTheRequestsLocked() {
     QCOMPARE(w.list("bt"), QStringLiteral("9600"));
     QCOMPARE(w.list("Array_type_CH3"), QStringLiteral("T"));
     QCOMPARE(w.list("Array_type_CH1"), QStringLiteral("K"));
-    QCOMPARE(w.box("just7"), tenths("-1.5"));
+    QCOMPARE(w.box("just7"), inRegion(QStringLiteral("-1.5")));
     QCOMPARE(w.box("just1"), QStringLiteral("0"));
     QVERIFY(w.messenger.shown.isEmpty());
 
@@ -262,7 +258,7 @@ void tst_profilepanel::applyConfirmsWritesAndVerifies() {
     QCOMPARE(w.module.model.reg(ModuleModel::kStationAddress), quint16(1));
     QCOMPARE(w.module.model.baudRate(), 9600);
     QCOMPARE(w.list("Array_type_CH5"), QStringLiteral("N"));
-    QCOMPARE(w.box("just8"), tenths("12.7"));
+    QCOMPARE(w.box("just8"), inRegion(QStringLiteral("12.7")));
     QCOMPARE(w.box("fhGPRSaddr"), QStringLiteral("1"));
     QVERIFY(w.messenger.shown.isEmpty());
     QVERIFY(w.button("cmdApplyConfig")->isEnabled());

@@ -1,7 +1,12 @@
 #include "ui/filedialog.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileDialog>
+
+QString stampedFileName(const QString& stem, const QDateTime& time, const QString& suffix) {
+    return stem + u'-' + time.toString(QStringLiteral("yyyyMMdd-HHmmss")) + suffix;
+}
 
 QString SystemFileDialog::saveFileName(QWidget* parent, const SaveFileRequest& request) {
     // Over the window the operator is working in, when no parent was given.

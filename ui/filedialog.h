@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDateTime;
 class QWidget;
 
 // What a dialog for a file to write asks for.
@@ -16,6 +17,10 @@ struct SaveFileRequest {
     // A caller that only appends to an existing file asks for none.
     bool confirmReplace = true;
 };
+
+// The name a dialog offers for a new file: `stem`, the local time to the second, and `suffix`
+// ("温度记录", ".csv": "温度记录-20261231-101500.csv"), so files sort by when they were made.
+QString stampedFileName(const QString& stem, const QDateTime& time, const QString& suffix);
 
 // Every dialog for a file to write goes through here, so tests can answer in the operator's
 // place.

@@ -65,8 +65,8 @@ void MonitorBox::save() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    const QString suggested = QDir(folder).filePath(QDateTime::currentDateTime().toString(
-        QStringLiteral("'qx40-monitor-'yyyyMMdd-HHmmss'.txt'")));
+    const QString suggested = QDir(folder).filePath(stampedFileName(
+        QStringLiteral("qx40-monitor"), QDateTime::currentDateTime(), QStringLiteral(".txt")));
     const QString path = m_fileDialog.saveFileName(
         window(), {QStringLiteral("保存"), suggested,
                    QStringLiteral("文本文件 (*.txt);;所有文件 (*)"), QStringLiteral("txt")});

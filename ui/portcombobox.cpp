@@ -24,10 +24,22 @@ void PortComboBox::setPorts(const QVector<Port>& ports) {
     const QString selected = currentText();
     clear();
     for (int i = 0; i < ports.size(); ++i) {
-        addItem(portText(ports[i].number));
+        addItem(portText(ports[i].number), ports[i].number);
         setItemData(i, ports[i].device, Qt::ToolTipRole);
     }
     setCurrentIndex(selected.isEmpty() ? -1 : findText(selected));
+}
+
+std::optional<int> PortComboBox::currentPort() const {
+    if (currentIndex() < 0)
+        return std::nullopt;
+    return currentData().toInt();
+}
+
+void PortComboBox::selectPort(int number) {
+    const int index = findData(number);
+    if (index >= 0)
+        setCurrentIndex(index);
 }
 
 void PortComboBox::showPopup() {

@@ -25,6 +25,10 @@ public:
     // Offers these ports. The selected port stays selected while it is offered; otherwise no
     // port is selected.
     void setPorts(const QVector<Port>& ports);
+    // The number of the selected port; none while no port is selected.
+    std::optional<int> currentPort() const;
+    // Selects port `number` when it is offered; otherwise the selection stays as it is.
+    void selectPort(int number);
 
     void showPopup() override;
 

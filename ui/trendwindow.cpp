@@ -61,6 +61,10 @@ constexpr SpanChoice kSpans[] = {
 };
 constexpr int kDefaultSpan = 0;
 
+const SpanChoice& chosenSpan(const QComboBox& list) {
+    return kSpans[std::max(0, list.currentIndex())];
+}
+
 // A window shorter than this (the first polls of "全部") is widened to the left.
 constexpr qint64 kShortestWindowMs = 10 * 1000;
 // Beyond an hour the time axis shows the date as well.
@@ -102,15 +106,11 @@ TrendWindow::TrendWindow(const TrendModel& model, QSettings& settings, Messenger
     : QWidget(parent, Qt::Window), m_model(model), m_settings(settings), m_messenger(messenger),
       m_fileDialog(fileDialog) {
     setObjectName(QStringLiteral("frmTrend"));
-    setWindowTitle(titleText());
+    setWindowTitle(QStringLiteral("QX40-K 温度曲线"));
     setFont(songFont(kFontPoints));
     buildWindow();
     if (!restoreGeometry(m_settings.value(kGeometryKey).toByteArray()))
         resize(900, 560);
-}
-
-QString TrendWindow::titleText() {
-    return QStringLiteral("QX40-K 温度曲线");
 }
 
 void TrendWindow::buildWindow() {
@@ -198,16 +198,7 @@ void TrendWindow::buildWindow() {
     updateLegend();
 }
 
-TrendSpan TrendWindow::span() const {
-    return kSpans[std::max(0, m_span->currentIndex())].span;
-}
-
-int TrendWindow::spanTicks() const {
-    return kSpans[std::max(0, m_span->currentIndex())].ticks;
-}
-
 void TrendWindow::onFollowToggled(bool paused) {
-    m_following = !paused;
     m_follow->setText(paused ? QStringLiteral("跟随") : QStringLiteral("暂停"));
     if (paused)
         m_pausedAt = m_model.isEmpty() ? QDateTime::currentMSecsSinceEpoch() : m_model.lastTime();
@@ -234,10 +225,11 @@ void TrendWindow::refresh() {
     if (!isVisible())
         return;
     updateLegend();
-    const qint64 end = !m_following        ? m_pausedAt
-                       : m_model.isEmpty() ? QDateTime::currentMSecsSinceEpoch()
-                                           : m_model.lastTime();
-    TimeWindow window = m_model.window(span(), end);
+    const qint64 end = m_follow->isChecked() ? m_pausedAt
+                       : m_model.isEmpty()   ? QDateTime::currentMSecsSinceEpoch()
+                                             : m_model.lastTime();
+    const SpanChoice& choice = chosenSpan(*m_span);
+    TimeWindow window = m_model.window(choice.span, end);
     window.from = std::min(window.from, window.to - kShortestWindowMs);
     // In a long window a new poll moves the lines by less than a pixel: they are laid out again
     // once they have moved by one (at every poll for the short spans), or when the model has
@@ -250,7 +242,7 @@ void TrendWindow::refresh() {
     m_stale = false;
     m_drawnUntil = window.to;
     m_drawnPolls = m_model.size();
-    m_timeAxis->setTickCount(spanTicks());
+    m_timeAxis->setTickCount(choice.ticks);
     m_timeAxis->setFormat(window.to - window.from > kClockOnlyMs ? QStringLiteral("MM-dd HH:mm")
                                                                  : QStringLiteral("HH:mm:ss"));
     m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(window.from),
@@ -303,22 +295,18 @@ QVector<QVector<QPointF>> TrendWindow::drawnSegments(int series) const {
     return runs;
 }
 
-bool TrendWindow::savePicture(const QString& path) {
-    return m_picture->grab().save(path, "PNG");
-}
-
 void TrendWindow::exportPicture() {
     const QString folder = m_settings.value(kExportFolderKey, QDir::homePath()).toString();
-    const QString name =
-        QStringLiteral("温度曲线-%1.png")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString name = stampedFileName(QStringLiteral("温度曲线"), QDateTime::currentDateTime(),
+                                         QStringLiteral(".png"));
     const QString path = m_fileDialog.saveFileName(
         this, {QStringLiteral("导出曲线图片"), QDir(folder).filePath(name),
                QStringLiteral("PNG 图片 (*.png)"), QStringLiteral("png"), true});
     if (path.isEmpty())
         return;
     m_settings.setValue(kExportFolderKey, QFileInfo(path).absolutePath());
-    if (!savePicture(path))
+    // The chart with its legend.
+    if (!m_picture->grab().save(path, "PNG"))
         m_messenger.show(QStringLiteral("无法保存图片 %1").arg(path), Messenger::Icon::Information);
 }
 

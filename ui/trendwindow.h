@@ -30,8 +30,6 @@ public:
     TrendWindow(const TrendModel& model, QSettings& settings, Messenger& messenger,
                 FileDialog& fileDialog, QWidget* parent = nullptr);
 
-    static QString titleText();
-
     // Draws what the model holds now; nothing while the window is hidden (it draws when shown).
     void refresh();
     // The same, with the lines laid out anew even when they would not have moved.
@@ -44,9 +42,6 @@ public:
     QValueAxis* valueAxis() const { return m_valueAxis; }
     QDateTimeAxis* timeAxis() const { return m_timeAxis; }
 
-    // Saves the chart with its legend as a PNG file; false when it cannot be written.
-    bool savePicture(const QString& path);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -57,8 +52,6 @@ private:
     void onFollowToggled(bool paused);
     void exportPicture();
     void updateLegend();
-    TrendSpan span() const;
-    int spanTicks() const;
     // Points one series' pool of lines at its runs, making lines when there are more runs.
     void layOut(int series, const QVector<QVector<QPointF>>& runs);
 
@@ -66,7 +59,7 @@ private:
     QSettings& m_settings;
     Messenger& m_messenger;
     FileDialog& m_fileDialog;
-    bool m_following = true;
+    // The newest time shown while the follow button is held down (paused).
     qint64 m_pausedAt = 0;
     // What the lines were last laid out for: the end of their window and the polls then kept.
     bool m_stale = true;

@@ -80,8 +80,7 @@ constexpr bool kUnderAddressSanitizer = true;
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-// A timer of the test's own at the old polling interval: its ticks come as long as the window's
-// event loop runs freely.
+// A timer of the test's own: its ticks come as long as the window's event loop runs freely.
 constexpr int kTickMs = 50;
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -53,7 +52,7 @@ struct FaultyLine {
     void close() { click("cmdClosePort"); }
     QString CH1() const { return find<QLineEdit>("CH1")->text(); }
     int repliesLogged() const { return live->repliesLogged(); }
-    QString monitorText() const { return find<QPlainTextEdit>("txtMonitor")->toPlainText(); }
+    QString monitorText() const { return live->monitorText(); }
     // ComboPort, cmdOpenPort, cmdClosePort: "110" is the closed state.
     QString portControls() const {
         QString state;
@@ -349,10 +348,8 @@ void tst_e2e_linefaults::portWithoutPermission() {
     QVERIFY(window.findChild<QPushButton*>("cmdOpenPort")->isEnabled());
     QVERIFY(!window.findChild<QPushButton*>("cmdClosePort")->isEnabled());
     QVERIFY(messenger.shown.isEmpty());
-    QVERIFY(
-        window.findChild<QPlainTextEdit*>("txtMonitor")
-            ->toPlainText()
-            .contains(QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组").arg(device)));
+    QVERIFY(live.monitorText().contains(
+        QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组").arg(device)));
 
     // Not listed either when the window starts.
     live.showNewWindow();

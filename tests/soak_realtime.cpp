@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
         if (CH8->text() == QStringLiteral(" "))
             ++missed;
         QTest::qWait(int(std::max<qint64>(0, due - clock.elapsed())));
-        const qint64 kb = statusKiB("VmRSS");
+        const qint64 kb = statusValue("VmRSS");
         if (warmKb < 0 && clock.elapsed() >= qint64(warmUp) * 1000)
             warmKb = kb;
         peakKb = std::max(peakKb, kb);
@@ -75,7 +75,7 @@ int main(int argc, char* argv[]) {
                         static_cast<long long>(kb));
         std::fflush(stdout);
     }
-    const qint64 endKb = statusKiB("VmRSS");
+    const qint64 endKb = statusValue("VmRSS");
     const qint64 growth = warmKb < 0 ? 0 : endKb - warmKb;
     std::printf("soak: %d reads in %lld s, %d missed; VmRSS after warm-up %lld kB, at end %lld kB "
                 "(growth %lld kB), peak %lld kB; %d message boxes\n",

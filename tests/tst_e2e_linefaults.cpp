@@ -167,13 +167,13 @@ void tst_e2e_linefaults::floodThenNormalReply() {
     line.click("Command8");
     QTRY_VERIFY_WITH_TIMEOUT(line.live->window->oComm()->DataLen() > 0, kReplyWaitMs);
     QTest::qWait(1000);
-    const qint64 rssWarm = statusKiB("VmRSS");
+    const qint64 rssWarm = statusValue("VmRSS");
     ticks = 0;
     QElapsedTimer wall;
     wall.start();
     QTest::qWait(8000);
     const qint64 wallMs = wall.elapsed();
-    const qint64 rssLate = statusKiB("VmRSS");
+    const qint64 rssLate = statusValue("VmRSS");
     qInfo("flood: %d ticks in %lld ms, VmRSS %lld kB -> %lld kB, store peak %d bytes", ticks,
           wallMs, rssWarm, rssLate, peakStored);
     // Responsive: at least every second tick came, over the time the wait really took.

@@ -59,7 +59,7 @@ int main(int argc, char* argv[]) {
         const qint64 due = qint64(reads + 1) * 1000;
         QTest::mouseClick(readAll, Qt::LeftButton);
         ++reads;
-        // A reply is decoded about 450 ms after the request.
+        // A reply is decoded as its last byte arrives, a few milliseconds after the request.
         const QDeadlineTimer deadline(950);
         while (CH8->text() == QStringLiteral(" ") && !deadline.hasExpired())
             QTest::qWait(10);

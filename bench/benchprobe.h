@@ -42,7 +42,7 @@ inline double cpuSeconds() {
 // has had, those that have ended included (getrusage).
 inline long voluntarySwitches(bool everyThread) {
     if (!everyThread)
-        return statusValue(QStringLiteral("/proc/self/status"), "voluntary_ctxt_switches");
+        return statusValue("voluntary_ctxt_switches");
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_nvcsw;
@@ -88,8 +88,8 @@ private:
 // line.
 inline void runSession(QWidget* window, int idleSeconds, std::function<bool()> openPort) {
     QTimer::singleShot(2000, Qt::PreciseTimer, window, [=] {
-        report("rss_kib", double(statusKiB("VmRSS")));
-        report("rss_anon_kib", double(statusKiB("RssAnon")));
+        report("rss_kib", double(statusValue("VmRSS")));
+        report("rss_anon_kib", double(statusValue("RssAnon")));
         report("port_open", openPort() ? 1 : 0);
         QTimer::singleShot(1000, Qt::PreciseTimer, window, [=] {
             const double cpu0 = cpuSeconds();

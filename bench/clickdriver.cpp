@@ -9,6 +9,8 @@
 //                        [--gap-ms MS]
 // Prints "click_ms <ms>" per click, then click_ms_median, click_ms_min, click_ms_max and
 // click_missed (clicks whose boxes were not drawn within 3 s).
+#include "median.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -232,9 +234,7 @@ int main(int argc, char** argv) {
 
     std::sort(times.begin(), times.end());
     const size_t n = times.size();
-    const double median =
-        n == 0 ? 0 : (n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2);
-    std::printf("click_ms_median %.2f\n", median);
+    std::printf("click_ms_median %.2f\n", median(times));
     std::printf("click_ms_min %.2f\n", n ? times.front() : 0.0);
     std::printf("click_ms_max %.2f\n", n ? times.back() : 0.0);
     std::printf("click_missed %d\n", missed);

@@ -6,6 +6,7 @@
 #include "benchprobe.h"
 #include "ctl/ctlio.h"
 #include "ctl/ctlsession.h"
+#include "median.h"
 #include "protocol/codec.h"
 #include "protocol/replymatch.h"
 #include "protocol/temperatures.h"
@@ -25,12 +26,6 @@ extern char** environ;
 namespace {
 
 constexpr int kBitsPerByte = 10;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
 
 double msSince(qint64 startNs) {
     return double(BenchProbe::monotonicNs() - startNs) / 1e6;

@@ -5,6 +5,7 @@
 #include "app/frmmain.h"
 #include "app/module1.h"
 #include "benchprobe.h"
+#include "median.h"
 #include "panels/acquisitionpanel.h"
 #include "platform/qtplatform.h"
 #include "serial/ccomm.h"
@@ -26,12 +27,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
 
 double msOf(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;

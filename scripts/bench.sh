@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints one table: every whole-process figure of the tool beside the
 # same figure of the floor (a bare Widgets program of the tool's size, bench/floor.cpp) measured
-# in the same run, and the in-process figures of the traffic log and the reply cycle. Numbers
-# are never judged here: the machine's noise is read off the ratios.
+# in the same run, a qx40ctl run beside its request in-process, and the in-process figures of the
+# traffic log, the reply cycle, the trend, the recording and the port list. Numbers are never
+# judged here: the machine's noise is read off the ratios.
 #
 # Usage: scripts/bench.sh [build-directory]
 # Environment: BENCH_IDLE_SECONDS (30), BENCH_IDLE_RUNS (5), BENCH_START_RUNS (10), BENCH_CLICKS

@@ -10,7 +10,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-package}"
 
-# file: CPack's scan of the programs for the libraries they need; lintian: the package check.
+# file: CPack's scan of the programs for the libraries they need; lintian: the package check;
+# dpkg-dev: dpkg-buildflags, Debian's compiler and linker flags.
 "$root/scripts/install-packages.sh" file lintian dpkg-dev
 
 export DEB_BUILD_MAINT_OPTIONS="hardening=+all"

@@ -30,8 +30,8 @@ struct LineFaults {
 
     // What --foreign-every sends: a valid frame of another device on the bus.
     static QByteArray foreignFrame();
-    // The host ends a frame after more than 100 ms of silence, seen on its 50 ms polling tick;
-    // this much quiet between a foreign frame and a reply keeps them apart.
+    // The host ends a frame after more than 100 ms of silence (up to 50 ms later while a search
+    // polls the line); this much quiet between a foreign frame and a reply keeps them apart.
     static constexpr int kForeignClearanceMs = 200;
 };
 

@@ -59,14 +59,14 @@ int main(int argc, char* argv[]) {
         const qint64 due = qint64(reads + 1) * 1000;
         QTest::mouseClick(readAll, Qt::LeftButton);
         ++reads;
-        // A reply is decoded about 450 ms after the request.
+        // A reply is decoded as its last byte arrives, a few milliseconds after the request.
         const QDeadlineTimer deadline(950);
         while (CH8->text() == QStringLiteral(" ") && !deadline.hasExpired())
             QTest::qWait(10);
         if (CH8->text() == QStringLiteral(" "))
             ++missed;
         QTest::qWait(int(std::max<qint64>(0, due - clock.elapsed())));
-        const qint64 kb = statusKiB("VmRSS");
+        const qint64 kb = statusValue("VmRSS");
         if (warmKb < 0 && clock.elapsed() >= qint64(warmUp) * 1000)
             warmKb = kb;
         peakKb = std::max(peakKb, kb);
@@ -75,7 +75,7 @@ int main(int argc, char* argv[]) {
                         static_cast<long long>(kb));
         std::fflush(stdout);
     }
-    const qint64 endKb = statusKiB("VmRSS");
+    const qint64 endKb = statusValue("VmRSS");
     const qint64 growth = warmKb < 0 ? 0 : endKb - warmKb;
     std::printf("soak: %d reads in %lld s, %d missed; VmRSS after warm-up %lld kB, at end %lld kB "
                 "(growth %lld kB), peak %lld kB; %d message boxes\n",

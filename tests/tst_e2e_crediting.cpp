@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,9 +87,7 @@ struct CreditedLine {
         return QString::number(live->find<QComboBox>(name)->currentIndex());
     }
     ReplyCycle& cycle() const { return *live->window->cycle(); }
-    QString monitor() const {
-        return live->find<QPlainTextEdit>(QStringLiteral("txtMonitor"))->toPlainText();
-    }
+    QString monitor() const { return live->monitorText(); }
     int monitorCount(const QString& line) const { return int(monitor().count(line)); }
 
     // What a control shows for the register's value, or none for a control that may show

@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -53,7 +52,7 @@ struct FaultyLine {
     void close() { click("cmdClosePort"); }
     QString CH1() const { return find<QLineEdit>("CH1")->text(); }
     int repliesLogged() const { return live->repliesLogged(); }
-    QString monitorText() const { return find<QPlainTextEdit>("txtMonitor")->toPlainText(); }
+    QString monitorText() const { return live->monitorText(); }
     // ComboPort, cmdOpenPort, cmdClosePort: "110" is the closed state.
     QString portControls() const {
         QString state;
@@ -80,8 +79,7 @@ constexpr bool kUnderAddressSanitizer = true;
 constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-// A timer of the test's own at the old polling interval: its ticks come as long as the window's
-// event loop runs freely.
+// A timer of the test's own: its ticks come as long as the window's event loop runs freely.
 constexpr int kTickMs = 50;
 
 } // namespace
@@ -169,13 +167,13 @@ void tst_e2e_linefaults::floodThenNormalReply() {
     line.click("Command8");
     QTRY_VERIFY_WITH_TIMEOUT(line.live->window->oComm()->DataLen() > 0, kReplyWaitMs);
     QTest::qWait(1000);
-    const qint64 rssWarm = statusKiB("VmRSS");
+    const qint64 rssWarm = statusValue("VmRSS");
     ticks = 0;
     QElapsedTimer wall;
     wall.start();
     QTest::qWait(8000);
     const qint64 wallMs = wall.elapsed();
-    const qint64 rssLate = statusKiB("VmRSS");
+    const qint64 rssLate = statusValue("VmRSS");
     qInfo("flood: %d ticks in %lld ms, VmRSS %lld kB -> %lld kB, store peak %d bytes", ticks,
           wallMs, rssWarm, rssLate, peakStored);
     // Responsive: at least every second tick came, over the time the wait really took.
@@ -350,10 +348,8 @@ void tst_e2e_linefaults::portWithoutPermission() {
     QVERIFY(window.findChild<QPushButton*>("cmdOpenPort")->isEnabled());
     QVERIFY(!window.findChild<QPushButton*>("cmdClosePort")->isEnabled());
     QVERIFY(messenger.shown.isEmpty());
-    QVERIFY(
-        window.findChild<QPlainTextEdit*>("txtMonitor")
-            ->toPlainText()
-            .contains(QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组").arg(device)));
+    QVERIFY(live.monitorText().contains(
+        QStringLiteral("无权限打开 %1: 请将当前用户加入 dialout 组").arg(device)));
 
     // Not listed either when the window starts.
     live.showNewWindow();

@@ -15,33 +15,27 @@ QByteArray withBadCrc(const char* hexText) {
     return bytes;
 }
 
-QByteArray request(quint8 function, int address, const QList<int>& words) {
-    QByteArray payload;
-    payload.append(char(0x00));
-    payload.append(char(function));
-    payload.append(char(address >> 8));
-    payload.append(char(address & 0xFF));
-    for (int value : words) {
-        payload.append(char((value >> 8) & 0xFF));
-        payload.append(char(value & 0xFF));
+// Each value as a register word, high byte first.
+QByteArray wordBytes(const QList<int>& values) {
+    QByteArray bytes;
+    for (int value : values) {
+        bytes.append(char((value >> 8) & 0xFF));
+        bytes.append(char(value & 0xFF));
     }
-    return Module1::WithCRC(payload);
+    return bytes;
 }
 
+// A request to device 0: the function, the address and the words after it.
+QByteArray request(quint8 function, int address, const QList<int>& values) {
+    return Module1::WithCRC(QByteArray(1, '\0') + char(function) + wordBytes({address}) +
+                            wordBytes(values));
+}
+
+// A write of `values` from `address` on (10): the count, the byte count and the words.
 QByteArray writeBlock(int address, const QList<int>& values) {
-    QByteArray payload;
-    payload.append(char(0x00));
-    payload.append(char(0x10));
-    payload.append(char(address >> 8));
-    payload.append(char(address & 0xFF));
-    payload.append(char(0x00));
-    payload.append(char(values.size()));
-    payload.append(char(2 * values.size()));
-    for (int value : values) {
-        payload.append(char((value >> 8) & 0xFF));
-        payload.append(char(value & 0xFF));
-    }
-    return Module1::WithCRC(payload);
+    return Module1::WithCRC(QByteArray(1, '\0') + char(0x10) +
+                            wordBytes({address, int(values.size())}) + char(2 * values.size()) +
+                            wordBytes(values));
 }
 
 // The register words of a read reply, signed.

@@ -38,7 +38,8 @@ void tst_soak::hundredThousandCycles() {
         const auto& [button, box] = kReads[i % std::size(kReads)];
         f.click(button);
         QCOMPARE(f.find<QLineEdit>(box)->text(), QStringLiteral(" "));
-        // Reply after 30 ms, silence after 100 more, reply delay 300: decoded well within 600.
+        // The reply, 30 ms after the request, is decoded at its last byte; the silence that ends
+        // its burst and the reply delay after that are over well within 600.
         f.clock.advance(600);
         if (f.find<QLineEdit>(box)->text() == QStringLiteral(" "))
             QFAIL(qPrintable(QStringLiteral("cycle %1 (%2) not decoded").arg(i).arg(button)));

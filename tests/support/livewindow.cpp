@@ -11,10 +11,12 @@ LiveWindow::LiveWindow(const QString& devicePath, int comPortPosition, int baudr
     showNewWindow();
 }
 
+QString LiveWindow::monitorText() const {
+    return find<QPlainTextEdit>(QStringLiteral("txtMonitor"))->toPlainText();
+}
+
 int LiveWindow::repliesLogged() const {
-    return int(find<QPlainTextEdit>(QStringLiteral("txtMonitor"))
-                   ->toPlainText()
-                   .count(QStringLiteral("接收: ")));
+    return int(monitorText().count(QStringLiteral("接收: ")));
 }
 
 void LiveWindow::showNewWindow() {

@@ -23,7 +23,8 @@ struct LiveWindow {
 
     template <class T> T* find(const QString& name) const { return window->findChild<T*>(name); }
     void click(const QString& name) { QTest::mouseClick(find<QWidget>(name), Qt::LeftButton); }
-    // How many received frames the monitor box shows.
+    // The monitor box's text, and how many received frames it shows.
+    QString monitorText() const;
     int repliesLogged() const;
 
     RecordingMessenger messenger;

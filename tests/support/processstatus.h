@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QFile>
 
-// The number of a field of a status file of /proc (VmRSS in KiB, voluntary_ctxt_switches, ...),
-// -1 when absent.
-inline long statusValue(const QString& path, const char* field) {
-    QFile status(path);
+// The number of a field of /proc/self/status (VmRSS, RssAnon, RssFile in KiB;
+// voluntary_ctxt_switches, ...), -1 when absent.
+inline long statusValue(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray prefix = QByteArray(field) + ':';
@@ -15,9 +15,4 @@ inline long statusValue(const QString& path, const char* field) {
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
     }
     return -1;
-}
-
-// A field of /proc/self/status in KiB (VmRSS, RssAnon, RssFile, ...), -1 when absent.
-inline long statusKiB(const char* field) {
-    return statusValue(QStringLiteral("/proc/self/status"), field);
 }

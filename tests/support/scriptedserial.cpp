@@ -49,40 +49,40 @@ void ScriptedSerialLibrary::deliverAfter(int port, qint64 delayMs, const QByteAr
     m_clock.schedule(delayMs, this, [this, port, bytes] { deliver(port, bytes); });
 }
 
-bool ScriptedSerialLibrary::isOpen(int port) const {
+const ScriptedSerialLibrary::Port& ScriptedSerialLibrary::portOf(int port) const {
+    static const Port untouched;
     const auto it = m_ports.find(port);
-    return it != m_ports.end() && it->second.open;
+    return it == m_ports.end() ? untouched : it->second;
+}
+
+bool ScriptedSerialLibrary::isOpen(int port) const {
+    return portOf(port).open;
 }
 
 int ScriptedSerialLibrary::baud(int port) const {
-    const auto it = m_ports.find(port);
-    return it == m_ports.end() ? 0 : it->second.baud;
+    return portOf(port).baud;
 }
 
 QVector<ScriptedSerialLibrary::Write> ScriptedSerialLibrary::writes(int port) const {
-    const auto it = m_ports.find(port);
-    return it == m_ports.end() ? QVector<Write>{} : it->second.writes;
+    return portOf(port).writes;
 }
 
 qint32 ScriptedSerialLibrary::writeTimeout(int port) const {
-    const auto it = m_ports.find(port);
-    return it == m_ports.end() ? 0 : it->second.writeTimeout;
+    return portOf(port).writeTimeout;
+}
+
+int ScriptedSerialLibrary::dtr(int port) const {
+    return portOf(port).dtr;
+}
+
+int ScriptedSerialLibrary::rts(int port) const {
+    return portOf(port).rts;
 }
 
 int ScriptedSerialLibrary::failure(const Port& p, const QString& call) const {
     if (!p.open || p.vanished)
         return NotOpen;
     return p.failing.value(call, Ok);
-}
-
-int ScriptedSerialLibrary::dtr(int port) const {
-    const auto it = m_ports.find(port);
-    return it == m_ports.end() ? -1 : it->second.dtr;
-}
-
-int ScriptedSerialLibrary::rts(int port) const {
-    const auto it = m_ports.find(port);
-    return it == m_ports.end() ? -1 : it->second.rts;
 }
 
 int ScriptedSerialLibrary::log(const QString& call, int port, int result) {

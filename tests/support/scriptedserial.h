@@ -90,6 +90,8 @@ private:
         QHash<QString, int> failing;
         Peer peer;
     };
+    // The port as the test left it, or one never touched (closed, nothing set or written).
+    const Port& portOf(int port) const;
     // The result a configuring call gives on the port.
     int failure(const Port& p, const QString& call) const;
     // Tells of an arrival (or of the device gone) on an open port.

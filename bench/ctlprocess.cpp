@@ -10,6 +10,7 @@
 #include "protocol/codec.h"
 #include "protocol/replymatch.h"
 #include "protocol/temperatures.h"
+#include "serial/rates.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,8 +25,6 @@
 extern char** environ;
 
 namespace {
-
-constexpr int kBitsPerByte = 10;
 
 double msSince(qint64 startNs) {
     return double(BenchProbe::monotonicNs() - startNs) / 1e6;
@@ -80,7 +79,7 @@ int main(int argc, char** argv) {
     const QString request = ChannelTemperatures::readAllRequest();
     const QByteArray frame = Module1::BuildFrame(request).value();
     const int lineBytes = int(frame.size()) + ReplyMatch::answerLength(frame).value();
-    const double wireMs = double(lineBytes) * kBitsPerByte * 1000 / line.rate;
+    const double wireMs = double(lineBytes) * Rates::kBitsPerByte * 1000 / line.rate;
 
     std::vector<double> cycle, process, overhead;
     bool ok = true;

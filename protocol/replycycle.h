@@ -78,8 +78,7 @@ public:
     void submit(int code, const QString& hexCommandText);
     void submit(int code, const QString& hexCommandText, QObject* context, Completion done);
 
-    // True while a request of this code is queued or outstanding: a periodic poll skips its
-    // turn rather than pile up behind a slow line.
+    // True while a request of this code is queued or outstanding.
     bool isPending(int code) const;
     // Requests queued or outstanding.
     int pendingCount() const;

@@ -84,10 +84,6 @@ QCheckBox* includeBox(const QVector<FieldDiff>& diff, ProfileField::Kind kind,
     return box;
 }
 
-QString valueText(ProfileField field, const std::optional<int>& value) {
-    return value ? fieldValueText(field, *value) : QStringLiteral("?");
-}
-
 } // namespace
 
 QString QtProfileDialogs::profileToOpen() {
@@ -188,10 +184,10 @@ void QtProfileDialogs::showApplyResult(const ApplyReport& report) {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int row = 0; row < report.results.size(); ++row) {
         const FieldResult& result = report.results.at(row);
-        const QStringList cells = {fieldLabel(result.field), valueText(result.field, result.before),
-                                   fieldValueText(result.field, result.wanted),
-                                   valueText(result.field, result.after),
-                                   outcomeText(result.outcome)};
+        const QStringList cells = {
+            fieldLabel(result.field), shownValueText(result.field, result.before),
+            fieldValueText(result.field, result.wanted), shownValueText(result.field, result.after),
+            outcomeText(result.outcome)};
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells.at(column));
             if (result.outcome == FieldOutcome::Failed)

@@ -19,25 +19,6 @@ namespace {
 constexpr int kReplyWaitMs = 15000;
 
 // The real window on the real serial layer, with COM1 open on the simulator at 9600.
-struct SimulatorWindow {
-    explicit SimulatorWindow(const QStringList& simulatorArguments) : sim(simulatorArguments) {}
-
-    bool open() {
-        if (!sim.start())
-            return false;
-        live.emplace(sim.devicePath());
-        click("cmdOpenPort");
-        return live->window->oComm()->PortOpen();
-    }
-
-    template <class T> T* find(const QString& name) const { return live->find<T>(name); }
-    void click(const QString& name) { live->click(name); }
-    int repliesLogged() const { return live->repliesLogged(); }
-
-    SimulatorProcess sim;
-    std::optional<LiveWindow> live;
-};
-
 QString channel(int ch) {
     return QStringLiteral("CH%1").arg(ch);
 }
@@ -74,7 +55,7 @@ void tst_e2e_panels::readAllTemperatures() {
 }
 
 void tst_e2e_panels::offsetWriteReadsBack() {
-    SimulatorWindow w({});
+    SimulatorWindow w;
     QVERIFY(w.open());
     auto* just7 = w.find<QLineEdit>("just7");
     const QString shown = QStringLiteral("1") + userDecimalSeparator() + QStringLiteral("5");
@@ -92,7 +73,7 @@ void tst_e2e_panels::offsetWriteReadsBack() {
 }
 
 void tst_e2e_panels::typesWriteAllReadsBack() {
-    SimulatorWindow w({});
+    SimulatorWindow w;
     QVERIFY(w.open());
     w.click("Command56");
     for (auto [list, type] : {std::pair{"Array_type_CH1", "N"}, std::pair{"Array_type_CH8", "J"}}) {
@@ -114,7 +95,7 @@ void tst_e2e_panels::typesWriteAllReadsBack() {
 }
 
 void tst_e2e_panels::stationAddressWriteReadsBack() {
-    SimulatorWindow w({});
+    SimulatorWindow w;
     QVERIFY(w.open());
     auto* address = w.find<QLineEdit>("fhGPRSaddr");
     address->setText(QStringLiteral("300"));

@@ -16,34 +16,12 @@ namespace {
 // waits out one deadline of about 2.6 s.
 constexpr int kWaitMs = 30000;
 
-// The real window on the real serial layer, with COM1 open on a simulator at 9600.
-struct SimulatorWindow {
-    explicit SimulatorWindow(const QStringList& simulatorArguments = {})
-        : sim(simulatorArguments) {}
-
-    bool open() {
-        if (!sim.start())
-            return false;
-        live.emplace(sim.devicePath());
-        live->click(QStringLiteral("cmdOpenPort"));
-        return live->window->oComm()->PortOpen();
-    }
-
-    template <class T> T* find(const QString& name) const { return live->find<T>(name); }
-    void click(const QString& name) { live->click(name); }
-    ScriptedProfileDialogs& dialogs() { return live->dialogs; }
-    RecordingMessenger& messenger() { return live->messenger; }
-
-    // Writes through a panel button and waits for the module's answer.
-    bool writeWith(const QString& button) {
-        const int before = live->repliesLogged();
-        click(button);
-        return QTest::qWaitFor([&] { return live->repliesLogged() == before + 1; }, kWaitMs);
-    }
-
-    SimulatorProcess sim;
-    std::optional<LiveWindow> live;
-};
+// Writes through a panel button and waits for the module's answer.
+bool writeWith(SimulatorWindow& w, const QString& button) {
+    const int before = w.repliesLogged();
+    w.click(button);
+    return QTest::qWaitFor([&] { return w.repliesLogged() == before + 1; }, kWaitMs);
+}
 
 ModuleProfile profileWithoutOrigin(ModuleProfile profile) {
     profile.note.clear();
@@ -81,19 +59,19 @@ void tst_e2e_profile::savedProfileReadsBackIdenticallyOnTheNextModule() {
             auto* types = w.find<QComboBox>(QLatin1String(list));
             types->setCurrentIndex(types->findText(QLatin1String(type)));
         }
-        QVERIFY(w.writeWith(QStringLiteral("Command55")));
+        QVERIFY(writeWith(w, QStringLiteral("Command55")));
         const QString separator = userDecimalSeparator();
         w.find<QLineEdit>(QStringLiteral("just2"))->setText("1" + separator + "5");
         w.find<QLineEdit>(QStringLiteral("just8"))->setText("-12" + separator + "8");
-        QVERIFY(w.writeWith(QStringLiteral("Command19")));
+        QVERIFY(writeWith(w, QStringLiteral("Command19")));
         w.find<QLineEdit>(QStringLiteral("fhGPRSaddr"))->setText(QStringLiteral("12"));
-        QVERIFY(w.writeWith(QStringLiteral("Command21")));
+        QVERIFY(writeWith(w, QStringLiteral("Command21")));
 
-        w.dialogs().savePath = first;
-        w.dialogs().noteAnswer = QStringLiteral("柜 1");
+        w.live->dialogs.savePath = first;
+        w.live->dialogs.noteAnswer = QStringLiteral("柜 1");
         w.click(QStringLiteral("cmdSaveConfig"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.messenger().shown.size(), 1, kWaitMs);
-        QCOMPARE(w.messenger().shown[0].text, "配置已保存: " + first);
+        QTRY_COMPARE_WITH_TIMEOUT(w.live->messenger.shown.size(), 1, kWaitMs);
+        QCOMPARE(w.live->messenger.shown[0].text, "配置已保存: " + first);
     }
     const ProfileLoad saved = loadProfile(first);
     QVERIFY2(saved.profile, qPrintable(saved.error));
@@ -103,20 +81,20 @@ void tst_e2e_profile::savedProfileReadsBackIdenticallyOnTheNextModule() {
 
     SimulatorWindow next;
     QVERIFY(next.open());
-    next.dialogs().openPath = first;
-    next.dialogs().confirmAnswer = ApplyOptions{true, false};
+    next.live->dialogs.openPath = first;
+    next.live->dialogs.confirmAnswer = ApplyOptions{true, false};
     next.click(QStringLiteral("cmdApplyConfig"));
-    QTRY_COMPARE_WITH_TIMEOUT(next.dialogs().results.size(), 1, kWaitMs);
-    const ApplyReport& report = next.dialogs().results[0];
+    QTRY_COMPARE_WITH_TIMEOUT(next.live->dialogs.results.size(), 1, kWaitMs);
+    const ApplyReport& report = next.live->dialogs.results[0];
     QVERIFY2(report.allVerified(), qPrintable(applyHeadline(report)));
     QCOMPARE(applyHeadline(report), QStringLiteral("配置已写入并校验"));
 
     const QString second = m_dir.filePath(QStringLiteral("second.qx40.json"));
-    next.dialogs().savePath = second;
+    next.live->dialogs.savePath = second;
     QTRY_VERIFY_WITH_TIMEOUT(next.find<QWidget>(QStringLiteral("cmdSaveConfig"))->isEnabled(),
                              kWaitMs);
     next.click(QStringLiteral("cmdSaveConfig"));
-    QTRY_COMPARE_WITH_TIMEOUT(next.messenger().shown.size(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(next.live->messenger.shown.size(), 1, kWaitMs);
     const ProfileLoad readBack = loadProfile(second);
     QVERIFY2(readBack.profile, qPrintable(readBack.error));
     QCOMPARE(profileWithoutOrigin(*readBack.profile), profileWithoutOrigin(*saved.profile));
@@ -148,10 +126,10 @@ void tst_e2e_profile::failedApply() {
 
     SimulatorWindow w(simulator);
     QVERIFY(w.open());
-    w.dialogs().openPath = path;
+    w.live->dialogs.openPath = path;
     w.click(QStringLiteral("cmdApplyConfig"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs().results.size(), 1, kWaitMs);
-    const ApplyReport& report = w.dialogs().results[0];
+    QTRY_COMPARE_WITH_TIMEOUT(w.live->dialogs.results.size(), 1, kWaitMs);
+    const ApplyReport& report = w.live->dialogs.results[0];
     QVERIFY(report.stoppedAt);
     QCOMPARE(failureText(*report.stoppedAt), stoppedAt);
     QVERIFY(!report.readBackFailure);
@@ -161,7 +139,7 @@ void tst_e2e_profile::failedApply() {
             shown.append(fieldKey(result.field) + u'=' + outcomeText(result.outcome));
     }
     QCOMPARE(shown, outcomes);
-    QVERIFY(w.messenger().shown.isEmpty());
+    QVERIFY(w.live->messenger.shown.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(w.find<QWidget>(QStringLiteral("Command8"))->isEnabled(), kWaitMs);
 }
 
@@ -173,27 +151,27 @@ void tst_e2e_profile::baudChangeVerifiedAtTheNewRate() {
     QVERIFY(!saveProfile(path, profile));
     SimulatorWindow w;
     QVERIFY(w.open());
-    w.dialogs().openPath = path;
-    w.dialogs().confirmAnswer = ApplyOptions{false, true};
-    w.dialogs().reopenAnswer = true;
+    w.live->dialogs.openPath = path;
+    w.live->dialogs.confirmAnswer = ApplyOptions{false, true};
+    w.live->dialogs.reopenAnswer = true;
     w.click(QStringLiteral("cmdApplyConfig"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.dialogs().results.size(), 1, kWaitMs);
-    QCOMPARE(w.dialogs().asked, (QStringList{"open", "confirm", "reopen 19200", "result"}));
-    const ApplyReport& report = w.dialogs().results[0];
+    QTRY_COMPARE_WITH_TIMEOUT(w.live->dialogs.results.size(), 1, kWaitMs);
+    QCOMPARE(w.live->dialogs.asked, (QStringList{"open", "confirm", "reopen 19200", "result"}));
+    const ApplyReport& report = w.live->dialogs.results[0];
     QCOMPARE(applyHeadline(report), QStringLiteral("配置已写入并校验"));
     QCOMPARE(w.find<QComboBox>(QStringLiteral("Combt"))->currentText(), QStringLiteral("19200"));
     QCOMPARE(w.find<QComboBox>(QStringLiteral("bt"))->currentText(), QStringLiteral("19200"));
-    QVERIFY(w.messenger().shown.isEmpty());
+    QVERIFY(w.live->messenger.shown.isEmpty());
 }
 
 void tst_e2e_profile::recordAsPdf() {
     SimulatorWindow w({QStringLiteral("--fault"), QStringLiteral("3")});
     QVERIFY(w.open());
-    w.dialogs().recordPath = m_dir.filePath(QStringLiteral("record.pdf"));
+    w.live->dialogs.recordPath = m_dir.filePath(QStringLiteral("record.pdf"));
     w.click(QStringLiteral("cmdReport"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.messenger().shown.size(), 1, kWaitMs);
-    QCOMPARE(w.messenger().shown[0].text, "报告已保存: " + w.dialogs().recordPath);
-    QFile pdf(w.dialogs().recordPath);
+    QTRY_COMPARE_WITH_TIMEOUT(w.live->messenger.shown.size(), 1, kWaitMs);
+    QCOMPARE(w.live->messenger.shown[0].text, "报告已保存: " + w.live->dialogs.recordPath);
+    QFile pdf(w.live->dialogs.recordPath);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
     // The boxes show the fresh reading the record was made of.

@@ -1,16 +1,13 @@
 #include "protocol/codec.h"
 #include "sim/modulemodel.h"
+#include "support/frames.h"
 
 #include <QTest>
 
 namespace {
 
-QByteArray frame(const char* hexText) {
-    return Module1::BuildFrame(QString::fromLatin1(hexText)).value();
-}
-
 QByteArray withBadCrc(const char* hexText) {
-    QByteArray bytes = frame(hexText);
+    QByteArray bytes = crcFrame(hexText);
     bytes[bytes.size() - 1] = char(bytes.at(bytes.size() - 1) ^ 0x01);
     return bytes;
 }
@@ -89,60 +86,61 @@ void TestModuleModel::answersRequests_data() {
     QTest::addColumn<int>("checkedValue");
     QTest::addColumn<int>("baudRate");
 
-    QTest::newRow("read one channel")
-        << 0 << false << frame("00 03 00 28 00 01") << frame("00 03 02 00 EB") << -1 << 0 << 9600;
+    QTest::newRow("read one channel") << 0 << false << crcFrame("00 03 00 28 00 01")
+                                      << crcFrame("00 03 02 00 EB") << -1 << 0 << 9600;
     QTest::newRow("read five from 0")
-        << 0 << false << frame("00 03 00 00 00 05")
-        << frame("00 03 0A 00 00 00 01 00 00 00 05 00 00") << -1 << 0 << 9600;
+        << 0 << false << crcFrame("00 03 00 00 00 05")
+        << crcFrame("00 03 0A 00 00 00 01 00 00 00 05 00 00") << -1 << 0 << 9600;
     QTest::newRow("read all eight channels")
-        << 0 << false << frame("00 03 00 28 00 08")
-        << frame("00 03 10 00 EB 00 F1 00 EE 00 F6 00 E8 00 FA 00 F4 00 EF") << -1 << 0 << 9600;
+        << 0 << false << crcFrame("00 03 00 28 00 08")
+        << crcFrame("00 03 10 00 EB 00 F1 00 EE 00 F6 00 E8 00 FA 00 F4 00 EF") << -1 << 0 << 9600;
     QTest::newRow("faulted channel reads -2048")
-        << 3 << false << frame("00 03 00 28 00 08")
-        << frame("00 03 10 00 EB 00 F1 F8 00 00 F6 00 E8 00 FA 00 F4 00 EF") << -1 << 0 << 9600;
-    QTest::newRow("write one offset") << 0 << false << frame("00 06 01 FA FF F6")
-                                      << frame("00 06 01 FA FF F6") << 0x01FA << 0xFFF6 << 9600;
+        << 3 << false << crcFrame("00 03 00 28 00 08")
+        << crcFrame("00 03 10 00 EB 00 F1 F8 00 00 F6 00 E8 00 FA 00 F4 00 EF") << -1 << 0 << 9600;
+    QTest::newRow("write one offset") << 0 << false << crcFrame("00 06 01 FA FF F6")
+                                      << crcFrame("00 06 01 FA FF F6") << 0x01FA << 0xFFF6 << 9600;
     QTest::newRow("write eight types")
         << 0 << false
-        << frame("00 10 02 58 00 08 10 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 06")
-        << frame("00 10 02 58 00 08") << 0x025F << 6 << 9600;
-    QTest::newRow("write station address") << 0 << false << frame("00 06 00 01 01 2C")
-                                           << frame("00 06 00 01 01 2C") << 0x0001 << 300 << 9600;
+        << crcFrame("00 10 02 58 00 08 10 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 06")
+        << crcFrame("00 10 02 58 00 08") << 0x025F << 6 << 9600;
+    QTest::newRow("write station address")
+        << 0 << false << crcFrame("00 06 00 01 01 2C") << crcFrame("00 06 00 01 01 2C") << 0x0001
+        << 300 << 9600;
     QTest::newRow("baud write changes the rate")
-        << 0 << false << frame("00 06 00 03 00 0A") << frame("00 06 00 03 00 0A") << 0x0003 << 10
-        << 57600;
+        << 0 << false << crcFrame("00 06 00 03 00 0A") << crcFrame("00 06 00 03 00 0A") << 0x0003
+        << 10 << 57600;
 
     QTest::newRow("bad crc is ignored")
         << 0 << false << withBadCrc("00 03 00 28 00 01") << QByteArray() << -1 << 0 << 9600;
     QTest::newRow("other device address is ignored")
-        << 0 << false << frame("01 03 00 28 00 01") << QByteArray() << -1 << 0 << 9600;
+        << 0 << false << crcFrame("01 03 00 28 00 01") << QByteArray() << -1 << 0 << 9600;
     QTest::newRow("too short is ignored")
-        << 0 << false << frame("00") << QByteArray() << -1 << 0 << 9600;
+        << 0 << false << crcFrame("00") << QByteArray() << -1 << 0 << 9600;
 
     QTest::newRow("unknown function")
-        << 0 << false << frame("00 04 00 28 00 01") << frame("00 84 01") << -1 << 0 << 9600;
+        << 0 << false << crcFrame("00 04 00 28 00 01") << crcFrame("00 84 01") << -1 << 0 << 9600;
     QTest::newRow("unknown register")
-        << 0 << false << frame("00 03 01 00 00 01") << frame("00 83 02") << -1 << 0 << 9600;
+        << 0 << false << crcFrame("00 03 01 00 00 01") << crcFrame("00 83 02") << -1 << 0 << 9600;
     QTest::newRow("read range runs past the registers")
-        << 0 << false << frame("00 03 00 2F 00 02") << frame("00 83 02") << -1 << 0 << 9600;
+        << 0 << false << crcFrame("00 03 00 2F 00 02") << crcFrame("00 83 02") << -1 << 0 << 9600;
     QTest::newRow("read count zero")
-        << 0 << false << frame("00 03 00 28 00 00") << frame("00 83 03") << -1 << 0 << 9600;
-    QTest::newRow("type above 7 is refused")
-        << 0 << false << frame("00 06 02 58 00 08") << frame("00 86 03") << 0x0258 << 0 << 9600;
-    QTest::newRow("temperature is read-only")
-        << 0 << false << frame("00 06 00 28 00 10") << frame("00 86 02") << 0x0028 << 235 << 9600;
-    QTest::newRow("baud index 8 is refused")
-        << 0 << false << frame("00 06 00 03 00 08") << frame("00 86 03") << 0x0003 << 5 << 9600;
-    QTest::newRow("baud index above 11 is refused")
-        << 0 << false << frame("00 06 00 03 00 0C") << frame("00 86 03") << 0x0003 << 5 << 9600;
+        << 0 << false << crcFrame("00 03 00 28 00 00") << crcFrame("00 83 03") << -1 << 0 << 9600;
+    QTest::newRow("type above 7 is refused") << 0 << false << crcFrame("00 06 02 58 00 08")
+                                             << crcFrame("00 86 03") << 0x0258 << 0 << 9600;
+    QTest::newRow("temperature is read-only") << 0 << false << crcFrame("00 06 00 28 00 10")
+                                              << crcFrame("00 86 02") << 0x0028 << 235 << 9600;
+    QTest::newRow("baud index 8 is refused") << 0 << false << crcFrame("00 06 00 03 00 08")
+                                             << crcFrame("00 86 03") << 0x0003 << 5 << 9600;
+    QTest::newRow("baud index above 11 is refused") << 0 << false << crcFrame("00 06 00 03 00 0C")
+                                                    << crcFrame("00 86 03") << 0x0003 << 5 << 9600;
     QTest::newRow("multiple write with wrong byte count")
-        << 0 << false << frame("00 10 01 F4 00 02 02 00 05 00 06") << frame("00 90 03") << 0x01F4
-        << 0 << 9600;
+        << 0 << false << crcFrame("00 10 01 F4 00 02 02 00 05 00 06") << crcFrame("00 90 03")
+        << 0x01F4 << 0 << 9600;
     QTest::newRow("multiple write with one bad value writes nothing")
-        << 0 << false << frame("00 10 02 58 00 02 04 00 01 00 09") << frame("00 90 03") << 0x0258
-        << 0 << 9600;
+        << 0 << false << crcFrame("00 10 02 58 00 02 04 00 01 00 09") << crcFrame("00 90 03")
+        << 0x0258 << 0 << 9600;
     QTest::newRow("exception mode answers 04")
-        << 0 << true << frame("00 03 00 28 00 01") << frame("00 83 04") << -1 << 0 << 9600;
+        << 0 << true << crcFrame("00 03 00 28 00 01") << crcFrame("00 83 04") << -1 << 0 << 9600;
 }
 
 void TestModuleModel::answersRequests() {
@@ -245,7 +243,7 @@ void TestModuleModel::followsTimeCourse() {
     QList<int> expected(std::begin(ModuleModel::kStartTemperatures),
                         std::end(ModuleModel::kStartTemperatures));
     expected[channel - 1] = reading;
-    QCOMPARE(replyWords(model.handleRequest(frame("00 03 00 28 00 08"))), expected);
+    QCOMPARE(replyWords(model.handleRequest(crcFrame("00 03 00 28 00 08"))), expected);
 
     // A channel on a course is never moved by the drift.
     for (quint32 step = 0; step < 200; ++step)
@@ -262,19 +260,20 @@ void TestModuleModel::exceptionsByRequestNumber_data() {
 
     // The requests: write offset 5, a request to another device, write offset 7, read the
     // offset. Only those to address 0 are numbered.
-    const QByteArray wrote5 = frame("00 06 01 F4 00 05");
-    const QByteArray wrote7 = frame("00 06 01 F4 00 07");
+    const QByteArray wrote5 = crcFrame("00 06 01 F4 00 05");
+    const QByteArray wrote7 = crcFrame("00 06 01 F4 00 07");
     QTest::newRow("none") << false << QList<int>{} << 4
-                          << QByteArrayList{wrote5, {}, wrote7, frame("00 03 02 00 07")} << 7;
+                          << QByteArrayList{wrote5, {}, wrote7, crcFrame("00 03 02 00 07")} << 7;
     QTest::newRow("the second heard request is refused and changes nothing")
         << false << QList<int>{2} << 4
-        << QByteArrayList{wrote5, {}, frame("00 86 04"), frame("00 03 02 00 05")} << 5;
+        << QByteArrayList{wrote5, {}, crcFrame("00 86 04"), crcFrame("00 03 02 00 05")} << 5;
     QTest::newRow("listed numbers with their own code")
         << false << QList<int>{1, 3} << 0x0B
-        << QByteArrayList{frame("00 86 0B"), {}, wrote7, frame("00 83 0B")} << 7;
+        << QByteArrayList{crcFrame("00 86 0B"), {}, wrote7, crcFrame("00 83 0B")} << 7;
     QTest::newRow("every request with the chosen code")
         << true << QList<int>{} << 0x06
-        << QByteArrayList{frame("00 86 06"), {}, frame("00 86 06"), frame("00 83 06")} << 0;
+        << QByteArrayList{crcFrame("00 86 06"), {}, crcFrame("00 86 06"), crcFrame("00 83 06")}
+        << 0;
 }
 
 void TestModuleModel::exceptionsByRequestNumber() {
@@ -289,8 +288,8 @@ void TestModuleModel::exceptionsByRequestNumber() {
     options.exceptionAt = exceptionAt;
     options.exceptionCode = quint8(code);
     ModuleModel model(options);
-    const QByteArrayList requests{frame("00 06 01 F4 00 05"), frame("01 06 01 F4 00 06"),
-                                  frame("00 06 01 F4 00 07"), frame("00 03 01 F4 00 01")};
+    const QByteArrayList requests{crcFrame("00 06 01 F4 00 05"), crcFrame("01 06 01 F4 00 06"),
+                                  crcFrame("00 06 01 F4 00 07"), crcFrame("00 03 01 F4 00 01")};
     for (qsizetype i = 0; i < requests.size(); ++i)
         QCOMPARE(Module1::GetHEXString(model.handleRequest(requests[i])),
                  Module1::GetHEXString(replies[i]));

@@ -5,6 +5,7 @@
 #include "protocol/stationaddress.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
+#include "support/frames.h"
 #include "support/region.h"
 
 #include <QTest>
@@ -12,11 +13,8 @@
 namespace {
 
 // A reply frame: the payload given in hex with its CRC appended.
-QByteArray reply(const char* payloadHex) {
-    return Module1::WithCRC(QByteArray::fromHex(payloadHex));
-}
 
-const QByteArray kException = reply("008302");
+const QByteArray kException = crcFrame("008302");
 
 // "channel=text" pairs joined by ";".
 QString shownText(const std::optional<QVector<ChannelText>>& shown) {
@@ -317,54 +315,56 @@ void tst_panelrequests::registerDecodes_data() {
     QTest::addColumn<QString>("offsets");
     // TempValue before is 77.
     QTest::addColumn<float>("TempValueAfter");
-    const QByteArray all = reply("000310"
-                                 "00EB00F1F80000F600E800FA00F400EF");
+    const QByteArray all = crcFrame("000310"
+                                    "00EB00F1F80000F600E800FA00F400EF");
     const QString allShown =
         QStringLiteral("1=23.5;2=24.1;3=错误;4=24.6;5=23.2;6=25;7=24.4;8=23.9");
-    QTest::newRow("CH1 23.5") << ChannelTemperatures::readCode(1) << reply("00030200EB") << "1=23.5"
+    QTest::newRow("CH1 23.5") << ChannelTemperatures::readCode(1) << crcFrame("00030200EB")
+                              << "1=23.5"
                               << "not mine" << 235.0f;
-    QTest::newRow("CH4 -1.5") << ChannelTemperatures::readCode(4) << reply("000302FFF1") << "4=-1.5"
+    QTest::newRow("CH4 -1.5") << ChannelTemperatures::readCode(4) << crcFrame("000302FFF1")
+                              << "4=-1.5"
                               << "not mine" << -15.0f;
-    QTest::newRow("CH5 fault") << ChannelTemperatures::readCode(5) << reply("000302F800")
+    QTest::newRow("CH5 fault") << ChannelTemperatures::readCode(5) << crcFrame("000302F800")
                                << "5=错误"
                                << "not mine" << -2048.0f;
-    QTest::newRow("CH8 zero") << ChannelTemperatures::readCode(8) << reply("0003020000") << "8=0"
+    QTest::newRow("CH8 zero") << ChannelTemperatures::readCode(8) << crcFrame("0003020000") << "8=0"
                               << "not mine" << 0.0f;
     QTest::newRow("CH1 exception") << ChannelTemperatures::readCode(1) << kException << ""
                                    << "not mine" << 77.0f;
-    QTest::newRow("CH3 header only") << ChannelTemperatures::readCode(3) << reply("000302") << ""
+    QTest::newRow("CH3 header only") << ChannelTemperatures::readCode(3) << crcFrame("000302") << ""
                                      << "not mine" << 77.0f;
     QTest::newRow("all, fault on CH3")
         << ChannelTemperatures::kReadAllCode << all << allShown << "not mine" << 239.0f;
     QTest::newRow("all from one register")
-        << ChannelTemperatures::kReadAllCode << reply("00030200EB") << "1=23.5"
+        << ChannelTemperatures::kReadAllCode << crcFrame("00030200EB") << "1=23.5"
         << "not mine" << 235.0f;
     QTest::newRow("all from three registers")
-        << ChannelTemperatures::kReadAllCode << reply("00030600EB00F1FFFB")
+        << ChannelTemperatures::kReadAllCode << crcFrame("00030600EB00F1FFFB")
         << "1=23.5;2=24.1;3=-0.5"
         << "not mine" << -5.0f;
     QTest::newRow("all exception") << ChannelTemperatures::kReadAllCode << kException << ""
                                    << "not mine" << 77.0f;
-    QTest::newRow("offset 1 1.5") << Offsets::readCode(1) << reply("000302000F") << "not mine"
+    QTest::newRow("offset 1 1.5") << Offsets::readCode(1) << crcFrame("000302000F") << "not mine"
                                   << "1=1.5" << 15.0f;
-    QTest::newRow("offset 7 -1.5") << Offsets::readCode(7) << reply("000302FFF1") << "not mine"
+    QTest::newRow("offset 7 -1.5") << Offsets::readCode(7) << crcFrame("000302FFF1") << "not mine"
                                    << "7=-1.5" << -15.0f;
     QTest::newRow("offset 8 no fault word")
-        << Offsets::readCode(8) << reply("000302F800") << "not mine"
+        << Offsets::readCode(8) << crcFrame("000302F800") << "not mine"
         << "8=-204.8" << -2048.0f;
     QTest::newRow("offset 2 exception") << Offsets::readCode(2) << kException << "not mine"
                                         << "" << 77.0f;
     QTest::newRow("all offsets") << Offsets::kReadAllCode << all << "not mine"
                                  << QString(allShown).replace("错误", "-204.8") << 239.0f;
     QTest::newRow("all offsets from two registers")
-        << Offsets::kReadAllCode << reply("000304000FFFF1") << "not mine"
+        << Offsets::kReadAllCode << crcFrame("000304000FFFF1") << "not mine"
         << "1=1.5;2=-1.5" << -15.0f;
     QTest::newRow("all offsets exception") << Offsets::kReadAllCode << kException << "not mine"
                                            << "" << 77.0f;
-    QTest::newRow("write code") << PendingCodes::kWrite << reply("00030200EB") << "not mine"
+    QTest::newRow("write code") << PendingCodes::kWrite << crcFrame("00030200EB") << "not mine"
                                 << "not mine" << 77.0f;
     QTest::newRow("module temperature code")
-        << ModuleTemperature::kReadCode << reply("00030200EB") << "not mine"
+        << ModuleTemperature::kReadCode << crcFrame("00030200EB") << "not mine"
         << "not mine" << 77.0f;
 }
 
@@ -386,19 +386,19 @@ void tst_panelrequests::typeDecodes_data() {
     QTest::addColumn<int>("CurCmd");
     QTest::addColumn<QByteArray>("RecvBuf");
     QTest::addColumn<QString>("selected");
-    QTest::newRow("CH1 R") << SensorTypes::readCode(1) << reply("0003020002") << "1=2";
-    QTest::newRow("CH8 N") << SensorTypes::readCode(8) << reply("0003020007") << "8=7";
-    QTest::newRow("CH3 no type") << SensorTypes::readCode(3) << reply("0003020008") << "";
-    QTest::newRow("CH1 high byte set") << SensorTypes::readCode(1) << reply("0003020102") << "";
+    QTest::newRow("CH1 R") << SensorTypes::readCode(1) << crcFrame("0003020002") << "1=2";
+    QTest::newRow("CH8 N") << SensorTypes::readCode(8) << crcFrame("0003020007") << "8=7";
+    QTest::newRow("CH3 no type") << SensorTypes::readCode(3) << crcFrame("0003020008") << "";
+    QTest::newRow("CH1 high byte set") << SensorTypes::readCode(1) << crcFrame("0003020102") << "";
     QTest::newRow("CH2 exception") << SensorTypes::readCode(2) << kException << "";
     QTest::newRow("all, low bytes only") << SensorTypes::kReadAllCode
-                                         << reply("000310"
-                                                  "0102000100020003000900050006FF07")
+                                         << crcFrame("000310"
+                                                     "0102000100020003000900050006FF07")
                                          << "1=2;2=1;3=2;4=3;6=5;7=6;8=7";
     QTest::newRow("all from three registers")
-        << SensorTypes::kReadAllCode << reply("000306000700010002") << "1=7;2=1;3=2";
+        << SensorTypes::kReadAllCode << crcFrame("000306000700010002") << "1=7;2=1;3=2";
     QTest::newRow("all exception") << SensorTypes::kReadAllCode << kException << "";
-    QTest::newRow("offset code") << Offsets::readCode(1) << reply("0003020002") << "not mine";
+    QTest::newRow("offset code") << Offsets::readCode(1) << crcFrame("0003020002") << "not mine";
 }
 
 void tst_panelrequests::typeDecodes() {
@@ -410,24 +410,26 @@ void tst_panelrequests::typeDecodes() {
 
 void tst_panelrequests::singleValueDecodes() {
     float TempValue = 77;
-    QCOMPARE(ModuleTemperature::decode(reply("0003020109"), TempValue).value_or("none"),
+    QCOMPARE(ModuleTemperature::decode(crcFrame("0003020109"), TempValue).value_or("none"),
              inRegion("26.5"));
     QCOMPARE(TempValue, 265.0f);
-    QCOMPARE(ModuleTemperature::decode(reply("000302F800"), TempValue).value_or("none"),
+    QCOMPARE(ModuleTemperature::decode(crcFrame("000302F800"), TempValue).value_or("none"),
              QStringLiteral("错误"));
     QVERIFY(!ModuleTemperature::decode(kException, TempValue));
     QCOMPARE(TempValue, -2048.0f);
 
-    QCOMPARE(StationAddress::decode(reply("000302012C")).value_or("none"), QStringLiteral("300"));
-    QCOMPARE(StationAddress::decode(reply("000302FFFF")).value_or("none"), QStringLiteral("65535"));
-    QCOMPARE(StationAddress::decode(reply("0003020000")).value_or("none"), QStringLiteral("0"));
+    QCOMPARE(StationAddress::decode(crcFrame("000302012C")).value_or("none"),
+             QStringLiteral("300"));
+    QCOMPARE(StationAddress::decode(crcFrame("000302FFFF")).value_or("none"),
+             QStringLiteral("65535"));
+    QCOMPARE(StationAddress::decode(crcFrame("0003020000")).value_or("none"), QStringLiteral("0"));
     QVERIFY(!StationAddress::decode(kException));
 
-    QCOMPARE(BaudSetting::decode(reply("0003020008")).value_or(-1), 8);
-    QCOMPARE(BaudSetting::decode(reply("000302000B")).value_or(-1), 11);
-    QCOMPARE(BaudSetting::decode(reply("0003020105")).value_or(-1), 5);
-    QVERIFY(!BaudSetting::decode(reply("000302000C")));
-    QVERIFY(!BaudSetting::decode(reply("00030200FF")));
+    QCOMPARE(BaudSetting::decode(crcFrame("0003020008")).value_or(-1), 8);
+    QCOMPARE(BaudSetting::decode(crcFrame("000302000B")).value_or(-1), 11);
+    QCOMPARE(BaudSetting::decode(crcFrame("0003020105")).value_or(-1), 5);
+    QVERIFY(!BaudSetting::decode(crcFrame("000302000C")));
+    QVERIFY(!BaudSetting::decode(crcFrame("00030200FF")));
     QVERIFY(!BaudSetting::decode(kException));
 }
 

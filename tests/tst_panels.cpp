@@ -1,5 +1,6 @@
 #include "panels/devicepanels.h"
 #include "protocol/codec.h"
+#include "support/frames.h"
 #include "support/region.h"
 #include "support/windowfixture.h"
 #include "ui/controls.h"
@@ -18,10 +19,6 @@ namespace {
 
 // A code no button sets, to see whether a click changed the pending code.
 constexpr int kUnrelatedCode = PendingCodes::kNoSuchCode;
-
-QByteArray reply(const char* payloadHex) {
-    return Module1::WithCRC(QByteArray::fromHex(payloadHex));
-}
 
 QStringList channelNames(const char* prefix) {
     QStringList names;
@@ -57,7 +54,7 @@ struct OpenWindow : WindowFixture {
     // sets another; the line is free again.
     void settle(int code) {
         window->cycle()->submit(code, QStringLiteral("00 03 00 00 00 01"));
-        answer(reply("0003020000"));
+        answer(crcFrame("0003020000"));
         QCOMPARE(curCmd(), code);
         QCOMPARE(window->cycle()->pendingCount(), 0);
         m_writesSettled = serial.writes(1).size();
@@ -610,13 +607,13 @@ void tst_panels::baudGuardByDecode_data() {
     QTest::addColumn<int>("before");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("8 shows 9600") << 11 << reply("0003020008") << "9600";
-    QTest::newRow("11 selects 115200") << 0 << reply("000302000B") << "115200";
-    QTest::newRow("0 selects 300") << 11 << reply("0003020000") << "300";
-    QTest::newRow("high byte disregarded") << 0 << reply("000302FF0A") << "57600";
-    QTest::newRow("12 keeps the selection") << 11 << reply("000302000C") << "115200";
-    QTest::newRow("exception keeps the selection") << 2 << reply("008302") << "1200";
-    QTest::newRow("exception keeps no selection") << -1 << reply("008302") << "";
+    QTest::newRow("8 shows 9600") << 11 << crcFrame("0003020008") << "9600";
+    QTest::newRow("11 selects 115200") << 0 << crcFrame("000302000B") << "115200";
+    QTest::newRow("0 selects 300") << 11 << crcFrame("0003020000") << "300";
+    QTest::newRow("high byte disregarded") << 0 << crcFrame("000302FF0A") << "57600";
+    QTest::newRow("12 keeps the selection") << 11 << crcFrame("000302000C") << "115200";
+    QTest::newRow("exception keeps the selection") << 2 << crcFrame("008302") << "1200";
+    QTest::newRow("exception keeps no selection") << -1 << crcFrame("008302") << "";
 }
 
 void tst_panels::baudGuardByDecode() {
@@ -637,9 +634,9 @@ void tst_panels::decodes_data() {
     QTest::addColumn<QByteArray>("answer");
     // The controls whose contents change, "." for the user's separator.
     QTest::addColumn<QStringList>("changed");
-    const QByteArray exception = reply("008302");
-    const QByteArray eight = reply("000310"
-                                   "00EB00F1F80000F600E800FAFFF10000");
+    const QByteArray exception = crcFrame("008302");
+    const QByteArray eight = crcFrame("000310"
+                                      "00EB00F1F80000F600E800FAFFF10000");
     QTest::newRow("all temperatures")
         << "Command12" << eight << QStringList{"CH1=23.5", "CH2=24.1", "CH3=错误", "CH4=24.6",
                                                "CH5=23.2", "CH6=25",   "CH7=-1.5", "CH8=0"};
@@ -647,31 +644,34 @@ void tst_panels::decodes_data() {
     for (const QString& name : channelNames("CH"))
         blanks << name + QStringLiteral("= ");
     QTest::newRow("all temperatures, exception") << "Command12" << exception << blanks;
-    QTest::newRow("CH6") << "Command30" << reply("000302FFFB") << QStringList{"CH6=-0.5"};
+    QTest::newRow("CH6") << "Command30" << crcFrame("000302FFFB") << QStringList{"CH6=-0.5"};
     QTest::newRow("CH2, exception") << "Command9" << exception << QStringList{"CH2= "};
     QTest::newRow("module temperature")
-        << "Command25" << reply("000302F800") << QStringList{"NtcTemp=错误"};
+        << "Command25" << crcFrame("000302F800") << QStringList{"NtcTemp=错误"};
     QTest::newRow("module temperature, exception") << "Command25" << exception << QStringList();
-    QTest::newRow("address") << "Command20" << reply("000302012C") << QStringList{"fhGPRSaddr=300"};
+    QTest::newRow("address") << "Command20" << crcFrame("000302012C")
+                             << QStringList{"fhGPRSaddr=300"};
     QTest::newRow("address, exception") << "Command20" << exception << QStringList{"fhGPRSaddr= "};
     QTest::newRow("all offsets") << "Command22" << eight
                                  << QStringList{"just1=23.5", "just2=24.1", "just3=-204.8",
                                                 "just4=24.6", "just5=23.2", "just6=25",
                                                 "just7=-1.5", "just8=0"};
-    QTest::newRow("offset CH7") << "Command34" << reply("000302000F") << QStringList{"just7=1.5"};
+    QTest::newRow("offset CH7") << "Command34" << crcFrame("000302000F")
+                                << QStringList{"just7=1.5"};
     QTest::newRow("offset CH1, exception") << "Command2" << exception << QStringList{"just1= "};
     QTest::newRow("all types") << "Command54"
-                               << reply("000310"
-                                        "01020001000200030009000500060007")
+                               << crcFrame("000310"
+                                           "01020001000200030009000500060007")
                                << QStringList{"Array_type_CH1=#2", "Array_type_CH2=#1",
                                               "Array_type_CH3=#2", "Array_type_CH4=#3",
                                               "Array_type_CH6=#5", "Array_type_CH7=#6",
                                               "Array_type_CH8=#7"};
     QTest::newRow("all types, exception") << "Command54" << exception << QStringList();
-    QTest::newRow("type CH3 R") << "Command42" << reply("0003020002")
+    QTest::newRow("type CH3 R") << "Command42" << crcFrame("0003020002")
                                 << QStringList{"Array_type_CH3=#2"};
-    QTest::newRow("type CH3 no type") << "Command42" << reply("0003020008") << QStringList();
-    QTest::newRow("type CH3 high byte set") << "Command42" << reply("0003020102") << QStringList();
+    QTest::newRow("type CH3 no type") << "Command42" << crcFrame("0003020008") << QStringList();
+    QTest::newRow("type CH3 high byte set")
+        << "Command42" << crcFrame("0003020102") << QStringList();
 }
 
 void tst_panels::decodes() {
@@ -696,14 +696,14 @@ void tst_panels::decodes() {
 void tst_panels::replyOfAnotherCountShowsNothing_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QByteArray>("answer");
-    const QByteArray one = reply("00030200EB");
-    const QByteArray eight = reply("000310"
-                                   "00EB00F1F80000F600E800FAFFF10000");
+    const QByteArray one = crcFrame("00030200EB");
+    const QByteArray eight = crcFrame("000310"
+                                      "00EB00F1F80000F600E800FAFFF10000");
     QTest::newRow("all temperatures from one register") << "Command12" << one;
     QTest::newRow("CH1 from eight registers") << "Command8" << eight;
     QTest::newRow("all offsets from one register") << "Command22" << one;
-    QTest::newRow("all types from two registers") << "Command54" << reply("00030400070001");
-    QTest::newRow("address from two registers") << "Command20" << reply("00030400070001");
+    QTest::newRow("all types from two registers") << "Command54" << crcFrame("00030400070001");
+    QTest::newRow("address from two registers") << "Command20" << crcFrame("00030400070001");
 }
 
 // A reply for another count answers another request: the boxes the press cleared stay blank
@@ -725,7 +725,7 @@ void tst_panels::moduleTemperatureKeepsTextUntilDecoded() {
     auto* NtcTemp = f.find<QLineEdit>("NtcTemp");
     f.click("Command25");
     QCOMPARE(NtcTemp->text(), QStringLiteral("1"));
-    f.answer(reply("0003020109"));
+    f.answer(crcFrame("0003020109"));
     QCOMPARE(NtcTemp->text(), inRegion("26.5"));
 }
 
@@ -739,8 +739,8 @@ void tst_panels::offsetReset() {
     QCOMPARE(f.writes().size(), 1);
     QCOMPARE(f.curCmd(), 39);
     // The pending read-all still overwrites the boxes when its reply comes.
-    f.answer(reply("000310"
-                   "000F0000000000000000000000000001"));
+    f.answer(crcFrame("000310"
+                      "000F0000000000000000000000000001"));
     QCOMPARE(f.find<QLineEdit>("just1")->text(), inRegion("1.5"));
     QCOMPARE(f.find<QLineEdit>("just8")->text(), inRegion("0.1"));
 }

@@ -3,6 +3,7 @@
 #include "profiles/moduleprofile.h"
 #include "profiles/profilejson.h"
 #include "protocol/codec.h"
+#include "support/frames.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,10 +81,6 @@ ModuleReading otherModule() {
     reading.typeCodes[2] = 0;
     reading.offsetTenths[0] = 0;
     return reading;
-}
-
-QByteArray reply(const char* payloadHex) {
-    return Module1::WithCRC(QByteArray::fromHex(payloadHex));
 }
 
 // "key=outcome" of every field whose outcome is not Same.
@@ -323,12 +320,12 @@ void tst_profile::readsTheConfiguration() {
     QCOMPARE(codes, (QList<int>{9, 10, 28, 39}));
 
     ModuleReading reading;
-    takeConfigurationReply(reading, ConfigurationPart::StationAddress, reply("00030200FF"));
-    takeConfigurationReply(reading, ConfigurationPart::Baud, reply("0003020005"));
+    takeConfigurationReply(reading, ConfigurationPart::StationAddress, crcFrame("00030200FF"));
+    takeConfigurationReply(reading, ConfigurationPart::Baud, crcFrame("0003020005"));
     takeConfigurationReply(reading, ConfigurationPart::Types,
-                           reply("00031000000000000100000007000000000000"));
+                           crcFrame("00031000000000000100000007000000000000"));
     takeConfigurationReply(reading, ConfigurationPart::Offsets,
-                           reply("000310000F0000FFFD0000000000000000007F"));
+                           crcFrame("000310000F0000FFFD0000000000000000007F"));
     const ModuleProfile example = exampleProfile();
     QCOMPARE(reading.stationAddress, quint16(255));
     reading.stationAddress = example.stationAddress;
@@ -339,12 +336,12 @@ void tst_profile::readsTheConfiguration() {
     QCOMPARE(*profile, example);
 
     ModuleReading partial;
-    takeConfigurationReply(partial, ConfigurationPart::StationAddress, reply("008302"));
-    takeConfigurationReply(partial, ConfigurationPart::Baud, reply("0003020008"));
+    takeConfigurationReply(partial, ConfigurationPart::StationAddress, crcFrame("008302"));
+    takeConfigurationReply(partial, ConfigurationPart::Baud, crcFrame("0003020008"));
     takeConfigurationReply(partial, ConfigurationPart::Types,
-                           reply("00031000000000000900000007000000000000"));
+                           crcFrame("00031000000000000900000007000000000000"));
     takeConfigurationReply(partial, ConfigurationPart::Offsets,
-                           reply("000310000F0000FFFD0000000000000000007F"));
+                           crcFrame("000310000F0000FFFD0000000000000000007F"));
     QCOMPARE(partial.baud, 43000);
     QStringList missing;
     for (ProfileField field : fieldsMissingForProfile(partial))

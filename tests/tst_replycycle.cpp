@@ -3,6 +3,7 @@
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
 #include "serial/ccomm.h"
+#include "support/frames.h"
 #include "support/region.h"
 #include "support/windowfixture.h"
 
@@ -12,15 +13,11 @@ Q_DECLARE_METATYPE(RequestOutcome::Kind)
 
 namespace {
 
-QByteArray frame(const char* payloadHex) {
-    return Module1::WithCRC(QByteArray::fromHex(payloadHex));
-}
-
 const QByteArray kReadCh1 = QByteArray::fromHex("00030028000105D3");
 const QByteArray kReplyCh1 = QByteArray::fromHex("00030200EBC5CB");
-const QByteArray kReplyCh3 = frame("00030200EE");
-const QByteArray kReplyAll = frame("000310"
-                                   "00EB00F100EE00F600E800FA00F400EF");
+const QByteArray kReplyCh3 = crcFrame("00030200EE");
+const QByteArray kReplyAll = crcFrame("000310"
+                                      "00EB00F100EE00F600E800FA00F400EF");
 const QString kReadCh1Text = QStringLiteral("00 03 00 28 00 01");
 const QString kReadCh3Text = QStringLiteral("00 03 00 2A 00 01");
 // The deadline of a one-register read at 9600 bit/s with the 300 ms reply delay.
@@ -151,7 +148,8 @@ void tst_replycycle::burstsThatAnswerNothing_data() {
     QTest::newRow("two bytes") << QByteArray::fromHex("FFFF") << "FF FF";
     QTest::newRow("bad crc") << QByteArray::fromHex("00030200EBC5CC") << "00 03 02 00 EB C5 CC";
     QTest::newRow("echo alone") << kReadCh1 << "00 03 00 28 00 01 05 D3";
-    QTest::newRow("another device's frame") << frame("050301F40002") << "05 03 01 F4 00 02 85 81";
+    QTest::newRow("another device's frame")
+        << crcFrame("050301F40002") << "05 03 01 F4 00 02 85 81";
     QTest::newRow("eight registers for one") << kReplyAll << Module1::GetHEXString(kReplyAll);
     QTest::newRow("truncated") << kReplyCh1.left(6) << "00 03 02 00 EB C5";
 }
@@ -193,7 +191,7 @@ void tst_replycycle::writeAnswerIsOnlyLogged() {
     OpenWindow f;
     f.find<QLineEdit>("just1")->setText(tenths("1.5"));
     f.find<QLineEdit>("CH1")->setText(QStringLiteral("7"));
-    const QByteArray write = frame("000601F4000F");
+    const QByteArray write = crcFrame("000601F4000F");
     f.answerWrite(1, 20, write);
     QCOMPARE(f.cycle().writesSent(), 0);
     f.click("Command3");
@@ -439,7 +437,7 @@ void tst_replycycle::closeEmptiesTheQueue() {
 // silence and the reply delay, and the close takes it first.
 void tst_replycycle::replyReceivedBeforeCloseIsDecoded() {
     OpenWindow f;
-    const QByteArray write = frame("000601F4000F");
+    const QByteArray write = crcFrame("000601F4000F");
     f.answerWrite(1, 20, write);
     Outcomes ends;
     f.cycle().submit(0, QStringLiteral("00 06 01 F4 00 0F"), &ends, ends.record());
@@ -540,8 +538,8 @@ void tst_replycycle::outcomes_data() {
     QTest::newRow("answered") << kReplyCh1 << RequestOutcome::Answered << kReplyCh1 << 0;
     QTest::newRow("answered after an echo")
         << kReadCh1 + kReplyCh1 << RequestOutcome::Answered << kReplyCh1 << 0;
-    QTest::newRow("exception") << frame("008304") << RequestOutcome::Exception << frame("008304")
-                               << 4;
+    QTest::newRow("exception") << crcFrame("008304") << RequestOutcome::Exception
+                               << crcFrame("008304") << 4;
     QTest::newRow("noise only") << QByteArray::fromHex("FF00") << RequestOutcome::NoReply
                                 << QByteArray() << 0;
     QTest::newRow("nothing") << QByteArray() << RequestOutcome::NoReply << QByteArray() << 0;

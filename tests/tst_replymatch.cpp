@@ -1,5 +1,6 @@
 #include "protocol/codec.h"
 #include "protocol/replymatch.h"
+#include "support/frames.h"
 
 #include <QTest>
 
@@ -11,21 +12,17 @@ Q_DECLARE_METATYPE(Match::Kind)
 
 namespace {
 
-QByteArray frame(const char* payloadHex) {
-    return Module1::WithCRC(QByteArray::fromHex(payloadHex));
-}
-
-const QByteArray kReadCh1 = frame("000300280001");
-const QByteArray kReadAll = frame("000300280008");
-const QByteArray kWriteOffset1 = frame("000601F4000F");
-const QByteArray kWriteTypes = frame("00100258000810"
-                                     "00070000000000000000000000000001");
-const QByteArray kReplyCh1 = frame("00030200EB");
-const QByteArray kReplyAll = frame("000310"
-                                   "00EB00F100EE00F600E800FA00F400EF");
-const QByteArray kWriteTypesReply = frame("001002580008");
+const QByteArray kReadCh1 = crcFrame("000300280001");
+const QByteArray kReadAll = crcFrame("000300280008");
+const QByteArray kWriteOffset1 = crcFrame("000601F4000F");
+const QByteArray kWriteTypes = crcFrame("00100258000810"
+                                        "00070000000000000000000000000001");
+const QByteArray kReplyCh1 = crcFrame("00030200EB");
+const QByteArray kReplyAll = crcFrame("000310"
+                                      "00EB00F100EE00F600E800FA00F400EF");
+const QByteArray kWriteTypesReply = crcFrame("001002580008");
 // Another master on the line asking another device for two registers.
-const QByteArray kForeign = frame("050301F40002");
+const QByteArray kForeign = crcFrame("050301F40002");
 
 } // namespace
 
@@ -57,24 +54,24 @@ void tst_replymatch::match_data() {
                            const QByteArray& reply) {
         QTest::newRow(name) << request << bytes << Match::Answer << reply << 0;
     };
-    const QByteArray otherAddress = frame("01030200EB");
-    const QByteArray exception = frame("008302");
+    const QByteArray otherAddress = crcFrame("01030200EB");
+    const QByteArray exception = crcFrame("008302");
 
     answer("right reply", kReadCh1, kReplyCh1, kReplyCh1);
     answer("right reply, the module's own address", kReadCh1, otherAddress, otherAddress);
     answer("read-all reply", kReadAll, kReplyAll, kReplyAll);
-    invalid("other function", kReadCh1, frame("00040200EB"));
+    invalid("other function", kReadCh1, crcFrame("00040200EB"));
     invalid("read-all answered with one register", kReadAll, kReplyCh1);
     invalid("one register answered with eight", kReadCh1, kReplyAll);
-    invalid("byte count not twice the count", kReadCh1, frame("00030400EB"));
+    invalid("byte count not twice the count", kReadCh1, crcFrame("00030400EB"));
     answer("write echoed", kWriteOffset1, kWriteOffset1, kWriteOffset1);
-    invalid("write echo of another register", kWriteOffset1, frame("000601F5000F"));
-    invalid("write echo of another value", kWriteOffset1, frame("000601F40010"));
+    invalid("write echo of another register", kWriteOffset1, crcFrame("000601F5000F"));
+    invalid("write echo of another value", kWriteOffset1, crcFrame("000601F40010"));
     answer("write-multiple echoed", kWriteTypes, kWriteTypesReply, kWriteTypesReply);
-    invalid("write-multiple echo of another count", kWriteTypes, frame("001002580007"));
+    invalid("write-multiple echo of another count", kWriteTypes, crcFrame("001002580007"));
     invalid("write answered like a read", kWriteOffset1, kReplyCh1);
     QTest::newRow("exception") << kReadCh1 << exception << Match::Exception << exception << 2;
-    invalid("exception of another function", kReadCh1, frame("008602"));
+    invalid("exception of another function", kReadCh1, crcFrame("008602"));
     answer("echo, then reply", kReadCh1, kReadCh1 + kReplyCh1, kReplyCh1);
     QTest::newRow("echo, then exception")
         << kReadCh1 << kReadCh1 + exception << Match::Exception << exception << 2;
@@ -88,14 +85,14 @@ void tst_replymatch::match_data() {
            kReplyAll);
     answer("reply, then trailing noise", kReadCh1, kReplyCh1 + QByteArray::fromHex("FF"),
            kReplyCh1);
-    const QByteArray newer = frame("00030200F1");
+    const QByteArray newer = crcFrame("00030200F1");
     answer("two replies: the newer counts", kReadCh1, kReplyCh1 + newer, newer);
     invalid("foreign frame", kReadCh1, kForeign);
     answer("foreign frame, then reply", kReadCh1, kForeign + kReplyCh1, kReplyCh1);
     answer("reply, then foreign frame", kReadCh1, kReplyCh1 + kForeign, kReplyCh1);
     invalid("truncated", kReadCh1, kReplyCh1.left(6));
     invalid("truncated read-all", kReadAll, kReplyAll.left(20));
-    invalid("wrong CRC", kReadCh1, frame("00030200EB").left(5) + QByteArray::fromHex("0000"));
+    invalid("wrong CRC", kReadCh1, crcFrame("00030200EB").left(5) + QByteArray::fromHex("0000"));
     invalid("nothing", kReadCh1, QByteArray());
     invalid("one byte", kReadCh1, QByteArray(1, '\0'));
     invalid("part of an echo, then noise", kReadCh1, kReadCh1.left(4) + QByteArray(3, '\0'));
@@ -117,7 +114,7 @@ void tst_replymatch::completeReply_data() {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("received");
     QTest::addColumn<bool>("complete");
-    const QByteArray exception = frame("008302");
+    const QByteArray exception = crcFrame("008302");
     QTest::newRow("right reply") << kReadCh1 << kReplyCh1 << true;
     QTest::newRow("exception") << kReadCh1 << exception << true;
     QTest::newRow("echo, then reply") << kReadCh1 << kReadCh1 + kReplyCh1 << true;
@@ -125,7 +122,7 @@ void tst_replymatch::completeReply_data() {
         << kReadAll << QByteArray::fromHex("FFFE00") + kReplyAll << true;
     QTest::newRow("foreign frame, then reply") << kReadCh1 << kForeign + kReplyCh1 << true;
     QTest::newRow("two replies: the newer ends it")
-        << kReadCh1 << kReplyCh1 + frame("00030200F1") << true;
+        << kReadCh1 << kReplyCh1 + crcFrame("00030200F1") << true;
     QTest::newRow("write: echo, then its answer")
         << kWriteOffset1 << kWriteOffset1 + kWriteOffset1 << true;
     QTest::newRow("write-multiple echoed") << kWriteTypes << kWriteTypesReply << true;
@@ -173,13 +170,13 @@ void tst_replymatch::answerLength_data() {
     QTest::addColumn<int>("length");
     QTest::newRow("read one register") << kReadCh1 << 7;
     QTest::newRow("read eight") << kReadAll << 21;
-    QTest::newRow("read 127, the most a byte count holds") << frame("00030000007F") << 259;
-    QTest::newRow("read 128") << frame("000300000080") << -1;
-    QTest::newRow("read none") << frame("000300000000") << -1;
+    QTest::newRow("read 127, the most a byte count holds") << crcFrame("00030000007F") << 259;
+    QTest::newRow("read 128") << crcFrame("000300000080") << -1;
+    QTest::newRow("read none") << crcFrame("000300000000") << -1;
     QTest::newRow("write one") << kWriteOffset1 << 8;
     QTest::newRow("write several") << kWriteTypes << 8;
-    QTest::newRow("another function") << frame("000400280001") << -1;
-    QTest::newRow("too short to tell") << frame("0003") << -1;
+    QTest::newRow("another function") << crcFrame("000400280001") << -1;
+    QTest::newRow("too short to tell") << crcFrame("0003") << -1;
 }
 
 void tst_replymatch::answerLength() {

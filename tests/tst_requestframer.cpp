@@ -1,15 +1,10 @@
 #include "protocol/codec.h"
 #include "sim/requestframer.h"
+#include "support/frames.h"
 
 #include <QTest>
 
-namespace {
-
-QByteArray frame(const char* hex) {
-    return Module1::BuildFrame(QString::fromLatin1(hex)).value();
-}
-
-} // namespace
+namespace {} // namespace
 
 // The simulator's cutting of the request stream into frames.
 class tst_requestframer : public QObject {
@@ -24,8 +19,8 @@ private slots:
 
 void tst_requestframer::framesByLength() {
     RequestFramer framer;
-    const QByteArray read = frame("00 03 00 28 00 01");
-    const QByteArray writeAll = frame("00 10 01 F4 00 02 04 00 05 FF F1");
+    const QByteArray read = crcFrame("00 03 00 28 00 01");
+    const QByteArray writeAll = crcFrame("00 10 01 F4 00 02 04 00 05 FF F1");
     QCOMPARE(framer.feed(read.left(5)), QList<QByteArray>{});
     QCOMPARE(framer.feed(read.mid(5) + writeAll), (QList<QByteArray>{read, writeAll}));
     QVERIFY(!framer.hasPending());
@@ -33,14 +28,14 @@ void tst_requestframer::framesByLength() {
 
 void tst_requestframer::junkSkippedUntilNextFrame() {
     RequestFramer framer;
-    const QByteArray read = frame("00 03 00 05 00 01");
+    const QByteArray read = crcFrame("00 03 00 05 00 01");
     QCOMPARE(framer.feed(QByteArray::fromHex("FF FE F9") + read), QList<QByteArray>{read});
     QVERIFY(!framer.takeDiscarded().isEmpty());
 }
 
 void tst_requestframer::unknownFunctionNeedsSilence() {
     RequestFramer framer;
-    const QByteArray odd = frame("00 2B 0E 01 00");
+    const QByteArray odd = crcFrame("00 2B 0E 01 00");
     QCOMPARE(framer.feed(odd), QList<QByteArray>{});
     QCOMPARE(framer.silence(), QList<QByteArray>{odd});
 }
@@ -49,7 +44,7 @@ void tst_requestframer::unknownFunctionNeedsSilence() {
 // function code.
 void tst_requestframer::addressAndCrcAloneIsNoFrame() {
     RequestFramer framer;
-    const QByteArray three = frame("01");
+    const QByteArray three = crcFrame("01");
     QCOMPARE(three.size(), 3);
     QCOMPARE(framer.feed(three), QList<QByteArray>{});
     QCOMPARE(framer.silence(), QList<QByteArray>{});
@@ -61,7 +56,7 @@ void tst_requestframer::memoryBoundedUnderJunk() {
     for (int i = 0; i < 1000; ++i)
         framer.feed(QByteArray(100, char(0x00)));
     QVERIFY(framer.takeDiscarded().size() <= RequestFramer::kMaxBuffered);
-    const QByteArray read = frame("00 03 00 28 00 08");
+    const QByteArray read = crcFrame("00 03 00 28 00 08");
     framer.silence();
     QCOMPARE(framer.feed(read), QList<QByteArray>{read});
 }

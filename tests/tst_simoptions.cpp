@@ -1,5 +1,6 @@
 #include "protocol/codec.h"
 #include "sim/simoptions.h"
+#include "support/frames.h"
 #include "support/simprocess.h"
 
 #include <QDeadlineTimer>
@@ -13,10 +14,6 @@
 namespace {
 
 constexpr int kReplyWaitMs = 5000;
-
-QByteArray frame(const char* hexText) {
-    return Module1::BuildFrame(QString::fromLatin1(hexText)).value();
-}
 
 QStringList withProgram(QStringList arguments) {
     arguments.prepend(QStringLiteral("qx40sim"));
@@ -211,10 +208,10 @@ void tst_simoptions::optionsReachTheLine_data() {
     QTest::addColumn<QByteArray>("received");
 
     // Station address (1) and baud setting (5) do not drift, so their replies are known.
-    const QByteArray readAddress = frame("00 03 00 01 00 01");
-    const QByteArray readBaud = frame("00 03 00 03 00 01");
-    const QByteArray addressReply = frame("00 03 02 00 01");
-    const QByteArray baudReply = frame("00 03 02 00 05");
+    const QByteArray readAddress = crcFrame("00 03 00 01 00 01");
+    const QByteArray readBaud = crcFrame("00 03 00 03 00 01");
+    const QByteArray addressReply = crcFrame("00 03 02 00 01");
+    const QByteArray baudReply = crcFrame("00 03 02 00 05");
     QTest::newRow("prefix") << QStringList{"--prefix", "00 FF"} << QByteArrayList{readAddress}
                             << QByteArray::fromHex("00FF") + addressReply;
     QTest::newRow("the first reply dropped")
@@ -225,15 +222,15 @@ void tst_simoptions::optionsReachTheLine_data() {
         << addressReply + addressReply + baudReply;
     QTest::newRow("the first request answered with exception 0B")
         << QStringList{"--exception-at", "1", "--exception-code", "0B"}
-        << QByteArrayList{readAddress, readBaud} << frame("00 83 0B") + baudReply;
+        << QByteArrayList{readAddress, readBaud} << crcFrame("00 83 0B") + baudReply;
     QTest::newRow("foreign frame") << QStringList{"--foreign-every", "100"} << QByteArrayList{}
-                                   << frame("05 03 04 01 F4 00 00");
+                                   << crcFrame("05 03 04 01 F4 00 00");
     QTest::newRow("fault span from the start")
-        << QStringList{"--fault-for", "1:0:1000"} << QByteArrayList{frame("00 03 00 28 00 01")}
-        << frame("00 03 02 F8 00");
+        << QStringList{"--fault-for", "1:0:1000"} << QByteArrayList{crcFrame("00 03 00 28 00 01")}
+        << crcFrame("00 03 02 F8 00");
     QTest::newRow("step at the start")
-        << QStringList{"--step", "1:0:100"} << QByteArrayList{frame("00 03 00 28 00 01")}
-        << frame("00 03 02 04 D3");
+        << QStringList{"--step", "1:0:100"} << QByteArrayList{crcFrame("00 03 00 28 00 01")}
+        << crcFrame("00 03 02 04 D3");
 }
 
 void tst_simoptions::optionsReachTheLine() {

@@ -4,6 +4,7 @@
 #include "profiles/profilejson.h"
 #include "protocol/codec.h"
 #include "support/frames.h"
+#include "support/profiles.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,18 +60,6 @@ QByteArray jsonWithElement(const QString& key, int index, const QJsonValue& valu
     QJsonArray array = exampleObject().value(key).toArray();
     array.replace(index, value);
     return jsonWith(key, array);
-}
-
-// A module that holds the example profile, read whole.
-ModuleReading readingOf(const ModuleProfile& profile) {
-    ModuleReading reading;
-    reading.stationAddress = profile.stationAddress;
-    reading.baud = profile.baud;
-    for (int i = 0; i < kChannelCount; ++i) {
-        reading.typeCodes[i] = profile.typeCodes[i];
-        reading.offsetTenths[i] = profile.offsetTenths[i];
-    }
-    return reading;
 }
 
 // Another module: address 7 at 19200, CH3 type K and CH1 offset 0.

@@ -1,5 +1,6 @@
 #include "profiles/profileapplier.h"
 #include "serial/ccomm.h"
+#include "support/profiles.h"
 #include "support/scriptedmodule.h"
 #include "support/virtualtime.h"
 

@@ -1,6 +1,7 @@
 #include "profiles/commissioningrecord.h"
 #include "profiles/profilejson.h"
 #include "profiles/toolversion.h"
+#include "support/profiles.h"
 #include "support/region.h"
 #include "support/scriptedmodule.h"
 #include "support/windowfixture.h"
@@ -416,13 +417,7 @@ void tst_profilepanel::recordDocument() {
     record.takenAt = QDateTime(QDate(2026, 12, 31), QTime(10, 15), Qt::OffsetFromUTC, 8 * 3600);
     record.port = QStringLiteral("COM3");
     record.portBaud = 9600;
-    const ModuleProfile profile = cabinetProfile();
-    record.configuration.stationAddress = profile.stationAddress;
-    record.configuration.baud = profile.baud;
-    for (int i = 0; i < kChannelCount; ++i) {
-        record.configuration.typeCodes[i] = profile.typeCodes[i];
-        record.configuration.offsetTenths[i] = profile.offsetTenths[i];
-    }
+    record.configuration = readingOf(cabinetProfile());
     record.channelTenths = {235, -12, qint16(-2048), 0, 1000, 250, 251, 239};
     record.moduleTenths = 312;
     record.note = QStringLiteral("三号柜, 第二台");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "profiles/moduleprofile.h"
 #include "protocol/codec.h"
 #include "sim/modulemodel.h"
 #include "support/scriptedserial.h"
@@ -46,14 +45,3 @@ struct ScriptedModule {
     // Every request as hex command text, in the order sent.
     QStringList heard;
 };
-
-// The profile the tests apply to the scripted module: types K K J K N K K K, offsets 1.5 0 -0.3
-// 0 0 0 0 12.7, address 7 at 19200.
-inline ModuleProfile cabinetProfile() {
-    ModuleProfile profile;
-    profile.stationAddress = 7;
-    profile.baud = 19200;
-    profile.typeCodes = {0, 0, 1, 0, 7, 0, 0, 0};
-    profile.offsetTenths = {15, 0, -3, 0, 0, 0, 0, 127};
-    return profile;
-}

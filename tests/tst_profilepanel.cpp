@@ -100,6 +100,8 @@ private slots:
     void recordFiles_data();
     void recordFiles();
     void recordDocument();
+    void noteStaysWithItsReading_data();
+    void noteStaysWithItsReading();
     void confirmationDialog();
 };
 
@@ -408,6 +410,58 @@ void tst_profilepanel::recordFiles() {
                                 QStringLiteral("<td>23.5</td>"), QStringLiteral("<td>26.5</td>"),
                                 QStringLiteral("柜 3 &lt;东&gt;"), toolNameAndVersion()})
         QVERIFY2(html.contains(text), qPrintable(text));
+}
+
+void tst_profilepanel::noteStaysWithItsReading_data() {
+    QTest::addColumn<QString>("typedAt");
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<QString>("offered");
+    for (const char* typedAt : {"cmdSaveConfig", "cmdReport"}) {
+        const QString at = QLatin1String(typedAt);
+        QTest::addRow("%s, then nothing", typedAt) << at << ""
+                                                   << "柜 3";
+        QTest::addRow("%s, then 读取配置", typedAt) << at << "read"
+                                                    << "";
+        QTest::addRow("%s, then the port reopened", typedAt) << at << "reopen"
+                                                             << "";
+        QTest::addRow("%s, then an apply", typedAt) << at << "apply"
+                                                    << "";
+    }
+}
+
+// A note typed for one module is offered again only while its reading is current: a plain OK
+// on the next module must not file the last module's note.
+void tst_profilepanel::noteStaysWithItsReading() {
+    QFETCH(QString, typedAt);
+    QFETCH(QString, between);
+    QFETCH(QString, offered);
+    ModuleWindow w;
+    w.dialogs.savePath = w.dir.filePath("saved.qx40.json");
+    w.dialogs.recordPath = w.dir.filePath("record.html");
+    w.dialogs.noteAnswer = QStringLiteral("柜 3");
+    w.click(typedAt.toLatin1().constData());
+    QVERIFY(w.runUntil([&] { return w.messenger.shown.size() == 1; }));
+    QCOMPARE(w.dialogs.notesOffered, QStringList{QString()});
+
+    if (between == QLatin1String("read")) {
+        w.click("cmdReadConfig");
+        QVERIFY(w.runUntilReleased());
+    } else if (between == QLatin1String("reopen")) {
+        w.click("cmdClosePort");
+        w.openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
+    } else if (between == QLatin1String("apply")) {
+        w.dialogs.openPath = w.writeProfile(cabinetProfile());
+        w.click("cmdApplyConfig");
+        QVERIFY(w.runUntil([&] { return !w.dialogs.results.isEmpty(); }));
+    }
+    w.dialogs.noteAnswer.reset();
+    for (const char* button : {"cmdReport", "cmdSaveConfig"}) {
+        const qsizetype before = w.dialogs.notesOffered.size();
+        w.click(button);
+        QVERIFY(w.runUntil([&] { return w.dialogs.notesOffered.size() > before; }));
+        QCOMPARE(w.dialogs.notesOffered.last(), offered);
+        QVERIFY(w.runUntilReleased());
+    }
 }
 
 // The record on its A4 page: every field in the document's text, on one page.

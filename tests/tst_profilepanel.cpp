@@ -14,10 +14,12 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -103,6 +105,8 @@ private slots:
     void noteStaysWithItsReading_data();
     void noteStaysWithItsReading();
     void confirmationDialog();
+    void noteDialogKeys_data();
+    void noteDialogKeys();
 };
 
 // The frame in the window's free area, at its top right: nothing overlaps it.
@@ -558,6 +562,54 @@ void tst_profilepanel::confirmationDialog() {
 
     QTimer::singleShot(0, this, [] { QApplication::activeModalWidget()->close(); });
     QVERIFY(!dialogs.confirmApply(confirmation));
+}
+
+void tst_profilepanel::noteDialogKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return)
+                                 << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+    QTest::newRow("Ctrl+Enter (keypad)")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier)
+        << true;
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false;
+}
+
+// The note is several lines: Return starts a new one, Ctrl+Return (or the keypad's Enter) takes
+// the note, and the label says so.
+void tst_profilepanel::noteDialogKeys() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, accepted);
+    QtProfileDialogs dialogs;
+    QString label;
+    bool focused = false;
+    bool stillOpen = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        // Whatever fails below, the dialog does not stay open.
+        const auto close = qScopeGuard([dialog] { dialog->close(); });
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        label = dialog->findChild<QLabel*>()->text();
+        auto* text = dialog->findChild<QPlainTextEdit*>();
+        QVERIFY(text);
+        focused = text->hasFocus();
+        QTest::keyClicks(text, QStringLiteral("cabinet 2"));
+        QTest::keyClick(text, Qt::Key(key), modifiers);
+        stillOpen = dialog->isVisible();
+        if (stillOpen) {
+            QTest::keyClicks(text, QStringLiteral("left"));
+            QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+        }
+    });
+    const std::optional<QString> note = dialogs.note(QStringLiteral("报告备注"), QString());
+    QCOMPARE(label, QStringLiteral("备注 (Ctrl+Enter 确定):"));
+    QVERIFY(focused);
+    QCOMPARE(stillOpen, !accepted);
+    QVERIFY(note);
+    QCOMPARE(*note, accepted ? QStringLiteral("cabinet 2") : QStringLiteral("cabinet 2\nleft"));
 }
 
 QTEST_MAIN(tst_profilepanel)

@@ -5,6 +5,7 @@
 #include "ui/layout.h"
 #include "ui/messenger.h"
 #include "ui/profiledialogs.h"
+#include "ui/qttranslation.h"
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
         return *answered;
     QApplication app(argc, argv);
     installFontSubstitutes();
+    installQtChineseTranslation(app);
     QtPlatform platform;
     DialogMessenger messenger;
     SystemFileDialog fileDialog;

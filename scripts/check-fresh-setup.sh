@@ -21,8 +21,23 @@ mirror="${mirror:-http://deb.debian.org/debian}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/qx40-fresh-setup.XXXXXX")"
 target="$work/debian"
 mounted=()
+step_group=""
+# Runs a long step (the download, the build) in a process group of its own, so that an
+# interruption of this script ends the whole step, not just its first process, before cleaning up.
+run_step() {
+    setsid "$@" &
+    step_group=$!
+    local status=0
+    wait "$step_group" || status=$?
+    step_group=""
+    return "$status"
+}
 cleanup() {
     local status=$?
+    if [[ -n "$step_group" ]]; then
+        kill -TERM -- "-$step_group" 2>/dev/null || true
+        wait "$step_group" 2>/dev/null || true
+    fi
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
     done
@@ -40,7 +55,7 @@ trap 'exit 143' TERM
 
 start=$SECONDS
 echo "== debootstrap bookworm from $mirror"
-debootstrap --variant=minbase bookworm "$target" "$mirror" >"$work/debootstrap.log" 2>&1 || {
+run_step debootstrap --variant=minbase bookworm "$target" "$mirror" >"$work/debootstrap.log" 2>&1 || {
     tail -n 30 "$work/debootstrap.log" >&2
     exit 1
 }
@@ -55,7 +70,7 @@ echo "== clean clone of $(git -C "$root" rev-parse --short HEAD)"
 git clone --quiet --no-hardlinks "$root" "$target/src"
 
 echo "== scripts/setup.sh in the chroot"
-chroot "$target" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+run_step chroot "$target" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     ${CMAKE_BUILD_PARALLEL_LEVEL:+CMAKE_BUILD_PARALLEL_LEVEL="$CMAKE_BUILD_PARALLEL_LEVEL"} \
     bash -c 'cd /src && scripts/setup.sh --target qx40tool --target qx40ctl --target qx40sim build \
         >/tmp/setup.log 2>&1 || { tail -n 40 /tmp/setup.log >&2; exit 1; }

@@ -5,7 +5,6 @@
 #include "ui/layout.h"
 #include "ui/messenger.h"
 #include "ui/profiledialogs.h"
-#include "ui/qttranslation.h"
 
 #include <QApplication>
 
@@ -14,7 +13,6 @@ int main(int argc, char** argv) {
         return *answered;
     QApplication app(argc, argv);
     installFontSubstitutes();
-    installQtChineseTranslation(app);
     QtPlatform platform;
     DialogMessenger messenger;
     SystemFileDialog fileDialog;

@@ -5,9 +5,12 @@
 #include <QTranslator>
 
 bool installQtChineseTranslation(QCoreApplication& application) {
+    const QString catalogue = QStringLiteral("qtbase_zh_CN");
+    if (application.findChild<QTranslator*>(catalogue, Qt::FindDirectChildrenOnly))
+        return true;
     auto* translator = new QTranslator(&application);
-    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+    translator->setObjectName(catalogue);
+    if (!translator->load(catalogue, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
         !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return false;

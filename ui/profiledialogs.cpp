@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -107,10 +108,15 @@ std::optional<QString> QtProfileDialogs::note(const QString& title, const QStrin
     dialog.setWindowTitle(title);
     dialog.setFont(songFont(10.5));
     dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
-    dialog.setLabelText(QStringLiteral("备注:"));
+    // Return is a new line in the note; Ctrl+Return accepts, as in other Qt programs.
+    dialog.setLabelText(QStringLiteral("备注 (Ctrl+Enter 确定):"));
     dialog.setTextValue(note);
     dialog.setOkButtonText(QStringLiteral("确定"));
     dialog.setCancelButtonText(QStringLiteral("取消"));
+    for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto* accept = new QShortcut(QKeySequence(keys), &dialog);
+        QObject::connect(accept, &QShortcut::activated, &dialog, &QDialog::accept);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

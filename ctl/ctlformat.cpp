@@ -243,15 +243,31 @@ QString rawJson(const QByteArray& request, const QByteArray& reply) {
 QString diffJson(const QVector<FieldDiff>& diff) {
     QStringList items;
     for (const FieldDiff& entry : diff) {
-        if (!entry.differs())
-            continue;
+        const QString comparison = !entry.compared   ? QStringLiteral("not_compared")
+                                   : entry.differs() ? QStringLiteral("differs")
+                                                     : QStringLiteral("same");
         items.append(JsonObject()
                          .add(QStringLiteral("field"), jsonString(fieldKey(entry.field)))
                          .add(QStringLiteral("module"), fieldJson(entry.field, entry.moduleValue))
                          .add(QStringLiteral("profile"), fieldJson(entry.field, entry.profileValue))
+                         .add(QStringLiteral("comparison"), jsonString(comparison))
                          .text());
     }
-    return JsonObject().add(QStringLiteral("differences"), jsonArray(items)).text();
+    return JsonObject().add(QStringLiteral("fields"), jsonArray(items)).text();
+}
+
+QStringList diffText(const QVector<FieldDiff>& diff) {
+    QStringList lines = diffLines(diff);
+    if (lines.isEmpty())
+        lines.append(QStringLiteral("模块与配置相同"));
+    QStringList left;
+    for (const FieldDiff& entry : diff) {
+        if (!entry.compared)
+            left.append(fieldLabel(entry.field));
+    }
+    if (!left.isEmpty())
+        lines.append(QStringLiteral("未比较: ") + left.join(QStringLiteral(", ")));
+    return lines;
 }
 
 QString planJson(const QVector<PlannedWrite>& plan) {
@@ -290,6 +306,8 @@ QString outcomeKey(FieldOutcome outcome) {
         return QStringLiteral("unverified");
     case FieldOutcome::Failed:
         return QStringLiteral("failed");
+    case FieldOutcome::Unconfirmed:
+        return QStringLiteral("unconfirmed");
     case FieldOutcome::NotWritten:
         return QStringLiteral("not_written");
     }
@@ -298,7 +316,8 @@ QString outcomeKey(FieldOutcome outcome) {
 
 bool applyVerified(const QVector<FieldResult>& results) {
     for (const FieldResult& result : results) {
-        if (result.outcome == FieldOutcome::Failed || result.outcome == FieldOutcome::Unverified)
+        if (result.outcome == FieldOutcome::Failed || result.outcome == FieldOutcome::Unconfirmed ||
+            result.outcome == FieldOutcome::Unverified)
             return false;
     }
     return true;

@@ -50,9 +50,11 @@ QString searchText(std::optional<int> port, const QString& device, int rate);
 
 QString rawJson(const QByteArray& request, const QByteArray& reply);
 
-// Where the module differs from a profile: JSON lists every differing field; the text is the
-// window's diff lines.
+// Where the module differs from a profile: JSON lists every field with its values and
+// "comparison" ("same", "differs", "not_compared"); the text is the window's diff lines, or a
+// line saying the module holds the profile, then the fields left out of the comparison.
 QString diffJson(const QVector<FieldDiff>& diff);
+QStringList diffText(const QVector<FieldDiff>& diff);
 
 // The writes an apply would send.
 QString planJson(const QVector<PlannedWrite>& plan);
@@ -61,7 +63,8 @@ QStringList planText(const QVector<PlannedWrite>& plan);
 // Every field of an apply with its verdict.
 QString applyJson(const QVector<FieldResult>& results, bool verified);
 QStringList applyText(const QVector<FieldResult>& results, const QString& decimalSeparator);
-// The verdict's key in JSON: "same", "written_verified", "unverified", "failed", "not_written".
+// The verdict's key in JSON: "same", "written_verified", "unverified", "failed",
+// "unconfirmed", "not_written".
 QString outcomeKey(FieldOutcome outcome);
 // True when every field holds the profile's value, or was left out on purpose.
 bool applyVerified(const QVector<FieldResult>& results);

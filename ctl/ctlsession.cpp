@@ -87,6 +87,14 @@ bool CtlSession::reopen(int rate) {
     return open(rate);
 }
 
+std::unique_ptr<Timer> CtlSession::createTimer() {
+    return m_platform->createTimer();
+}
+
+const TickCounter& CtlSession::ticks() const {
+    return m_platform->ticks();
+}
+
 int CtlSession::rate() const {
     return m_comm->Baudrate();
 }

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -139,9 +140,12 @@ private slots:
     void profileMakesASecondModuleIdentical();
     void rawPrintsTheReplyInHex();
     void watchPrintsRoundsAndRecords();
+    void watchRecordsOnlyWhatWasMissed();
     void portsAndSearchThroughTheWindowsSettings();
     void stopEndsWithThePortClosed_data();
     void stopEndsWithThePortClosed();
+    void stopMidWriteSaysHowFarItCame_data();
+    void stopMidWriteSaysHowFarItCame();
     void toolAnswersWithoutADisplay();
 };
 
@@ -285,6 +289,14 @@ void tst_e2e_ctl::exitCodes_data() {
     QTest::newRow("apply stops at the write whose reply is lost")
         << QStringList{"--drop-at", "5"} << QStringList{"profile", "apply", "PROFILE"} << 3
         << "no reply to 00 10 02 58 00 08";
+    // Written but not verified, which a script must tell from never answered.
+    QTest::newRow("write answered, its read-back's reply lost")
+        << QStringList{"--drop-at", "2"}
+        << QStringList{"write", "offset", "1", "1.5", "--timeout", "700"} << 4
+        << "00 03 01 F4 00 08";
+    QTest::newRow("write answered, its read-back refused")
+        << QStringList{"--exception-at", "2"} << QStringList{"write", "type", "1", "J"} << 4
+        << "00 03 02 58 00 08";
     QTest::newRow("module differs from the profile")
         << QStringList{} << QStringList{"profile", "diff", "PROFILE"} << 4 << "";
     QTest::newRow("baud the serial layer cannot verify")
@@ -360,9 +372,15 @@ void tst_e2e_ctl::profileMakesASecondModuleIdentical() {
     const QString log = dir.filePath(QStringLiteral("second.log"));
     Module second(kSteady + QStringList{"--log", log});
     QVERIFY(second.start());
-    run = second.run({"profile", "diff", path, "--json"});
+    // Every field, the address and the baud compared only when asked for.
+    run = second.run({"profile", "diff", path, "--with-address", "--json"});
     QCOMPARE(run.exitCode, 4);
-    QCOMPARE(jsonOf(run.out)["differences"].toArray().size(), 2 + 6 + 4);
+    QMap<QString, QStringList> comparisons;
+    for (const QJsonValue field : jsonOf(run.out)["fields"].toArray())
+        comparisons[field["comparison"].toString()].append(field["field"].toString());
+    QCOMPARE(comparisons.value("differs").size(), 1 + 6 + 4);
+    QCOMPARE(comparisons.value("same").size(), 2 + 4);
+    QCOMPARE(comparisons.value("not_compared"), QStringList{"baud"});
 
     // A dry run lists the writes and sends none.
     run = second.run(
@@ -379,6 +397,17 @@ void tst_e2e_ctl::profileMakesASecondModuleIdentical() {
                  qPrintable(line));
     }
 
+    // The cabinet loop: a default apply leaves the module's own address and rate, and the diff
+    // after it compares what it wrote.
+    run = second.run({"profile", "apply", path});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    run = second.run({"profile", "diff", path});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    QCOMPARE(run.out, QStringLiteral("模块与配置相同\n未比较: 站地址, 波特率\n"));
+    run = second.run({"profile", "diff", path, "--with-address"});
+    QVERIFY2(run.exitCode == 4, qPrintable(described(run)));
+    QCOMPARE(run.out, QStringLiteral("站地址: 1 → 12\n未比较: 波特率\n"));
+
     run = second.run({"profile", "apply", path, "--with-address", "--with-baud", "--json"});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
     const QJsonObject report = jsonOf(run.out);
@@ -391,9 +420,9 @@ void tst_e2e_ctl::profileMakesASecondModuleIdentical() {
                  qPrintable(field["field"].toString() + u' ' + outcome));
         QCOMPARE(field["after"], field["profile"]);
     }
-    run = second.run({"--rate", "19200", "profile", "diff", path});
+    run = second.run({"--rate", "19200", "profile", "diff", path, "--with-address", "--with-baud"});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
-    QCOMPARE(run.out, QStringLiteral("the module holds the profile\n"));
+    QCOMPARE(run.out, QStringLiteral("模块与配置相同\n"));
 
     // Both modules read the same, setting for setting.
     QJsonObject settings[2];
@@ -464,6 +493,40 @@ void tst_e2e_ctl::watchPrintsRoundsAndRecords() {
         QCOMPARE(row.section(u',', 1), values.join(u','));
 }
 
+// A line that loses every third reply: each round sends what the window's poll sends, the
+// channels' read and the module's, and its row records only the read that went unanswered.
+void tst_e2e_ctl::watchRecordsOnlyWhatWasMissed() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sim.log"));
+    Module module(kSteady + QStringList{"--drop-every", "3", "--log", log});
+    QVERIFY(module.start());
+    const QString csv = dir.filePath(QStringLiteral("trend.csv"));
+    const Finished run = module.run(
+        {"read", "temps", "--watch", "0.2", "--count", "3", "--timeout", "500", "--csv", csv});
+    QVERIFY2(run.exitCode == 3, qPrintable(described(run)));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList rows =
+        QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(1).section(u',', -1), QString());
+    // Request 3, the second round's channels: its module read still went out and was answered.
+    QCOMPARE(rows.at(2).section(u',', 1, 8), QStringLiteral(",,,,,,,"));
+    QVERIFY2(!rows.at(2).section(u',', 9, 9).isEmpty(), qPrintable(rows.at(2)));
+    QCOMPARE(rows.at(2).section(u',', -1), QStringLiteral("通道温度无应答"));
+    // Request 6, the third round's module read.
+    QCOMPARE(rows.at(3).section(u',', -1), QStringLiteral("模块温度无应答"));
+    QFile frames(log);
+    QVERIFY(frames.open(QIODevice::ReadOnly));
+    QStringList heard;
+    for (const QString& line : QString::fromUtf8(frames.readAll()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("RX ")))
+            heard.append(line.mid(3, 17));
+    }
+    const QStringList round = {"00 03 00 28 00 08", "00 03 00 05 00 01"};
+    QCOMPARE(heard, round + round + round);
+}
+
 // The port numbers and pins of the window's settings file: the same file, the same numbers.
 void tst_e2e_ctl::portsAndSearchThroughTheWindowsSettings() {
     Module module(kSteady + QStringList{"--baud", "19200"});
@@ -531,6 +594,57 @@ void tst_e2e_ctl::stopEndsWithThePortClosed() {
     QVERIFY(lockFileOf(device).isEmpty());
     const Finished again = module.run({"read", "temps"});
     QVERIFY2(again.exitCode == 0, qPrintable(described(again)));
+}
+
+void tst_e2e_ctl::stopMidWriteSaysHowFarItCame_data() {
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QStringList>("out");
+    // The write's reply goes missing; the signal comes while it is awaited.
+    QTest::newRow("write offsets")
+        << QStringList{"--drop-at", "1"}
+        << QStringList{"write", "offsets", "1,2,3,4,5,6,7,8", "--timeout", "30000"}
+        << "qx40ctl: 已中断: CH1~CH8 偏移值: 未确认\n"
+        << QStringList{};
+    QStringList fields = {"站地址: 1  相同", "波特率: 9600  相同", "CH1 传感器类型: K → J  未确认"};
+    for (int ch = 2; ch <= kChannelCount; ++ch)
+        fields.append(QStringLiteral("CH%1 传感器类型: K  相同").arg(ch));
+    for (int ch = 1; ch <= kChannelCount; ++ch)
+        fields.append(QStringLiteral("CH%1 偏移值: 0 → 1  未写入").arg(ch));
+    // Requests 1 to 4 read the module; 5 writes the types.
+    QTest::newRow("profile apply")
+        << QStringList{"--drop-at", "5"}
+        << QStringList{"profile", "apply", "PROFILE", "--timeout", "30000"} << QString() << fields;
+}
+
+// Stopped while the module may already hold some fields, it says what it knows before it ends
+// by the signal.
+void tst_e2e_ctl::stopMidWriteSaysHowFarItCame() {
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, err);
+    QFETCH(QStringList, out);
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sim.log"));
+    Module module(kSteady + simulator + QStringList{"--log", log});
+    QVERIFY(module.start());
+    ModuleProfile profile;
+    profile.typeCodes[0] = 1;
+    profile.offsetTenths.fill(10);
+    arguments.replaceInStrings(QStringLiteral("PROFILE"), writeProfile(dir, profile));
+    QProcess process;
+    startCtl(process, module.device() + arguments);
+    const auto heardAWrite = [&log] {
+        QFile frames(log);
+        return frames.open(QIODevice::ReadOnly) && frames.readAll().contains("RX 00 10");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heardAWrite(), kRunWaitMs);
+    ::kill(pid_t(process.processId()), SIGINT);
+    const Finished run = finishedOf(process);
+    QVERIFY2(run.signal == SIGINT, qPrintable(described(run)));
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out.split(u'\n', Qt::SkipEmptyParts), out);
 }
 
 void tst_e2e_ctl::toolAnswersWithoutADisplay() {

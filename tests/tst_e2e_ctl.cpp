@@ -146,7 +146,8 @@ private slots:
     void stopEndsWithThePortClosed();
     void stopMidWriteSaysHowFarItCame_data();
     void stopMidWriteSaysHowFarItCame();
-    void toolAnswersWithoutADisplay();
+    void commandLinesAgree_data();
+    void commandLinesAgree();
 };
 
 void tst_e2e_ctl::readsTheSimulatorsRegisters() {
@@ -647,26 +648,58 @@ void tst_e2e_ctl::stopMidWriteSaysHowFarItCame() {
     QCOMPARE(run.out.split(u'\n', Qt::SkipEmptyParts), out);
 }
 
-void tst_e2e_ctl::toolAnswersWithoutADisplay() {
-    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        // The X11 platform, which aborts without a display, were a window system started.
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral(QX40TOOL_PATH), {option});
-        const Finished run = finishedOf(tool);
-        QVERIFY2(run.exitCode == 0 && run.signal == 0, qPrintable(described(run)));
-        QVERIFY2(
-            run.out.startsWith(option == QLatin1String("--help")
-                                   ? QStringLiteral("Usage: ")
-                                   : QStringLiteral("qx40tool ") + QLatin1String(QX40_VERSION)),
-            qPrintable(run.out));
+void tst_e2e_ctl::commandLinesAgree_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    const QString version = QLatin1String(" ") + QLatin1String(QX40_VERSION) + u'\n';
+    const QList<std::pair<QString, QString>> programs = {
+        {QStringLiteral(QX40TOOL_PATH), QStringLiteral("qx40tool")},
+        {QStringLiteral(QX40CTL_PATH), QStringLiteral("qx40ctl")},
+        {QStringLiteral(QX40SIM_PATH), QStringLiteral("qx40sim")}};
+    for (const auto& [path, name] : programs) {
+        const auto row = [&name](const char* what) -> QTestData& {
+            return QTest::addRow("%s %s", qPrintable(name), what);
+        };
+        row("--version") << path << QStringList{"--version"} << 0 << name + version;
+        row("--help") << path << QStringList{"--help"} << 0 << QString();
+        row("-h") << path << QStringList{"-h"} << 0 << QString();
+        // Usage errors end every program with the same code, before anything else happens.
+        row("unknown option") << path << QStringList{"--no-such-option"} << 1 << QString();
+        row("--help-all") << path << QStringList{"--help-all"} << 1 << QString();
+        if (name != QLatin1String("qx40ctl"))
+            row("-v") << path << QStringList{"-v"} << 1 << QString();
     }
-    const Finished run = runCtl({"--version"});
-    QCOMPARE(run.out, QStringLiteral("qx40ctl ") + QLatin1String(QX40_VERSION) + u'\n');
+    QTest::newRow("qx40tool argument")
+        << QString(QX40TOOL_PATH) << QStringList{"COM1"} << 1 << QString();
+}
+
+// The three programs take --help and --version alike, and a usage error ends each with code 1
+// and a word on stderr; the window's program answers all of it without a display.
+void tst_e2e_ctl::commandLinesAgree() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // The X11 platform, which aborts without a display, were a window system started.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    const Finished run = finishedOf(process);
+    QVERIFY2(run.exitCode == exitCode && run.signal == 0, qPrintable(described(run)));
+    if (exitCode != 0) {
+        QVERIFY2(run.out.isEmpty() && !run.err.isEmpty(), qPrintable(described(run)));
+        QVERIFY2(run.err.contains(QStringLiteral("--help")), qPrintable(run.err));
+    } else if (!out.isEmpty()) {
+        QCOMPARE(run.out, out);
+    } else {
+        QVERIFY2(run.out.contains(QStringLiteral("--version")), qPrintable(run.out));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_ctl)

@@ -254,7 +254,7 @@ void tst_simoptions::positionalArgumentEndsTheSimulator() {
     QVERIFY(sim.process().state() == QProcess::NotRunning ||
             sim.process().waitForFinished(kReplyWaitMs));
     QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
-    QCOMPARE(sim.process().exitCode(), 2);
+    QCOMPARE(sim.process().exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_simoptions)

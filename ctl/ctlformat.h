@@ -30,7 +30,9 @@ void takeReadReply(ReadValues& values, ReadPart part, const QByteArray& reply);
 QString readRequest(ReadPart part);
 int readCode(ReadPart part);
 
-// One object of the parts in `parts`, in their order, after "time" when `withTime` is set.
+// One object of the parts in `parts`, in their order, after "time" when `withTime` is set. A
+// temperature part is followed by its "_fault" key ("temps_fault": eight booleans, "module_fault":
+// one), true where the value is null for a sensor fault: JSON carries no word of the window's.
 QString readJson(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime);
 // One line per part, "temps: 23.5 24.1 错误 …", after a "time:" line when `withTime` is set.
 QStringList readText(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime,

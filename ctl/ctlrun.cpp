@@ -114,7 +114,7 @@ int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint
         const QByteArray frame = Module1::BuildFrame(request).value_or(QByteArray());
         const int waited = m_invocation.line.timeoutMs.value_or(
             ReplyCycle::replyDeadlineMs(frame, m_session.rate(), ReplyCycle::kReplyDelayMs));
-        complain(QStringLiteral("no reply to %1 within %2 ms on %3 at %4 bit/s")
+        complain(QStringLiteral("%1: %2 ms 内无应答 (%3, %4 bit/s)")
                      .arg(request)
                      .arg(waited)
                      .arg(m_session.lineName())
@@ -122,7 +122,7 @@ int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint
         break;
     }
     case RequestOutcome::Exception:
-        complain(QStringLiteral("exception reply to %1: %2")
+        complain(QStringLiteral("%1: 异常应答 %2")
                      .arg(request, ReplyMatch::exceptionText(exceptionCode)));
         break;
     case RequestOutcome::Answered:
@@ -145,7 +145,7 @@ int Runner::ports() {
     if (!denied.isEmpty())
         complain(noPermissionLine(denied));
     if (entries.isEmpty())
-        complain(QStringLiteral("no serial port can be opened"));
+        complain(QStringLiteral("没有可以打开的串口"));
     print(portsJson(entries), portsText(entries));
     return kDone;
 }
@@ -156,7 +156,7 @@ int Runner::search() {
     if (m_session.stopped())
         return kDone;
     if (!found) {
-        complain(QStringLiteral("no module answered"));
+        complain(QStringLiteral("没有模块应答"));
         return kNoReply;
     }
     print(searchJson(found->port, found->device, found->rate),
@@ -282,8 +282,7 @@ int Runner::write() {
         return notAnswered(written, write.request);
     if (write.newRate) {
         if (!Rates::libraryCode(*write.newRate)) {
-            complain(QStringLiteral("the module answers at %1 bit/s from now on, which a serial "
-                                    "port cannot be set to: not verified")
+            complain(QStringLiteral("模块此后以 %1 bit/s 应答, 串口不支持此速率: 未校验")
                          .arg(*write.newRate));
             return kVerifyFailed;
         }
@@ -310,9 +309,8 @@ int Runner::write() {
         const std::optional<int> held = fieldValue(values.configuration, field);
         if (held == wanted)
             continue;
-        complain(QStringLiteral("read-back shows %1 = %2, not %3")
-                     .arg(fieldKey(field),
-                          held ? fieldValueText(field, *held) : QStringLiteral("nothing"),
+        complain(QStringLiteral("回读为 %1 = %2, 而非 %3")
+                     .arg(fieldLabel(field), shownValueText(field, held),
                           fieldValueText(field, wanted)));
         code = kVerifyFailed;
     }
@@ -366,8 +364,8 @@ int Runner::profileSave() {
     if (!profile) {
         QStringList missing;
         for (ProfileField field : fieldsMissingForProfile(read->configuration))
-            missing.append(fieldKey(field));
-        complain(QStringLiteral("the module shows no value a profile can hold for %1")
+            missing.append(fieldLabel(field));
+        complain(QStringLiteral("模块的 %1 没有配置文件能保存的值")
                      .arg(missing.join(QStringLiteral(", "))));
         return kNoReply;
     }
@@ -376,7 +374,7 @@ int Runner::profileSave() {
         return kUsage;
     }
     print(QStringLiteral("{\"saved\": %1}").arg(jsonString(m_invocation.profilePath)),
-          {QStringLiteral("profile saved: %1").arg(m_invocation.profilePath)});
+          {QStringLiteral("配置已保存: %1").arg(m_invocation.profilePath)});
     return kDone;
 }
 
@@ -404,8 +402,8 @@ int Runner::profileApply() {
     if (!profile)
         return kUsage;
     if (m_invocation.applyOptions.includeBaud && !Rates::libraryCode(profile->baud)) {
-        complain(QStringLiteral("%1: baud %2 cannot be set on a serial port, so the module "
-                                "could not be verified at it: leave out --with-baud")
+        complain(QStringLiteral("%1: 串口不支持波特率 %2, 无法以此速率校验模块: 请去掉 "
+                                "--with-baud")
                      .arg(m_invocation.profilePath)
                      .arg(profile->baud));
         return kUsage;
@@ -441,10 +439,9 @@ int Runner::profileApply() {
         return kDone;
     }
     if (dryPlan) {
-        print(planJson(*dryPlan),
-              dryPlan->isEmpty()
-                  ? QStringList{QStringLiteral("nothing to write: the module holds the profile")}
-                  : planText(*dryPlan));
+        print(planJson(*dryPlan), dryPlan->isEmpty()
+                                      ? QStringList{QStringLiteral("模块已与配置相同, 未写入")}
+                                      : planText(*dryPlan));
         return kDone;
     }
     if (report->readFailure)
@@ -491,7 +488,7 @@ Ending run(const QStringList& arguments) {
     const Parsed parsed = parseArguments(arguments, userDecimalSeparator());
     if (!parsed.invocation) {
         err.lines({QStringLiteral("qx40ctl: ") + parsed.error,
-                   QStringLiteral("qx40ctl --help lists the commands and options.")});
+                   QStringLiteral("qx40ctl --help 列出命令和选项。")});
         return {kUsage, 0};
     }
     const Invocation& invocation = *parsed.invocation;
@@ -502,7 +499,7 @@ Ending run(const QStringList& arguments) {
 
     StopSignals stopSignals;
     if (!stopSignals.install()) {
-        err.line(QStringLiteral("qx40ctl: cannot watch for signals"));
+        err.line(QStringLiteral("qx40ctl: 无法监视信号"));
         return {kUsage, 0};
     }
     int exitCode = kDone;

@@ -40,6 +40,14 @@ QString fieldsSubject(const QVector<ProfileField>& fields) {
         .arg(first.mid(prefix.size()));
 }
 
+QString channelTemperaturesSubject() {
+    return QStringLiteral("CH1~CH%1 温度").arg(kChannelCount);
+}
+
+QString moduleTemperatureSubject() {
+    return QStringLiteral("模块温度");
+}
+
 QString failureText(const RequestFailure& failure) {
     QString what;
     switch (failure.kind) {
@@ -141,12 +149,11 @@ bool ProfileApplier::read(ReadScope scope) {
     m_snapshot = ModuleSnapshot();
     QVector<Step> steps = configurationSteps(m_snapshot.configuration);
     if (scope == ReadScope::ConfigurationAndTemperatures) {
-        steps.append({QStringLiteral("CH1~CH%1 温度").arg(kChannelCount),
-                      ChannelTemperatures::kReadAllCode, ChannelTemperatures::readAllRequest(),
-                      [this](const QByteArray& reply) {
+        steps.append({channelTemperaturesSubject(), ChannelTemperatures::kReadAllCode,
+                      ChannelTemperatures::readAllRequest(), [this](const QByteArray& reply) {
                           m_snapshot.channelTenths = channelTenthsOf(reply);
                       }});
-        steps.append({QStringLiteral("模块温度"), ModuleTemperature::kReadCode,
+        steps.append({moduleTemperatureSubject(), ModuleTemperature::kReadCode,
                       ModuleTemperature::readRequest(), [this](const QByteArray& reply) {
                           m_snapshot.moduleTenths = moduleTenthsOf(reply);
                       }});

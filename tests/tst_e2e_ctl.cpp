@@ -160,7 +160,8 @@ void tst_e2e_ctl::readsTheSimulatorsRegisters() {
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     // The keys in the profile file's words, always in this order.
-    const QStringList keys = {"temps", "module", "station_address", "baud", "offsets", "types"};
+    const QStringList keys = {"temps",           "temps_fault", "module",  "module_fault",
+                              "station_address", "baud",        "offsets", "types"};
     qsizetype at = 0;
     for (const QString& key : keys) {
         const qsizetype found = lines.first().indexOf(u'"' + key + u'"');
@@ -172,7 +173,9 @@ void tst_e2e_ctl::readsTheSimulatorsRegisters() {
     for (int ch = 1; ch <= kChannelCount; ++ch) {
         const qint16 reading = qint16(model.reg(ModuleModel::kChannelTemperature + ch - 1));
         const QJsonValue temp = all["temps"].toArray().at(ch - 1);
-        if (reading == kFaultTemperature)
+        const bool fault = reading == kFaultTemperature;
+        QCOMPARE(all["temps_fault"].toArray().at(ch - 1).toBool(), fault);
+        if (fault)
             QVERIFY2(temp.isNull(), qPrintable(QString::number(ch)));
         else
             QCOMPARE(temp.toDouble(), reading / 10.0);
@@ -202,7 +205,7 @@ void tst_e2e_ctl::textInTheUsersSeparator() {
     const QStringList german = {"LC_ALL=de_DE.UTF-8"};
     Finished run = runCtl(module.device() + QStringList{"read", "temps"}, german);
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
-    QCOMPARE(run.out, QStringLiteral("temps: ") + texts.join(QStringLiteral("  ")) + u'\n');
+    QCOMPARE(run.out, QStringLiteral("CH1~CH8 温度: ") + texts.join(QStringLiteral("  ")) + u'\n');
     run = runCtl(module.device() + QStringList{"read", "temps", "--json"}, german);
     QCOMPARE(jsonOf(run.out)["temps"].toArray().at(0).toDouble(),
              model.reg(ModuleModel::kChannelTemperature) / 10.0);
@@ -255,12 +258,12 @@ void tst_e2e_ctl::badValueSendsNothing() {
     Module module(kSteady + QStringList{"--log", log});
     QVERIFY(module.start());
     const QList<QPair<QStringList, QString>> refusals = {
-        {{"write", "offset", "9", "1"}, "channel \"9\""},
-        {{"write", "type", "1", "X"}, "type \"X\""},
-        {{"write", "offset", "1", "abc"}, "offset \"abc\""},
-        {{"write", "address", "65536"}, "address \"65536\""},
-        {{"write", "baud", "12345"}, "rate \"12345\""},
-        {{"--rate", "1234", "read", "temps"}, "rate \"1234\""},
+        {{"write", "offset", "9", "1"}, "通道 \"9\""},
+        {{"write", "type", "1", "X"}, "类型 \"X\""},
+        {{"write", "offset", "1", "abc"}, "偏移值 \"abc\""},
+        {{"write", "address", "65536"}, "站地址 \"65536\""},
+        {{"write", "baud", "12345"}, "波特率 \"12345\""},
+        {{"--rate", "1234", "read", "temps"}, "波特率 \"1234\""},
     };
     for (const auto& [arguments, named] : refusals) {
         const Finished run = module.run(arguments);
@@ -281,15 +284,15 @@ void tst_e2e_ctl::exitCodes_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("no reply") << QStringList{"--drop-every", "1"}
                               << QStringList{"read", "temps", "--timeout", "700"} << 3
-                              << "no reply to 00 03 00 28 00 08 within 700 ms";
+                              << "00 03 00 28 00 08: 700 ms 内无应答";
     QTest::newRow("no reply by the queue's deadline")
         << QStringList{"--drop-every", "1"} << QStringList{"read", "module"} << 3
-        << "no reply to 00 03 00 05 00 01 within 2516 ms";
+        << "00 03 00 05 00 01: 2516 ms 内无应答";
     QTest::newRow("exception reply") << QStringList{"--exception"} << QStringList{"read", "baud"}
-                                     << 3 << "exception reply to 00 03 00 03 00 01: 04";
+                                     << 3 << "00 03 00 03 00 01: 异常应答 04";
     QTest::newRow("apply stops at the write whose reply is lost")
         << QStringList{"--drop-at", "5"} << QStringList{"profile", "apply", "PROFILE"} << 3
-        << "no reply to 00 10 02 58 00 08";
+        << "00 10 02 58 00 08";
     // Written but not verified, which a script must tell from never answered.
     QTest::newRow("write answered, its read-back's reply lost")
         << QStringList{"--drop-at", "2"}
@@ -301,13 +304,12 @@ void tst_e2e_ctl::exitCodes_data() {
     QTest::newRow("module differs from the profile")
         << QStringList{} << QStringList{"profile", "diff", "PROFILE"} << 4 << "";
     QTest::newRow("baud the serial layer cannot verify")
-        << QStringList{} << QStringList{"write", "baud", "56000"} << 4 << "not verified";
+        << QStringList{} << QStringList{"write", "baud", "56000"} << 4 << "未校验";
     QTest::newRow("no module at the rates searched")
-        << QStringList{} << QStringList{"search", "--rates", "19200,38400"} << 3
-        << "no module answered";
+        << QStringList{} << QStringList{"search", "--rates", "19200,38400"} << 3 << "没有模块应答";
     QTest::newRow("device not there")
         << QStringList{} << QStringList{"--device", "/nonexistent/tty", "read", "temps"} << 2
-        << "/nonexistent/tty: no such device";
+        << "设备 /nonexistent/tty 不存在";
     QTest::newRow("profile file missing")
         << QStringList{} << QStringList{"profile", "diff", "/nonexistent/p.qx40.json"} << 1
         << "/nonexistent/p.qx40.json";
@@ -344,7 +346,7 @@ void tst_e2e_ctl::busyPort() {
     QVERIFY(holder.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(lockedElsewhere(device), kRunWaitMs);
     Finished run = module.run({"read", "temps"});
-    QVERIFY2(run.exitCode == 2 && run.err.contains(QStringLiteral("is busy")),
+    QVERIFY2(run.exitCode == 2 && run.err.contains(QStringLiteral("已被其他程序占用")),
              qPrintable(described(run)));
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(kRunWaitMs));
@@ -404,7 +406,7 @@ void tst_e2e_ctl::profileMakesASecondModuleIdentical() {
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
     run = second.run({"profile", "diff", path});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
-    QCOMPARE(run.out, QStringLiteral("模块与配置相同\n未比较: 站地址, 波特率\n"));
+    QCOMPARE(run.out, QStringLiteral("模块已与配置相同\n未比较: 站地址, 波特率\n"));
     run = second.run({"profile", "diff", path, "--with-address"});
     QVERIFY2(run.exitCode == 4, qPrintable(described(run)));
     QCOMPARE(run.out, QStringLiteral("站地址: 1 → 12\n未比较: 波特率\n"));
@@ -423,7 +425,7 @@ void tst_e2e_ctl::profileMakesASecondModuleIdentical() {
     }
     run = second.run({"--rate", "19200", "profile", "diff", path, "--with-address", "--with-baud"});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
-    QCOMPARE(run.out, QStringLiteral("模块与配置相同\n"));
+    QCOMPARE(run.out, QStringLiteral("模块已与配置相同\n"));
 
     // Both modules read the same, setting for setting.
     QJsonObject settings[2];
@@ -475,7 +477,7 @@ void tst_e2e_ctl::watchPrintsRoundsAndRecords() {
     QDateTime last = before;
     for (const QString& line : lines) {
         const QJsonObject round = jsonOf(line);
-        QCOMPARE(round.keys(), (QStringList{"temps", "time"}));
+        QCOMPARE(round.keys(), (QStringList{"temps", "temps_fault", "time"}));
         QVERIFY2(line.startsWith(QStringLiteral("{\"time\": ")), qPrintable(line));
         const QDateTime time = QDateTime::fromString(round["time"].toString(), Qt::ISODateWithMs);
         QVERIFY2(time.isValid() && time > last, qPrintable(line));
@@ -552,10 +554,8 @@ void tst_e2e_ctl::portsAndSearchThroughTheWindowsSettings() {
     run = runCtl({"search", "--ports", "1-2", "--rates", "9600,19200", "--json"});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
     QCOMPARE(jsonOf(run.out), (QJsonObject{{"port", 1}, {"device", device}, {"baud", 19200}}));
-    QVERIFY2(run.err.contains(QStringLiteral("COM1 at 9600 bit/s: no answer")),
-             qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("COM1 at 19200 bit/s: a module answers")),
-             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("COM1, 9600 bit/s: 无应答")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("COM1, 19200 bit/s: 模块应答")), qPrintable(run.err));
 }
 
 void tst_e2e_ctl::stopEndsWithThePortClosed_data() {

@@ -450,11 +450,19 @@ int Runner::profileApply() {
         report->stoppedAt ? report->stoppedAt : report->readBackFailure;
     // The module answers at its new rate only: the baud setting is verified by a read there.
     if (const std::optional<int> rate = report->newBaud()) {
-        if (!m_session.reopen(*rate))
+        // Cut off here, the fields are said as the read-back before the baud write showed them.
+        const auto sayResults = [this, &report] {
+            print(applyJson(report->results, false), applyText(report->results, m_separator));
+        };
+        if (!m_session.reopen(*rate)) {
+            sayResults();
             return kPortUnavailable;
+        }
         const std::optional<ModuleSnapshot> later = readConfiguration(applier);
-        if (!later)
+        if (!later) {
+            sayResults();
             return kDone;
+        }
         report->takeLaterReading(later->configuration);
         if (!failure)
             failure = later->failure;

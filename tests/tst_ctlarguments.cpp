@@ -208,6 +208,9 @@ void tst_ctlarguments::accepted_data() {
                                   << Command::ProfileSave << "file=m.json";
     QTest::newRow("profile diff") << dot << QStringList{"profile", "diff", "m.json", "--json"}
                                   << Command::ProfileDiff << "json file=m.json";
+    QTest::newRow("profile diff as a given apply writes")
+        << dot << QStringList{"profile", "diff", "m.json", "--with-baud", "--with-address"}
+        << Command::ProfileDiff << "file=m.json with-address with-baud";
     QTest::newRow("raw as six arguments")
         << dot << QStringList{"raw", "00", "03", "00", "28", "00", "01"} << Command::Raw
         << "raw=00 03 00 28 00 01";
@@ -286,6 +289,8 @@ void tst_ctlarguments::refused_data() {
     QTest::newRow("option of another command")
         << QStringList{"write", "offset", "3", "1", "--watch", "2"}
         << "--watch 不能用于 write offset";
+    QTest::newRow("dry run of a diff") << QStringList{"profile", "diff", "m.json", "--dry-run"}
+                                       << "--dry-run 不能用于 profile diff";
     QTest::newRow("port for the listing")
         << QStringList{"ports", "--port", "COM1"} << "--port 不能用于 ports";
     QTest::newRow("count alone") << QStringList{"read", "temps", "--count", "3"}

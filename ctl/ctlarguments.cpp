@@ -190,7 +190,7 @@ WriteRequest typeWrite(QString request, QVector<std::pair<ProfileField, int>> ex
 }
 
 bool readNothing(const QStringList& arguments, const QString&, Invocation&, QString& error) {
-    return expectCount(arguments, 0, "no arguments", error);
+    return expectCount(arguments, 0, "无参数", error);
 }
 
 bool readParts(const QStringList& arguments, const QString&, Invocation& invocation,

@@ -12,9 +12,10 @@
 
 #include <optional>
 
-// What qx40ctl prints. Human text is in the user's decimal separator with the window's texts
-// for values ("错误" for a faulty sensor); JSON is one object per line, its keys always in the
-// same order, numbers with a full stop and times in ISO 8601. Pure functions.
+// What qx40ctl prints. Human text is Chinese, the window's words for parts and values ("错误"
+// for a faulty sensor, "无应答" for a value no reply gave), in the user's decimal separator;
+// JSON is one object per line free of any language, its keys always in the same order, numbers
+// with a full stop and times in ISO 8601. Pure functions.
 namespace Ctl {
 
 // What one round of reads showed; a part not read, or not answered, is none.
@@ -34,7 +35,8 @@ int readCode(ReadPart part);
 // temperature part is followed by its "_fault" key ("temps_fault": eight booleans, "module_fault":
 // one), true where the value is null for a sensor fault: JSON carries no word of the window's.
 QString readJson(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime);
-// One line per part, "temps: 23.5 24.1 错误 …", after a "time:" line when `withTime` is set.
+// One line per part, "CH1~CH8 温度: 23.5  24.1  错误 …", after a "时间:" line when `withTime` is
+// set.
 QStringList readText(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime,
                      const QString& decimalSeparator);
 

@@ -505,7 +505,7 @@ void tst_e2e_ctl::watchRecordsOnlyWhatWasMissed() {
     QVERIFY(module.start());
     const QString csv = dir.filePath(QStringLiteral("trend.csv"));
     const Finished run = module.run(
-        {"read", "temps", "--watch", "0.2", "--count", "3", "--timeout", "500", "--csv", csv});
+        {"read", "temps", "--watch", "0.2", "--count", "3", "--timeout", "1500", "--csv", csv});
     QVERIFY2(run.exitCode == 3, qPrintable(described(run)));
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -9,7 +9,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = Module1::answerInformationOptions(argc, argv))
+    if (const std::optional<int> answered = Module1::answerCommandLine(argc, argv))
         return *answered;
     QApplication app(argc, argv);
     installFontSubstitutes();

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -107,6 +108,7 @@ private slots:
     void confirmationDialog();
     void noteDialogKeys_data();
     void noteDialogKeys();
+    void resultDialogKeepsRedForWhatIsKnownToHaveFailed();
 };
 
 // The frame in the window's free area, at its top right: nothing overlaps it.
@@ -610,6 +612,35 @@ void tst_profilepanel::noteDialogKeys() {
     QCOMPARE(stillOpen, !accepted);
     QVERIFY(note);
     QCOMPARE(*note, accepted ? QStringLiteral("cabinet 2") : QStringLiteral("cabinet 2\nleft"));
+}
+
+// The real result table: red only where the module refused a write or the read-back shows another
+// value; a write whose outcome is unknown says so, and is not shown as failed.
+void tst_profilepanel::resultDialogKeepsRedForWhatIsKnownToHaveFailed() {
+    ApplyReport report;
+    report.results = {
+        {{ProfileField::Type, 3}, FieldOutcome::WrittenVerified, 1, 0, 1},
+        {{ProfileField::Offset, 1}, FieldOutcome::Unconfirmed, 15, 0, std::nullopt},
+        {{ProfileField::Offset, 8}, FieldOutcome::Failed, 127, 0, 0},
+    };
+    QtProfileDialogs dialogs;
+    QStringList verdicts;
+    QList<bool> red;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* table = dialog->findChild<QTableWidget*>();
+        QVERIFY(table);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QTableWidgetItem* verdict = table->item(row, table->columnCount() - 1);
+            verdicts.append(verdict->text());
+            red.append(verdict->foreground().color() == QColor(Qt::red));
+        }
+        dialog->accept();
+    });
+    dialogs.showApplyResult(report);
+    QCOMPARE(verdicts, (QStringList{"已写入并校验", "未确认", "失败"}));
+    QCOMPARE(red, (QList<bool>{false, false, true}));
 }
 
 QTEST_MAIN(tst_profilepanel)

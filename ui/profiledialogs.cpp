@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -24,6 +25,8 @@ namespace {
 const QString kProfileFilter = QStringLiteral("模块配置 (*.qx40.json);;所有文件 (*)");
 const QString kPdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
 const QString kHtmlFilter = QStringLiteral("HTML 文件 (*.html)");
+// Advice on a profile and a result whose truth is not known.
+const QColor kWarningColour(0xb0, 0x50, 0x00);
 
 QWidget* activeWindow() {
     return QApplication::activeWindow();
@@ -136,7 +139,7 @@ std::optional<ApplyOptions> QtProfileDialogs::confirmApply(const ApplyConfirmati
     for (const QString& warning : confirmation.warnings) {
         auto* advice = new QLabel(QStringLiteral("注意: ") + warning);
         advice->setWordWrap(true);
-        advice->setStyleSheet(QStringLiteral("color: #b05000"));
+        advice->setStyleSheet(QStringLiteral("color: %1").arg(kWarningColour.name()));
         layout->addWidget(advice);
     }
 
@@ -196,8 +199,11 @@ void QtProfileDialogs::showApplyResult(const ApplyReport& report) {
             outcomeText(result.outcome)};
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells.at(column));
+            // Red only for what is known to have gone wrong; an unknown outcome is a warning.
             if (result.outcome == FieldOutcome::Failed)
                 item->setForeground(Qt::red);
+            else if (result.outcome == FieldOutcome::Unconfirmed)
+                item->setForeground(kWarningColour);
             table->setItem(row, column, item);
         }
     }

@@ -123,12 +123,12 @@ void Poller::poll() {
 }
 
 void Poller::submit(quint64 number, bool channels) {
-    m_cycle.submit(channels ? ChannelTemperatures::kReadAllCode : ModuleTemperature::kReadCode,
-                   channels ? ChannelTemperatures::readAllRequest()
-                            : ModuleTemperature::readRequest(),
-                   this, [this, number, channels](const RequestOutcome& outcome) {
-                       onAnswer(number, channels, outcome);
-                   });
+    m_cycle.submit(
+        channels ? ChannelTemperatures::kReadAllCode : ModuleTemperature::kReadCode,
+        ModuleMap::readRequest(channels ? ChannelTemperatures::kRow : ModuleTemperature::kRow),
+        this, [this, number, channels](const RequestOutcome& outcome) {
+            onAnswer(number, channels, outcome);
+        });
 }
 
 void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outcome) {
@@ -145,9 +145,10 @@ void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outco
             m_sample.moduleTenths = moduleTenthsOf(outcome.reply);
     } else {
         m_lacking = true;
-        emit requestMissed(channels ? ChannelTemperatures::readAllRequest()
-                                    : ModuleTemperature::readRequest(),
-                           outcome);
+        emit requestMissed(
+            ModuleMap::readRequest(channels ? ChannelTemperatures::kRow : ModuleTemperature::kRow)
+                .text(),
+            outcome);
     }
     if (--m_outstanding > 0)
         return;

@@ -645,29 +645,40 @@ QString secondWordList(const QString& first) {
 
 } // namespace
 
+namespace {
+
+// `read all`'s order: the temperatures, then the settings, offsets before types.
+constexpr std::string_view kReadAllOrder[] = {"temps", "module",  "station_address",
+                                              "baud",  "offsets", "types"};
+
+constexpr bool readAllTakesEveryRowOnce() {
+    if (std::size(kReadAllOrder) != std::size_t(ModuleMap::kQuantityCount))
+        return false;
+    for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+        int found = 0;
+        for (std::string_view key : kReadAllOrder)
+            found += key == ModuleMap::quantity(row).key ? 1 : 0;
+        if (found != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(readAllTakesEveryRowOnce(), "`read all` must read every row of the module map once");
+
+} // namespace
+
 const QVector<ReadPart>& allReadParts() {
-    static const QVector<ReadPart> parts = {ReadPart::Temps,          ReadPart::Module,
-                                            ReadPart::StationAddress, ReadPart::Baud,
-                                            ReadPart::Offsets,        ReadPart::Types};
+    static const QVector<ReadPart> parts = [] {
+        QVector<ReadPart> all;
+        for (std::string_view key : kReadAllOrder)
+            all.append(ReadPart{ModuleMap::indexOf(key)});
+        return all;
+    }();
     return parts;
 }
 
 QString readPartKey(ReadPart part) {
-    switch (part) {
-    case ReadPart::Temps:
-        return QStringLiteral("temps");
-    case ReadPart::Module:
-        return QStringLiteral("module");
-    case ReadPart::StationAddress:
-        return fieldKey({ProfileField::StationAddress});
-    case ReadPart::Baud:
-        return fieldKey({ProfileField::Baud});
-    case ReadPart::Offsets:
-        return QStringLiteral("offsets");
-    case ReadPart::Types:
-        return QStringLiteral("types");
-    }
-    Q_UNREACHABLE();
+    return QString::fromLatin1(ModuleMap::quantity(part.row).key);
 }
 
 Parsed parseArguments(const QStringList& arguments, const QString& decimalSeparator) {

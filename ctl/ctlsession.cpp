@@ -98,11 +98,11 @@ int CtlSession::rate() const {
     return m_comm->Baudrate();
 }
 
-RequestOutcome CtlSession::request(int code, const QString& hexCommandText) {
+RequestOutcome CtlSession::request(int code, const ReplyCycle::Payload& payload) {
     std::optional<RequestOutcome> result;
     if (m_stopped)
         return RequestOutcome{};
-    m_cycle->submit(code, hexCommandText, this, [this, &result](const RequestOutcome& outcome) {
+    m_cycle->submit(code, payload, this, [this, &result](const RequestOutcome& outcome) {
         result = outcome;
         wake();
     });

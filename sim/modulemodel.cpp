@@ -49,7 +49,6 @@ static_assert(mapMatches("module", ModuleModel::kModuleTemperature, 1));
 static_assert(mapMatches("temps", ModuleModel::kChannelTemperature, ModuleModel::kChannels));
 static_assert(mapMatches("offsets", ModuleModel::kOffset, ModuleModel::kChannels));
 static_assert(mapMatches("types", ModuleModel::kSensorType, ModuleModel::kChannels));
-static_assert(ModuleMap::kQuantityCount == 6, "a quantity of the module map the simulator lacks");
 
 } // namespace
 

@@ -3,11 +3,16 @@
 #include "support/recordingmessenger.h"
 #include "ui/trendwindow.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QLineSeries>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 namespace {
 
@@ -37,12 +42,40 @@ struct TrendOnModel {
     std::unique_ptr<TrendWindow> window;
 };
 
+// What is wrong with what the window draws of `series`, against the polls given (each channel's
+// reading, none for a miss); empty when nothing is.
+QString markFault(const TrendWindow& window, int series,
+                  const std::map<qint64, std::array<std::optional<qint16>, 8>>& polls) {
+    const auto reading = [&](const QPointF& point) {
+        const auto poll = polls.find(qint64(point.x()));
+        return poll != polls.end() && poll->second[size_t(series)] &&
+               *poll->second[size_t(series)] / 10.0 == point.y();
+    };
+    QVector<QPointF> lone;
+    for (const QVector<QPointF>& run : window.drawnSegments(series)) {
+        for (const QPointF& point : run) {
+            if (!reading(point))
+                return QStringLiteral("a line through (%1, %2)").arg(point.x()).arg(point.y());
+        }
+        if (run.size() == 1)
+            lone.append(run.first());
+    }
+    for (const QPointF& dot : window.drawnDots(series)) {
+        if (!reading(dot))
+            return QStringLiteral("a dot at (%1, %2)").arg(dot.x()).arg(dot.y());
+    }
+    if (window.drawnDots(series) != lone)
+        return QStringLiteral("dots other than the lone values");
+    return {};
+}
+
 } // namespace
 
 class tst_trendwindow : public QObject {
     Q_OBJECT
 private slots:
     void followsADayOfPolls();
+    void everyMarkIsAReading();
 };
 
 // A day of 1 s polls, each a few milliseconds late or early as a real line answers them, the
@@ -76,6 +109,50 @@ void tst_trendwindow::followsADayOfPolls() {
         QVERIFY(qint64(drawn.last().last().x()) > at.toMSecsSinceEpoch() - range / 30);
     }
     QCOMPARE(f.model.size(), 24 * 3600);
+}
+
+// Polls a second apart, the window opened after the first: the channels ramp at different rates
+// so the value axis rescales, and missed polls leave values alone between gaps now and then.
+// After every poll each point of every line and every dot is a reading of its channel at its time
+// and value, the dots are exactly the lone values, every series follows both axes, and no line
+// marks its points itself (a line's markers are painted beyond its bounds, so they stayed on the
+// screen at an old place once the line or the axis moved on).
+void tst_trendwindow::everyMarkIsAReading() {
+    TrendOnModel f;
+    std::map<qint64, std::array<std::optional<qint16>, 8>> polls;
+    const QSet<int> missed = {2, 4, 5, 11, 13, 20, 21, 23, 30};
+    QDateTime at = kStart;
+    for (int i = 0; i < 40; ++i) {
+        PollSample sample{at, {}, qint16(232 - i)};
+        for (int channel = 0; channel < 8; ++channel) {
+            if (!missed.contains(i) || channel % 2)
+                sample.channelTenths[size_t(channel)] = qint16(240 + channel * 5 + i * channel * 4);
+        }
+        polls[at.toMSecsSinceEpoch()] = sample.channelTenths;
+        f.model.append(sample);
+        if (i == 0)
+            f.showWindow();
+        f.window->refresh();
+        for (int series = 0; series < 8; ++series) {
+            const QString fault = markFault(*f.window, series, polls);
+            QVERIFY2(
+                fault.isEmpty(),
+                qPrintable(QStringLiteral("poll %1, CH%2: %3").arg(i).arg(series + 1).arg(fault)));
+        }
+        at = at.addMSecs(1000);
+    }
+    QVERIFY(!f.window->drawnDots(0).isEmpty());
+    QVERIFY(f.window->valueAxis()->max() > 50);
+    const QChart* chart = f.window->findChild<QChartView*>()->chart();
+    for (QAbstractSeries* series : chart->series()) {
+        QCOMPARE(series->attachedAxes().size(), 2);
+        if (auto* line = qobject_cast<QLineSeries*>(series))
+            QVERIFY(!line->pointsVisible());
+    }
+    // A hidden channel takes its dots with its lines.
+    f.window->findChild<QCheckBox*>(QStringLiteral("LegendCH1"))->setChecked(false);
+    QVERIFY(f.window->drawnSegments(0).isEmpty());
+    QVERIFY(f.window->drawnDots(0).isEmpty());
 }
 
 QTEST_MAIN(tst_trendwindow)

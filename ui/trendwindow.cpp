@@ -18,6 +18,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -71,6 +72,7 @@ constexpr qint64 kShortestWindowMs = 10 * 1000;
 constexpr qint64 kClockOnlyMs = 60 * 60 * 1000;
 
 constexpr double kLineWidth = 1.5;
+constexpr double kDotSize = 5.0;
 constexpr int kFontPoints = 9;
 
 QIcon swatch(const QColor& colour, Qt::PenStyle style) {
@@ -156,6 +158,17 @@ void TrendWindow::buildWindow() {
     m_valueAxis->setLabelsFont(songFont(kFontPoints));
     m_valueAxis->setRange(0, 50);
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    for (int series = 0; series < kTrendSeriesCount; ++series) {
+        auto* dots = new QScatterSeries;
+        dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        dots->setMarkerSize(kDotSize);
+        dots->setColor(kLooks[series].colour);
+        dots->setBorderColor(kLooks[series].colour);
+        m_chart->addSeries(dots);
+        dots->attachAxis(m_timeAxis);
+        dots->attachAxis(m_valueAxis);
+        m_dots[series] = dots;
+    }
 
     m_picture = new QWidget(this);
     m_picture->setObjectName(QStringLiteral("trendPicture"));
@@ -272,20 +285,21 @@ void TrendWindow::layOut(int series, const QVector<QVector<QPointF>>& runs) {
         QPen pen(kLooks[series].colour, kLineWidth);
         pen.setStyle(kLooks[series].style);
         line->setPen(pen);
-        line->setMarkerSize(4);
         m_chart->addSeries(line);
         line->attachAxis(m_timeAxis);
         line->attachAxis(m_valueAxis);
         lines.push_back(line);
     }
+    QVector<QPointF> dots;
     for (qsizetype i = 0; i < runs.size(); ++i) {
-        // A value between two gaps has no line to be part of: it is drawn as a dot.
-        lines[i]->setPointsVisible(runs[i].size() == 1);
         lines[i]->replace(runs[i]);
+        if (runs[i].size() == 1)
+            dots.append(runs[i].first());
     }
     for (qsizetype i = runs.size(); i < m_linesInUse[series]; ++i)
         lines[i]->clear();
     m_linesInUse[series] = runs.size();
+    m_dots[series]->replace(dots);
 }
 
 QVector<QVector<QPointF>> TrendWindow::drawnSegments(int series) const {
@@ -293,6 +307,10 @@ QVector<QVector<QPointF>> TrendWindow::drawnSegments(int series) const {
     for (qsizetype i = 0; i < m_linesInUse[series]; ++i)
         runs.append(m_lines[series][i]->points());
     return runs;
+}
+
+QVector<QPointF> TrendWindow::drawnDots(int series) const {
+    return m_dots[series]->points();
 }
 
 void TrendWindow::exportPicture() {

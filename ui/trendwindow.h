@@ -17,6 +17,7 @@ class QDateTimeAxis;
 class QLabel;
 class QLineSeries;
 class QPushButton;
+class QScatterSeries;
 class QSettings;
 class QValueAxis;
 
@@ -37,8 +38,10 @@ public:
     // The status line: polls taken and missed, the effective period.
     void showStatus(const QString& text);
 
-    // What is drawn of a series: its runs of points, as refresh last laid them out.
+    // What is drawn of a series: its runs of points, as refresh last laid them out, and the dots
+    // of the values that stand alone between gaps.
     QVector<QVector<QPointF>> drawnSegments(int series) const;
+    QVector<QPointF> drawnDots(int series) const;
     QValueAxis* valueAxis() const { return m_valueAxis; }
     QDateTimeAxis* timeAxis() const { return m_timeAxis; }
 
@@ -52,7 +55,8 @@ private:
     void onFollowToggled(bool paused);
     void exportPicture();
     void updateLegend();
-    // Points one series' pool of lines at its runs, making lines when there are more runs.
+    // Points one series' pool of lines at its runs, making lines when there are more runs, and
+    // its dots at the runs of one value.
     void layOut(int series, const QVector<QVector<QPointF>>& runs);
 
     const TrendModel& m_model;
@@ -79,4 +83,9 @@ private:
     // Each series is drawn as one line per run between gaps; the lines are kept for reuse.
     std::array<std::vector<QLineSeries*>, kTrendSeriesCount> m_lines;
     std::array<qsizetype, kTrendSeriesCount> m_linesInUse{};
+    // A value between two gaps has no line to be part of: it is drawn as a dot. The dots are a
+    // series of their own, whose markers are items of the chart that move with the axes and go
+    // with their points (a line's own point markers are painted outside its bounds and were left
+    // behind on the screen when the line moved on).
+    std::array<QScatterSeries*, kTrendSeriesCount> m_dots{};
 };

@@ -2,6 +2,7 @@
 #include "support/recordingfiledialog.h"
 #include "support/recordingmessenger.h"
 #include "ui/trendwindow.h"
+#include "ui/windowplace.h"
 
 #include <QChart>
 #include <QChartView>
@@ -76,6 +77,9 @@ class tst_trendwindow : public QObject {
 private slots:
     void followsADayOfPolls();
     void everyMarkIsAReading();
+    void placedWindow_data();
+    void placedWindow();
+    void placeKeptAsText();
 };
 
 // A day of 1 s polls, each a few milliseconds late or early as a real line answers them, the
@@ -153,6 +157,70 @@ void tst_trendwindow::everyMarkIsAReading() {
     f.window->findChild<QCheckBox*>(QStringLiteral("LegendCH1"))->setChecked(false);
     QVERIFY(f.window->drawnSegments(0).isEmpty());
     QVERIFY(f.window->drawnDots(0).isEmpty());
+}
+
+void tst_trendwindow::placedWindow_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("placed"); // null: none
+    const QRect none;
+    QTest::newRow("as kept") << "120,90,700,450" << QRect(120, 90, 700, 450);
+    QTest::newRow("blanks") << " 120 , 90 ,700, 450 " << QRect(120, 90, 700, 450);
+    QTest::newRow("on the second screen") << "2000,100,700,450" << QRect(2000, 100, 700, 450);
+    QTest::newRow("half off the right edge") << "3500,100,700,450" << QRect(3140, 100, 700, 450);
+    QTest::newRow("above the top") << "100,-300,700,450" << QRect(100, 0, 700, 450);
+    QTest::newRow("larger than its screen") << "10,10,2500,1300" << QRect(0, 0, 1920, 1050);
+    QTest::newRow("on no screen") << "9000,9000,700,450" << QRect(1220, 600, 700, 450);
+    QTest::newRow("no width") << "120,90,0,450" << none;
+    QTest::newRow("three numbers") << "120,90,700" << none;
+    QTest::newRow("a fraction") << "120,90.5,700,450" << none;
+    QTest::newRow("beyond any desktop") << "120,90,2147483000,450" << none;
+    QTest::newRow("empty") << "" << none;
+    // What an earlier version left: the bytes of a binary geometry read as text.
+    QTest::newRow("binary") << QString::fromUtf8(
+                                   QByteArrayLiteral("\x01\xd9\xd0\xcb\0\x03\0\0\0\0\0x\0\0\0Z"))
+                                   .append(QChar(0xFFFD))
+                            << none;
+}
+
+// Two screens side by side, the first with a panel along its bottom.
+void tst_trendwindow::placedWindow() {
+    QFETCH(QString, text);
+    QFETCH(QRect, placed);
+    const QList<QRect> screens = {QRect(0, 0, 1920, 1050), QRect(1920, 0, 1920, 1080)};
+    const std::optional<QRect> got = ::placedWindow(text, screens);
+    QCOMPARE(got.value_or(QRect()), placed);
+    if (got)
+        QCOMPARE(::placedWindow(windowPlaceText(*got), screens), got);
+}
+
+// The window's place and size go into the settings file as a line of text and come back from it
+// in a window made anew; an earlier version's binary value gives the default size.
+void tst_trendwindow::placeKeptAsText() {
+    TrendOnModel f;
+    f.showWindow();
+    const QRect kept(40, 30, 640, 420);
+    f.window->setGeometry(kept);
+    f.window->hide();
+    f.window.reset();
+    f.settings->sync();
+    QFile file(f.settings->fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(QStringLiteral("[Trend]\nGeometry=40,30,640,420\n")), qPrintable(text));
+    file.close();
+
+    f.settings = openSettingsFile(file.fileName());
+    f.showWindow();
+    QCOMPARE(f.window->geometry(), kept);
+    f.window.reset();
+
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        QByteArrayLiteral("[Trend]\nGeometry=\x01\xd9\xd0\xcb\0\x03\0\0\0\0\0x\xef\xbf\xbd\n"));
+    file.close();
+    f.settings = openSettingsFile(file.fileName());
+    f.showWindow();
+    QCOMPARE(f.window->size(), QSize(900, 560));
 }
 
 QTEST_MAIN(tst_trendwindow)

@@ -4,6 +4,7 @@
 #include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
+#include "ui/windowplace.h"
 
 #include <QChart>
 #include <QChartView>
@@ -13,12 +14,14 @@
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QScreen>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -111,7 +114,13 @@ TrendWindow::TrendWindow(const TrendModel& model, QSettings& settings, Messenger
     setWindowTitle(QStringLiteral("QX40-K 温度曲线"));
     setFont(songFont(kFontPoints));
     buildWindow();
-    if (!restoreGeometry(m_settings.value(kGeometryKey).toByteArray()))
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    if (const std::optional<QRect> placed =
+            placedWindow(m_settings.value(kGeometryKey).toString(), screens))
+        setGeometry(*placed);
+    else
         resize(900, 560);
 }
 
@@ -340,6 +349,6 @@ void TrendWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void TrendWindow::hideEvent(QHideEvent* event) {
-    m_settings.setValue(kGeometryKey, saveGeometry());
+    m_settings.setValue(kGeometryKey, windowPlaceText(normalGeometry()));
     QWidget::hideEvent(event);
 }

@@ -24,7 +24,8 @@ class QValueAxis;
 // The live trend of the acquisition: CH1 to CH8 and the module temperature against the wall
 // clock, drawn from the trend's model. A fault or a missed poll leaves a gap in its line. The
 // legend beside the chart shows each line's colour and newest value and shows or hides the line.
-// Its geometry is kept in the settings store when it is hidden.
+// Its place and size are kept in the settings store, as text, when it is hidden, and brought
+// back within the screens when it is made.
 class TrendWindow : public QWidget {
     Q_OBJECT
 public:

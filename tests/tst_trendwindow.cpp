@@ -80,6 +80,9 @@ private slots:
     void placedWindow_data();
     void placedWindow();
     void placeKeptAsText();
+    void pictureTitle_data();
+    void pictureTitle();
+    void pictureIsTitleChartAndLegend();
 };
 
 // A day of 1 s polls, each a few milliseconds late or early as a real line answers them, the
@@ -221,6 +224,66 @@ void tst_trendwindow::placeKeptAsText() {
     f.settings = openSettingsFile(file.fileName());
     f.showWindow();
     QCOMPARE(f.window->size(), QSize(900, 560));
+}
+
+void tst_trendwindow::pictureTitle_data() {
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("span");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("a minute") << "COM1"
+                              << "1分钟" << kStart.addSecs(-60) << kStart
+                              << "QX40-K 温度曲线  COM1  1分钟  2026-03-09 07:59:00 – 08:00:00";
+    QTest::newRow("past midnight")
+        << "COM12"
+        << "全部" << QDateTime(QDate(2026, 3, 8), QTime(22, 15, 5)) << kStart
+        << "QX40-K 温度曲线  COM12  全部  2026-03-08 22:15:05 – 2026-03-09 08:00:00";
+    QTest::newRow("no port yet") << ""
+                                 << "1小时" << kStart.addSecs(-3600) << kStart
+                                 << "QX40-K 温度曲线  1小时  2026-03-09 07:00:00 – 08:00:00";
+}
+
+void tst_trendwindow::pictureTitle() {
+    QFETCH(QString, port);
+    QFETCH(QString, span);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(QString, title);
+    QCOMPARE(trendPictureTitle(port, span, from, to), title);
+}
+
+// The picture is the chart as shown with the title line above it and a legend of the lines shown
+// beside it, in place of the window's check boxes.
+void tst_trendwindow::pictureIsTitleChartAndLegend() {
+    TrendOnModel f;
+    for (int second = 0; second < 20; ++second)
+        f.model.append(PollSample{kStart.addSecs(second), {}, qint16(250 + second)});
+    f.showWindow();
+    f.window->setPortName(QStringLiteral("COM3"));
+    f.window->findChild<QCheckBox*>(QStringLiteral("LegendCH2"))->setChecked(false);
+    QCOMPARE(f.window->pictureTitle(),
+             QStringLiteral("QX40-K 温度曲线  COM3  1分钟  2026-03-09 07:59:19 – 08:00:19"));
+
+    const QImage picture = f.window->picture();
+    const QImage chart = f.window->findChild<QChartView*>()->grab().toImage();
+    QVERIFY(picture.width() > chart.width() + 50);
+    const int titleHeight = picture.height() - chart.height();
+    QVERIFY(titleHeight > 10);
+    QCOMPARE(picture.copy(0, titleHeight, chart.width(), chart.height()),
+             chart.convertToFormat(picture.format()));
+    const auto inked = [&](const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (picture.pixelColor(x, y) != Qt::white)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(inked(QRect(0, 0, picture.width(), titleHeight)));
+    QVERIFY(
+        inked(QRect(chart.width(), titleHeight, picture.width() - chart.width(), chart.height())));
 }
 
 QTEST_MAIN(tst_trendwindow)

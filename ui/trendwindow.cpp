@@ -106,6 +106,18 @@ QString readingText(const SeriesReading& reading) {
 
 } // namespace
 
+QString trendPictureTitle(const QString& port, const QString& span, const QDateTime& from,
+                          const QDateTime& to) {
+    const QString dateAndTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QString end =
+        to.toString(from.date() == to.date() ? QStringLiteral("HH:mm:ss") : dateAndTime);
+    QStringList parts{QStringLiteral("QX40-K 温度曲线")};
+    if (!port.isEmpty())
+        parts.append(port);
+    parts << span << from.toString(dateAndTime) + QStringLiteral(" – ") + end;
+    return parts.join(QStringLiteral("  "));
+}
+
 TrendWindow::TrendWindow(const TrendModel& model, QSettings& settings, Messenger& messenger,
                          FileDialog& fileDialog, QWidget* parent)
     : QWidget(parent, Qt::Window), m_model(model), m_settings(settings), m_messenger(messenger),
@@ -332,9 +344,58 @@ void TrendWindow::exportPicture() {
     if (path.isEmpty())
         return;
     m_settings.setValue(kExportFolderKey, QFileInfo(path).absolutePath());
-    // The chart with its legend.
-    if (!m_picture->grab().save(path, "PNG"))
+    if (!picture().save(path, "PNG"))
         m_messenger.show(QStringLiteral("无法保存图片 %1").arg(path), Messenger::Icon::Information);
+}
+
+QString TrendWindow::pictureTitle() const {
+    return trendPictureTitle(m_portName, m_span->currentText(), m_timeAxis->min(),
+                             m_timeAxis->max());
+}
+
+QImage TrendWindow::picture() const {
+    const QPixmap chart = m_view->grab();
+    const qreal ratio = chart.devicePixelRatio();
+    const QSize chartSize = (QSizeF(chart.size()) / ratio).toSize();
+    const QFontMetrics metrics(font());
+    const int lineHeight = metrics.height() + 4;
+    const int margin = metrics.height() / 2;
+    const QSize swatchSize(12, 12);
+    QVector<int> shown;
+    int legendWidth = 0;
+    for (int series = 0; series < kTrendSeriesCount; ++series) {
+        if (!m_legend[series]->isChecked())
+            continue;
+        shown.append(series);
+        legendWidth = std::max(legendWidth, metrics.horizontalAdvance(m_legend[series]->text()));
+    }
+    legendWidth += swatchSize.width() + 3 * margin;
+    const QString title = pictureTitle();
+    const int titleHeight = lineHeight + margin;
+
+    QImage image(QSize(chartSize.width() + legendWidth, titleHeight + chartSize.height()) * ratio,
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(font());
+    painter.setPen(Qt::black);
+    painter.drawText(
+        QRect(margin, margin / 2, chartSize.width() + legendWidth - margin, lineHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.drawPixmap(0, titleHeight, chart);
+    int top = titleHeight + margin;
+    for (int series : shown) {
+        const int left = chartSize.width() + margin / 2;
+        const QRect swatchPlace(QPoint(left, top + (lineHeight - swatchSize.height()) / 2),
+                                swatchSize);
+        painter.drawPixmap(swatchPlace, m_legend[series]->icon().pixmap(swatchSize, ratio));
+        painter.drawText(QRect(left + swatchSize.width() + 4, top, legendWidth, lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, m_legend[series]->text());
+        top += lineHeight;
+    }
+    return image;
 }
 
 void TrendWindow::showEvent(QShowEvent* event) {

@@ -2,6 +2,8 @@
 
 #include "acquisition/trendmodel.h"
 
+#include <QDateTime>
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -21,6 +23,12 @@ class QScatterSeries;
 class QSettings;
 class QValueAxis;
 
+// The title line of an exported trend picture: the window's name, the port the polls came from
+// (left out when there is none), the span chosen and the time shown, its date at the start and
+// again at the end when it ends on another day.
+QString trendPictureTitle(const QString& port, const QString& span, const QDateTime& from,
+                          const QDateTime& to);
+
 // The live trend of the acquisition: CH1 to CH8 and the module temperature against the wall
 // clock, drawn from the trend's model. A fault or a missed poll leaves a gap in its line. The
 // legend beside the chart shows each line's colour and newest value and shows or hides the line.
@@ -38,6 +46,13 @@ public:
     void redraw();
     // The status line: polls taken and missed, the effective period.
     void showStatus(const QString& text);
+    // The port the polls of the trend come from, named in the exported picture's title.
+    void setPortName(const QString& port) { m_portName = port; }
+
+    // What "导出图片…" saves: the title line over the chart, beside it the colour, name and
+    // newest value of each line shown (the legend without its check boxes).
+    QImage picture() const;
+    QString pictureTitle() const;
 
     // What is drawn of a series: its runs of points, as refresh last laid them out, and the dots
     // of the values that stand alone between gaps.
@@ -70,6 +85,7 @@ private:
     bool m_stale = true;
     qint64 m_drawnUntil = 0;
     qsizetype m_drawnPolls = 0;
+    QString m_portName;
 
     QComboBox* m_span = nullptr;
     QPushButton* m_follow = nullptr;

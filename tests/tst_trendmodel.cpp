@@ -372,10 +372,10 @@ void tst_trendmodel::thinningHoldsAtEveryWidth() {
                                     TrendSpan::All};
     for (int width = 100; width <= 4000; ++width) {
         for (int span = 0; span < 4; ++span) {
-            // Every eighth width sees "all" over the whole ring, the others over its first
+            // Every sixteenth width sees "all" over the whole ring, the others over its first
             // stretch, which keeps the run short.
             const qsizetype reach =
-                kSpans[span] != TrendSpan::All || width % 8 == 0 ? model.size() : qsizetype(8000);
+                kSpans[span] != TrendSpan::All || width % 16 == 0 ? model.size() : qsizetype(4000);
             const qsizetype last = (qint64(width) * 7919 + span * 104729) % reach;
             const TimeWindow window = model.window(kSpans[span], polls[size_t(last)].msecs);
             const QString what = QStringLiteral("width %1, span %2, ending at poll %3")

@@ -621,6 +621,8 @@ void tst_acquisition::trendExport() {
     f.fileDialog.answers = {path, dir.filePath("missing/trend.png")};
     QTest::mouseClick(trend->findChild<QPushButton*>("cmdExport"), Qt::LeftButton);
     QVERIFY(f.fileDialog.requests.last().confirmReplace);
+    QVERIFY2(trend->pictureTitle().contains(QStringLiteral("  COM1  1分钟  2026-03-09 ")),
+             qPrintable(trend->pictureTitle()));
     QImage picture(path);
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 300);

@@ -307,8 +307,12 @@ void tst_acquisition::missedPollsAreCountedAndShown() {
     f.clock.advance(deadline - 1);
     QCOMPARE(f.sentKinds(), QStringList{"all"});
     f.clock.advance(1);
-    QCOMPARE(f.sentKinds(), (QStringList{"all", "module"}));
     QVERIFY(f.monitorLines().contains(QStringLiteral("无应答")));
+    // The module's read waits for the quiet window after it.
+    f.clock.advance(ReplyCycle::quietWindowMs(deadline) - 1);
+    QCOMPARE(f.sentKinds(), QStringList{"all"});
+    f.clock.advance(1);
+    QCOMPARE(f.sentKinds(), (QStringList{"all", "module"}));
     f.clock.advance(3 * 5000);
     const Poller& poller = f.panel().poller();
     QCOMPARE(poller.pollsTaken(), 4);
@@ -388,7 +392,8 @@ void tst_acquisition::recordsOneRowPerPoll() {
     f.dropped = {3};
     f.choosePeriod(QStringLiteral("5秒"));
     f.startPolling();
-    f.clock.advance(2 * 5000 + 1100);
+    // The poll that lacks its channels takes its deadline and the quiet window after it.
+    f.clock.advance(2 * 5000 + 2000);
     f.click("cmdAcquire");
     f.clock.advance(5000);
     QStringList lines = fileLines(path);

@@ -148,8 +148,10 @@ private:
         QByteArray reply = model_.handleRequest(request);
         if (reply.isEmpty() || vanishing_)
             return;
-        if (faults_.dropsReplyTo(model_.requestsHeard())) {
-            note(QStringLiteral("reply to request %1 dropped").arg(model_.requestsHeard()));
+        lastRequest_ = request;
+        const int number = model_.requestsHeard();
+        if (faults_.dropsReplyTo(number)) {
+            note(QStringLiteral("reply to request %1 dropped").arg(number));
             return;
         }
         if (faults_.badCrc)
@@ -159,11 +161,30 @@ private:
         if (faults_.echo)
             reply.prepend(request);
         reply.prepend(faults_.prefix);
+        if (faults_.stallAt > 0 && number == faults_.stallAt) {
+            note(QStringLiteral("stalls for %1 ms").arg(faults_.stallForMs));
+            stalling_ = true;
+            QTimer::singleShot(faults_.stallForMs, this, &Simulator::catchUp);
+        }
+        if (stalling_) {
+            stalled_ += reply;
+            return;
+        }
         ++answered_;
-        sendPieces(reply);
+        sendPieces(reply, faults_.replyDelayFor(request));
     }
 
-    void sendPieces(const QByteArray& reply) {
+    // The stall is over: every reply held back goes out at once, in order.
+    void catchUp() {
+        stalling_ = false;
+        note(QStringLiteral("stall over"));
+        if (stalled_.isEmpty())
+            return;
+        ++answered_;
+        sendPieces(std::exchange(stalled_, {}), 0);
+    }
+
+    void sendPieces(const QByteArray& reply, int delayMs) {
         const int pieces = std::clamp(faults_.splitPieces, 1, int(reply.size()));
         const qsizetype size = reply.size() / pieces;
         const int generation = generation_;
@@ -191,7 +212,7 @@ private:
                 if (last)
                     scheduleVanish();
             };
-            const int at = replyStartMs() + i * faults_.splitGapMs;
+            const int at = replyStartMs(delayMs) + i * faults_.splitGapMs;
             if (at == 0)
                 send();
             else
@@ -199,13 +220,13 @@ private:
         }
     }
 
-    // Milliseconds from now to the first byte of a reply: the reply delay, or longer while a
-    // foreign frame has just gone out.
-    int replyStartMs() const {
+    // Milliseconds from now to the first byte of a reply: its delay, or longer while a foreign
+    // frame has just gone out.
+    int replyStartMs(int delayMs) const {
         if (lastForeignMs_ < 0)
-            return faults_.replyDelayMs;
+            return delayMs;
         const qint64 clearAt = lastForeignMs_ + LineFaults::kForeignClearanceMs;
-        return int(std::max<qint64>(faults_.replyDelayMs, clearAt - clock_.elapsed()));
+        return int(std::max<qint64>(delayMs, clearAt - clock_.elapsed()));
     }
 
     void replyFinished() {
@@ -228,7 +249,8 @@ private:
         foreignDue_ = false;
         if (!line_.hostAttached() || line_.isFlooding() || vanishing_)
             return;
-        const QByteArray frame = LineFaults::foreignFrame();
+        const QByteArray frame =
+            LineFaults::foreignFrame(faults_.foreignShape ? lastRequest_ : QByteArray());
         logLine("TX", frame);
         line_.write(frame);
         lastForeignMs_ = now;
@@ -286,6 +308,9 @@ private:
     bool logOpen_ = false;
     bool linked_ = false;
     bool vanishing_ = false;
+    bool stalling_ = false;
+    QByteArray stalled_;
+    QByteArray lastRequest_;
     int answered_ = 0;
     int repliesUnderway_ = 0;
     bool foreignDue_ = false;

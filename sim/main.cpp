@@ -167,21 +167,24 @@ private:
             QTimer::singleShot(faults_.stallForMs, this, &Simulator::catchUp);
         }
         if (stalling_) {
-            stalled_ += reply;
+            held_.append({reply, faults_.replyDelayFor(request)});
             return;
         }
         ++answered_;
         sendPieces(reply, faults_.replyDelayFor(request));
     }
 
-    // The stall is over: every reply held back goes out at once, in order.
+    // The stall is over: every reply held back goes out in order, each its reply delay after
+    // the one before.
     void catchUp() {
         stalling_ = false;
-        note(QStringLiteral("stall over"));
-        if (stalled_.isEmpty())
-            return;
-        ++answered_;
-        sendPieces(std::exchange(stalled_, {}), 0);
+        note(QStringLiteral("stall over, %1 replies held").arg(held_.size()));
+        int at = 0;
+        for (const auto& [reply, delayMs] : std::exchange(held_, {})) {
+            at += delayMs;
+            ++answered_;
+            sendPieces(reply, at);
+        }
     }
 
     void sendPieces(const QByteArray& reply, int delayMs) {
@@ -309,7 +312,7 @@ private:
     bool linked_ = false;
     bool vanishing_ = false;
     bool stalling_ = false;
-    QByteArray stalled_;
+    QList<std::pair<QByteArray, int>> held_;
     QByteArray lastRequest_;
     int answered_ = 0;
     int repliesUnderway_ = 0;

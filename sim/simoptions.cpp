@@ -67,7 +67,8 @@ const OptionEntry kOptions[] = {
      "from address 5 (e.g. 05 03 02 01 F4 for a read of one register). Needs --foreign-every."},
     {"stall-at", "N",
      "From request N on, answer nothing for --stall-for milliseconds, then answer every "
-     "request heard meanwhile, in order, back to back."},
+     "request heard meanwhile, in order, each its reply delay after the one before (back to "
+     "back without --reply-delay)."},
     {"stall-for", "MS", "How long the stall of --stall-at lasts."},
 };
 

@@ -35,7 +35,8 @@ struct LineFaults {
     // The foreign frame has the shape of the answer to the request the module heard last.
     bool foreignShape = false;
     // From the request of this number on (0 never), the module answers nothing for
-    // `stallForMs`, then every request it heard meanwhile, in order, back to back.
+    // `stallForMs`, then every request it heard meanwhile, in order, each its reply delay after
+    // the one before.
     int stallAt = 0;
     int stallForMs = 0;
 

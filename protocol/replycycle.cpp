@@ -211,8 +211,10 @@ void ReplyCycle::judge(const QByteArray& burst) {
     case ReplyMatch::Match::Foreign:
         // Another unit's frame says nothing of this module: no wait ends, no quiet is broken.
         log(QStringLiteral("其他设备的数据: ") + hex);
-        if (m_quietOver)
+        if (m_quietTimeUp) {
             endQuiet();
+            emit quietOver();
+        }
         return;
     case ReplyMatch::Match::Answer:
     case ReplyMatch::Match::Exception:
@@ -291,7 +293,7 @@ void ReplyCycle::keepQuiet() {
     if (!m_deadline || m_lastDeadlineMs <= 0)
         return;
     m_quiet = true;
-    m_quietOver = false;
+    m_quietTimeUp = false;
     m_deadline->setEnabled(false);
     m_deadline->setInterval(quietWindowMs(m_lastDeadlineMs));
     m_deadline->setEnabled(true);
@@ -301,16 +303,17 @@ void ReplyCycle::onQuietEnd() {
     // A burst under way is judged when its silence is over: unless it is another unit's, it
     // starts the window again.
     if (m_comm && m_comm->DataLen() > 0) {
-        m_quietOver = true;
+        m_quietTimeUp = true;
         return;
     }
     endQuiet();
+    emit quietOver();
     sendNext();
 }
 
 void ReplyCycle::endQuiet() {
     m_quiet = false;
-    m_quietOver = false;
+    m_quietTimeUp = false;
     m_judgedAgainst.reset();
 }
 

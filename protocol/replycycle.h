@@ -137,6 +137,11 @@ public:
     const QByteArray& RecvBuf() const { return m_recvBuf; }
     float TempValue() const { return m_tempValue; }
 
+signals:
+    // The quiet window has passed: requests go out again.
+    void quietOver();
+
+public:
     void oComm_OnComm();
     void oComm_OnReceive();
     void onTimer1Tick();
@@ -189,7 +194,7 @@ private:
     std::optional<Sent> m_judgedAgainst;
     bool m_quiet = false;
     // The window's time is up, but a burst that came in it is still to be judged.
-    bool m_quietOver = false;
+    bool m_quietTimeUp = false;
     // The deadline of the request last sent; 0 before the first on this port.
     int m_lastDeadlineMs = 0;
     // Set from a request that ended unanswered to the next credited answer: the request then

@@ -127,6 +127,7 @@ private slots:
     void slowLineSkipsThePollInsteadOfQueueingIt();
     void operatorRequestGoesBeforeTheNextPoll();
     void missedPollsAreCountedAndShown();
+    void noPollStartsWhileTheQueueKeepsQuiet();
     void stops_data();
     void stops();
 
@@ -327,6 +328,25 @@ void tst_acquisition::missedPollsAreCountedAndShown() {
     QCOMPARE(trend.segments(0, all).size(), 1);
     QCOMPARE(trend.segments(0, all).first().size(), 3);
     QCOMPARE(trend.segments(kModuleSeries, all).size(), 2);
+}
+
+// After a request that went unanswered the queue holds requests back until the line has been
+// quiet: the polls that come meanwhile wait, and the one that goes is stamped with its send.
+void tst_acquisition::noPollStartsWhileTheQueueKeepsQuiet() {
+    Acquisition f;
+    f.dropped = {2};
+    QVector<QDateTime> stamps;
+    connect(&f.panel().poller(), &Poller::sampleTaken, this,
+            [&stamps](const PollSample& sample) { stamps << sample.time; });
+    f.choosePeriod(QStringLiteral("0.5秒"));
+    f.startPolling();
+    const int deadline = ReplyCycle::replyDeadlineMs(kReadModule, 9600, ReplyCycle::kReplyDelayMs);
+    f.clock.advance(kExchangeMs + deadline + ReplyCycle::quietWindowMs(deadline) + 2000);
+    QCOMPARE(f.sentKinds().mid(0, 4), (QStringList{"all", "module", "all", "module"}));
+    const QVector<qint64> sends = f.sentTimes(kReadAll);
+    QCOMPARE(sends[1], kExchangeMs + deadline + ReplyCycle::quietWindowMs(deadline));
+    QVERIFY(stamps.size() >= 2);
+    QCOMPARE(stamps[1], VirtualPlatform::kWallClockStart.addMSecs(f.started + sends[1]));
 }
 
 void tst_acquisition::stops_data() {

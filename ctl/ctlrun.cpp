@@ -113,6 +113,12 @@ int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint
                      .arg(m_session.rate()));
         break;
     }
+    case RequestOutcome::Unmatched:
+        complain(QStringLiteral("no reply to %1 that could be told apart on %2 at %3 bit/s: more "
+                                "than one answer came in one burst")
+                     .arg(request, m_session.lineName())
+                     .arg(m_session.rate()));
+        break;
     case RequestOutcome::Exception:
         complain(QStringLiteral("exception reply to %1: %2")
                      .arg(request, ReplyMatch::exceptionText(exceptionCode)));

@@ -227,7 +227,7 @@ void ReplyCycle::judge(const QByteArray& burst) {
         if (m_judgedAgainst) {
             log(QStringLiteral("应答无法对应: ") + hex);
             if (m_outstanding)
-                endUnanswered();
+                endUnanswered(RequestOutcome::Unmatched);
             else
                 keepQuiet();
             return;
@@ -277,15 +277,15 @@ void ReplyCycle::onDeadline() {
     if (!m_outstanding)
         return;
     log(QStringLiteral("无应答"));
-    endUnanswered();
+    endUnanswered(RequestOutcome::NoReply);
     sendNext();
 }
 
-void ReplyCycle::endUnanswered() {
+void ReplyCycle::endUnanswered(RequestOutcome::Kind kind) {
     // The window is kept before the completion runs: a request it submits waits for it.
     m_resynchronising = true;
     keepQuiet();
-    finish(*std::exchange(m_outstanding, std::nullopt), ended(RequestOutcome::NoReply));
+    finish(*std::exchange(m_outstanding, std::nullopt), ended(kind));
 }
 
 void ReplyCycle::keepQuiet() {

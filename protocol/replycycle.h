@@ -30,9 +30,9 @@ public:
 
 // How one request ended.
 struct RequestOutcome {
-    // NoReply: no answer could be credited to it, because none came by its deadline or because
-    // the one that came could not be told from the answer to another request ("应答无法对应").
-    enum Kind { Answered, Exception, NoReply, Cancelled };
+    // NoReply: none came by its deadline. Unmatched: what came held more than one answer, so
+    // which request each answers could not be told ("应答无法对应"); none is credited to it.
+    enum Kind { Answered, Exception, NoReply, Unmatched, Cancelled };
     Kind kind = Cancelled;
     // The answering frame, CRC included: the answer, or the exception reply.
     QByteArray reply;
@@ -170,8 +170,9 @@ private:
     void judge(const QByteArray& burst);
     void credit(const Sent& to, const ReplyMatch::Match& match);
     void onDeadline();
-    // The outstanding request ends without a credited answer; the quiet window begins.
-    void endUnanswered();
+    // The outstanding request ends without a credited answer (NoReply or Unmatched); the quiet
+    // window begins.
+    void endUnanswered(RequestOutcome::Kind kind);
     // (Re)starts the quiet window.
     void keepQuiet();
     void onQuietEnd();

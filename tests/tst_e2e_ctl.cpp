@@ -280,6 +280,9 @@ void tst_e2e_ctl::exitCodes_data() {
     QTest::newRow("no reply by the queue's deadline")
         << QStringList{"--drop-every", "1"} << QStringList{"read", "module"} << 3
         << "no reply to 00 03 00 05 00 01 within 2516 ms";
+    QTest::newRow("two answers in one burst")
+        << QStringList{"--double"} << QStringList{"read", "module"} << 3
+        << "no reply to 00 03 00 05 00 01 that could be told apart";
     QTest::newRow("exception reply") << QStringList{"--exception"} << QStringList{"read", "baud"}
                                      << 3 << "exception reply to 00 03 00 03 00 01: 04";
     QTest::newRow("apply stops at the write whose reply is lost")

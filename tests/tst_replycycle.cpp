@@ -690,7 +690,7 @@ void tst_replycycle::catchUp() {
                      ends.record());
     f.click("Command8");
     f.clock.advance(burstAt + 1000);
-    QCOMPARE(ends.kinds().last(), RequestOutcome::NoReply);
+    QCOMPARE(ends.kinds().last(), RequestOutcome::Unmatched);
     QVERIFY(
         f.log().contains(QStringLiteral("应答无法对应: ") + Module1::GetHEXString(answers.join())));
     for (const QString& box : boxes)

@@ -56,11 +56,11 @@ struct RequestOutcome {
 // Modbus-RTU numbers no transaction, so a request that ended without a credited answer (no reply
 // by its deadline, or an ambiguous one) leaves the line out of step: its answer may still come.
 // The queue then keeps a quiet window: the next request goes out only once the line has been
-// silent for as long as that request's deadline (other units' frames apart, which do not answer
-// and would otherwise hold the queue for ever). Bytes in the window restart it and are judged
-// against the unanswered request alone: its answer reaches its own controls, and anything else
-// is logged. The request after the window has its answer judged only when its burst is over, so
-// that a module catching up on requests it missed is seen as more than one answer in one burst
+// silent for quietWindowMs of that request's deadline (other units' frames apart, which do not
+// answer and would otherwise hold the queue for ever). Bytes in the window restart it and are
+// judged against the unanswered request alone: its answer reaches its own controls, and anything
+// else is logged. The request after the window has its answer judged only when its burst is over,
+// so that a module catching up on requests it missed is seen as more than one answer in one burst
 // and credits nothing. Once the window has passed, the unanswered request is forgotten: a reply
 // that begins later still than its deadline and the window after it answers nothing, or, if the
 // next request has the same answer shape, cannot be told from that request's own answer. Closing
@@ -125,8 +125,8 @@ public:
     // latest (cComm::kPolledAnnounceMs), so one under way as the window ends is seen in it.
     static int quietWindowMs(int deadlineMs);
     // Every request sent from now on waits `ms` for its answer instead, and a quiet window after
-    // one is as long; none goes back to replyDeadlineMs. For a caller told how long to wait (a
-    // command line's time-out).
+    // one follows from `ms`; none goes back to replyDeadlineMs. For a caller told how long to wait
+    // (a command line's time-out).
     void setFixedDeadline(std::optional<int> ms) { m_fixedDeadlineMs = ms; }
 
     // The code of the request last sent; kIgnoreReplies while a search owns the line.
@@ -168,6 +168,8 @@ private:
     // unanswered one, and ends the outstanding request when the burst answers it or is
     // ambiguous.
     void judge(const QByteArray& burst);
+    // Decodes and logs the answer or exception to `to`, learns the station address from it, and
+    // ends `to` when it is the outstanding request.
     void credit(const Sent& to, const ReplyMatch::Match& match);
     void onDeadline();
     // The outstanding request ends without a credited answer (NoReply or Unmatched); the quiet

@@ -125,6 +125,7 @@ private slots:
     void lateAnswer_data();
     void lateAnswer();
     void lateAnswerAfterTheWindowAnswersNothing();
+    void lateAnswerInTheNextRequestsWaitIsRefused();
     void foreignFrame_data();
     void foreignFrame();
     void catchUp_data();
@@ -604,6 +605,25 @@ void tst_replycycle::lateAnswerAfterTheWindowAnswersNothing() {
     QCOMPARE(f.box("CH8"), tenths("23.9"));
     QVERIFY(texts.wrong("CH3", tenths("23.8")).isEmpty());
     QVERIFY(f.log().contains("接收数据无效: " + Module1::GetHEXString(late)));
+}
+
+// An answer later still, in the wait of the next request of the same shape: that request's
+// answer is judged at the end of its burst, so the two are one burst and neither is credited.
+void tst_replycycle::lateAnswerInTheNextRequestsWaitIsRefused() {
+    OpenWindow f;
+    BoxTexts texts(f, {"CH5"});
+    const int window = ReplyCycle::quietWindowMs(kDeadline9600);
+    f.answerWrite(1, kDeadline9600 + window + 100, kReplyCh3);
+    f.answerWrite(2, 250, kReplyCh5);
+    Outcomes ends;
+    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(5), QStringLiteral("00 03 00 2C 00 01"), &ends,
+                     ends.record());
+    f.clock.advance(kDeadline9600 + window + 1000);
+    QCOMPARE(ends.kinds(), (QVector{RequestOutcome::NoReply, RequestOutcome::Unmatched}));
+    QVERIFY(texts.wrong("CH5", tenths("23.2")).isEmpty());
+    QVERIFY(f.log().contains(QStringLiteral("应答无法对应: ") +
+                             Module1::GetHEXString(kReplyCh3 + kReplyCh5)));
 }
 
 void tst_replycycle::foreignFrame_data() {

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +137,8 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void busyPort();
+    void filesRefusedBeforeTheLine_data();
+    void filesRefusedBeforeTheLine();
     void profileMakesASecondModuleIdentical();
     void rawPrintsTheReplyInHex();
     void watchPrintsRoundsAndRecords();
@@ -337,6 +340,40 @@ void tst_e2e_ctl::busyPort() {
     QVERIFY(holder.waitForFinished(kRunWaitMs));
     run = module.run({"read", "temps"});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+}
+
+void tst_e2e_ctl::filesRefusedBeforeTheLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    // Nobody is at the pipe's other end: opening it would wait for good, deaf to SIGINT.
+    QTest::newRow("profile apply from a pipe")
+        << QStringList{"profile", "apply", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+    QTest::newRow("profile diff from a device")
+        << QStringList{"profile", "diff", "/dev/zero"} << "/dev/zero: 是一个设备, 不是普通文件";
+    QTest::newRow("profile save into a pipe")
+        << QStringList{"profile", "save", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+    QTest::newRow("profile save into a folder that is not there")
+        << QStringList{"profile", "save", "/nonexistent/p.qx40.json"}
+        << "无法创建配置文件 /nonexistent/p.qx40.json";
+    QTest::newRow("recording into a pipe")
+        << QStringList{"read", "temps", "--csv", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+}
+
+// A file that cannot serve is said at once, before the line is opened or the module read for it
+// (the line named here is not there, so any use of it would be said instead), and nothing waits.
+void tst_e2e_ctl::filesRefusedBeforeTheLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    arguments.replaceInStrings(QStringLiteral("PIPE"), pipe);
+    message.replace(QStringLiteral("PIPE"), pipe);
+    const Finished run = runCtl(QStringList{"--device", "/nonexistent/tty"} + arguments);
+    QVERIFY2(run.exitCode == 1 && run.signal == 0 && run.err.contains(message) &&
+                 !run.err.contains(QStringLiteral("/nonexistent/tty")),
+             qPrintable(described(run)));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
 }
 
 // A cabinet's configuration saved from one module and applied to another: the address and baud

@@ -337,15 +337,22 @@ QStringList applyText(const QVector<FieldResult>& results, const QString& separa
     return lines;
 }
 
-QString openFailureText(const QString& name, const QString& device, bool denied, bool exists) {
+QString openFailureText(const QString& name, const QString& device, SerialLibrary::Result why) {
     if (device.isEmpty())
         return QStringLiteral("%1 names no serial device (qx40ctl ports lists them)").arg(name);
-    if (denied)
-        return noPermissionLine({device});
-    if (!exists)
-        return QStringLiteral("%1: no such device").arg(device);
     const QString named = name == device ? device : QStringLiteral("%1 (%2)").arg(name, device);
-    return QStringLiteral("%1 is busy: another program holds it").arg(named);
+    switch (why) {
+    case SerialLibrary::NoPermission:
+        return noPermissionLine({device});
+    case SerialLibrary::NoDevice:
+        return QStringLiteral("%1: no such device").arg(device);
+    case SerialLibrary::NotSerialLine:
+        return QStringLiteral("%1 is not a serial line").arg(named);
+    case SerialLibrary::Busy:
+        return QStringLiteral("%1 is busy: another program holds it").arg(named);
+    default:
+        return QStringLiteral("%1 cannot be opened or set up").arg(named);
+    }
 }
 
 } // namespace Ctl

@@ -9,7 +9,6 @@
 #include "serial/ccomm.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
 
@@ -70,10 +69,8 @@ bool CtlSession::open(int rate) {
             QStringLiteral("qx40ctl: %1 bit/s cannot be set on a serial port").arg(rate));
         return false;
     }
-    const QString device = deviceOf(portNumber());
-    const bool denied = m_platform->serial().deniedDevices().contains(device);
     m_diagnostics.line(QStringLiteral("qx40ctl: ") +
-                       openFailureText(lineName(), device, denied, QFileInfo::exists(device)));
+                       openFailureText(lineName(), deviceOf(portNumber()), m_comm->OpenFailure()));
     return false;
 }
 

@@ -404,26 +404,30 @@ void tst_ctlarguments::jsonStringsReadBack() {
 
 void tst_ctlarguments::openFailure_data() {
     QTest::addColumn<QString>("device");
-    QTest::addColumn<bool>("denied");
-    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("why");
     QTest::addColumn<QString>("text");
     QTest::newRow("no device behind the number")
-        << "" << false << false << "COM3 names no serial device (qx40ctl ports lists them)";
-    QTest::newRow("no permission")
-        << "/dev/ttyUSB0" << true << true << noPermissionLine({QStringLiteral("/dev/ttyUSB0")});
-    QTest::newRow("not there") << "/dev/ttyUSB0" << false << false
+        << "" << int(SerialLibrary::NoDevice)
+        << "COM3 names no serial device (qx40ctl ports lists them)";
+    QTest::newRow("no permission") << "/dev/ttyUSB0" << int(SerialLibrary::NoPermission)
+                                   << noPermissionLine({QStringLiteral("/dev/ttyUSB0")});
+    QTest::newRow("not there") << "/dev/ttyUSB0" << int(SerialLibrary::NoDevice)
                                << "/dev/ttyUSB0: no such device";
     QTest::newRow("held by another program")
-        << "/dev/ttyUSB0" << false << true
+        << "/dev/ttyUSB0" << int(SerialLibrary::Busy)
         << "COM3 (/dev/ttyUSB0) is busy: another program holds it";
+    QTest::newRow("a file, a folder, /dev/null") << "/dev/null" << int(SerialLibrary::NotSerialLine)
+                                                 << "COM3 (/dev/null) is not a serial line";
+    QTest::newRow("the line refused to be set up")
+        << "/dev/ttyUSB0" << int(SerialLibrary::Failed)
+        << "COM3 (/dev/ttyUSB0) cannot be opened or set up";
 }
 
 void tst_ctlarguments::openFailure() {
     QFETCH(QString, device);
-    QFETCH(bool, denied);
-    QFETCH(bool, exists);
+    QFETCH(int, why);
     QFETCH(QString, text);
-    QCOMPARE(openFailureText(QStringLiteral("COM3"), device, denied, exists), text);
+    QCOMPARE(openFailureText(QStringLiteral("COM3"), device, SerialLibrary::Result(why)), text);
 }
 
 QTEST_GUILESS_MAIN(tst_ctlarguments)

@@ -139,6 +139,7 @@ private slots:
     void busyPort();
     void filesRefusedBeforeTheLine_data();
     void filesRefusedBeforeTheLine();
+    void deviceThatIsNoSerialLine();
     void profileMakesASecondModuleIdentical();
     void rawPrintsTheReplyInHex();
     void watchPrintsRoundsAndRecords();
@@ -374,6 +375,18 @@ void tst_e2e_ctl::filesRefusedBeforeTheLine() {
                  !run.err.contains(QStringLiteral("/nonexistent/tty")),
              qPrintable(described(run)));
     QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+}
+
+// A device path that names a file, a folder or the null device is said to be no serial line.
+void tst_e2e_ctl::deviceThatIsNoSerialLine() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("capture.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const QString& device : {file, dir.path(), QStringLiteral("/dev/null")}) {
+        const Finished run = runCtl({"--device", device, "read", "temps"});
+        QVERIFY2(run.exitCode == 2 && run.err.contains(device + " is not a serial line"),
+                 qPrintable(described(run)));
+    }
 }
 
 // A cabinet's configuration saved from one module and applied to another: the address and baud

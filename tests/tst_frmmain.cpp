@@ -332,6 +332,9 @@ void tst_frmmain::openFailureReasons_data() {
         << "无权限打开 /dev/ttyUSB0: 请将当前用户加入 dialout 组后重新登录";
     QTest::newRow("busy, no device name") << int(SerialLibrary::Busy) << ""
                                           << "打开 COM3 失败: COM3 已被其他程序占用";
+    QTest::newRow("a file, a folder, /dev/null")
+        << int(SerialLibrary::NotSerialLine) << "/tmp/capture.txt"
+        << "打开 COM3 失败: /tmp/capture.txt 不是串口";
 }
 
 void tst_frmmain::openFailureReasons() {

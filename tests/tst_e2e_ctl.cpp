@@ -147,6 +147,7 @@ private slots:
     void stopEndsWithThePortClosed_data();
     void stopEndsWithThePortClosed();
     void toolAnswersWithoutADisplay();
+    void toolOutlivesAGoneReader();
 };
 
 void tst_e2e_ctl::readsTheSimulatorsRegisters() {
@@ -603,6 +604,35 @@ void tst_e2e_ctl::toolAnswersWithoutADisplay() {
     }
     const Finished run = runCtl({"--version"});
     QCOMPARE(run.out, QStringLiteral("qx40ctl ") + QLatin1String(QX40_VERSION) + u'\n');
+}
+
+// Whatever the tool writes to a reader that has gone fails, and the tool runs on: SIGPIPE does
+// not end it, SIGTERM still does.
+void tst_e2e_ctl::toolOutlivesAGoneReader() {
+    QTemporaryDir home;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(QX40TOOL_PATH), QStringList{});
+    QVERIFY(tool.waitForStarted(kRunWaitMs));
+    const QString status = QStringLiteral("/proc/%1/status").arg(tool.processId());
+    const auto ignoresSigpipe = [&] {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("SigIgn:"))
+                return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGPIPE - 1)) & 1) != 0;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ignoresSigpipe(), kRunWaitMs);
+    ::kill(pid_t(tool.processId()), SIGPIPE);
+    ::kill(pid_t(tool.processId()), SIGTERM);
+    const Finished run = finishedOf(tool);
+    QVERIFY2(run.signal == SIGTERM, qPrintable(described(run)));
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_ctl)

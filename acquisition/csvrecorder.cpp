@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -47,9 +48,9 @@ RecordingCalls RecordingCalls::system() {
     return {::write, ::fdatasync};
 }
 
-// Puts what was handed to the system on the disk, at most once a second, on a thread of its
-// own. The recorder's thread only sets a flag under a lock the sync never holds while it waits
-// on the disk.
+// Puts what was handed to the system on the disk, at most once a second, on a thread of its own.
+// The recorder's thread only sets a flag: it takes no lock and wakes nobody, so a row never waits
+// on the disk, nor on this thread being scheduled. The thread looks at the flag once a second.
 class CsvRecorder::Sync {
 public:
     Sync(int fd, std::function<int(int)> call)
@@ -65,34 +66,28 @@ public:
         m_thread.join();
     }
 
-    void rowWritten() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_pending = true;
-        }
-        m_wake.notify_one();
-    }
+    void rowWritten() { m_pending.store(true, std::memory_order_release); }
 
 private:
     void run() {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_pending || m_ending; });
-            if (!m_pending)
+            const bool ending = m_wake.wait_for(lock, kSyncGap, [this] { return m_ending; });
+            if (m_pending.exchange(false, std::memory_order_acquire)) {
+                lock.unlock();
+                m_call(m_fd);
+                lock.lock();
+            }
+            if (ending)
                 return;
-            m_pending = false;
-            lock.unlock();
-            m_call(m_fd);
-            lock.lock();
-            m_wake.wait_for(lock, kSyncGap, [this] { return m_ending; });
         }
     }
 
     const int m_fd;
     const std::function<int(int)> m_call;
+    std::atomic<bool> m_pending = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_pending = false;
     bool m_ending = false;
     std::thread m_thread;
 };

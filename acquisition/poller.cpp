@@ -61,6 +61,11 @@ int Poller::periodMs() const {
     return m_timer->interval();
 }
 
+void Poller::setReads(PollReads reads) {
+    Q_ASSERT(reads.channels || reads.module);
+    m_reads = reads;
+}
+
 void Poller::start() {
     if (m_running)
         return;
@@ -104,19 +109,26 @@ void Poller::poll() {
     if (!m_running || m_outstanding > 0)
         return;
     m_overdue = false;
-    m_outstanding = 2;
+    m_outstanding = int(m_reads.channels) + int(m_reads.module);
     m_lacking = false;
     m_sample = PollSample{m_wallClock(), {}, std::nullopt};
     m_starts.push_back(m_ticks.GetTickCount());
     if (m_starts.size() > kMeasuredIntervals + 1)
         m_starts.pop_front();
     const quint64 number = ++m_pollNumber;
-    m_cycle.submit(
-        ChannelTemperatures::kReadAllCode, ChannelTemperatures::readAllRequest(), this,
-        [this, number](const RequestOutcome& outcome) { onAnswer(number, true, outcome); });
-    m_cycle.submit(
-        ModuleTemperature::kReadCode, ModuleTemperature::readRequest(), this,
-        [this, number](const RequestOutcome& outcome) { onAnswer(number, false, outcome); });
+    if (m_reads.channels)
+        submit(number, true);
+    if (m_reads.module)
+        submit(number, false);
+}
+
+void Poller::submit(quint64 number, bool channels) {
+    m_cycle.submit(channels ? ChannelTemperatures::kReadAllCode : ModuleTemperature::kReadCode,
+                   channels ? ChannelTemperatures::readAllRequest()
+                            : ModuleTemperature::readRequest(),
+                   this, [this, number, channels](const RequestOutcome& outcome) {
+                       onAnswer(number, channels, outcome);
+                   });
 }
 
 void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outcome) {
@@ -133,6 +145,9 @@ void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outco
             m_sample.moduleTenths = moduleTenthsOf(outcome.reply);
     } else {
         m_lacking = true;
+        emit requestMissed(channels ? ChannelTemperatures::readAllRequest()
+                                    : ModuleTemperature::readRequest(),
+                           outcome);
     }
     if (--m_outstanding > 0)
         return;

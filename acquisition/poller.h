@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/pollsample.h"
+#include "protocol/replycycle.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,10 +12,8 @@
 #include <memory>
 #include <optional>
 
-class ReplyCycle;
 class TickCounter;
 class Timer;
-struct RequestOutcome;
 
 // The periods the operator picks from, in ms, shortest first.
 inline constexpr int kPollPeriodsMs[] = {500, 1000, 2000, 5000, 10000, 30000, 60000};
@@ -29,9 +28,17 @@ std::optional<int> pollPeriodOf(const QString& text);
 // when it is not running; the period reads "—" until it has been measured.
 QString pollStatusText(bool running, int taken, int missed, std::optional<int> effectivePeriodMs);
 
+// What a poll reads. The window's polls read both; qx40ctl's `read temps` and `read module`
+// each read their own.
+struct PollReads {
+    bool channels = true;
+    bool module = true;
+};
+
 // Polls the module at a period: each poll submits the read of all channel temperatures and the
-// read of the module temperature, back to back, to the request queue of the reply cycle, and
-// ends when both have ended. Its replies are decoded and logged by the cycle like those of the
+// read of the module temperature (those of them its reads name), back to back, to the request
+// queue of the reply cycle, and ends when they have ended; a request that is not answered never
+// keeps the next from going out. Its replies are decoded and logged by the cycle like those of the
 // buttons; the poll itself only collects the registers into a sample.
 //
 // One poll at a time: a period that comes while the previous poll is still queued or on the
@@ -54,6 +61,10 @@ public:
     void setPeriodMs(int ms);
     int periodMs() const;
 
+    // Takes effect at the next poll; at least one of the two.
+    void setReads(PollReads reads);
+    PollReads reads() const { return m_reads; }
+
     // The first poll goes at once; the counts start again from zero.
     void start();
     // No poll after this one; the poll in flight is forgotten (its requests, already queued,
@@ -71,7 +82,10 @@ public:
     std::optional<int> effectivePeriodMs() const;
 
 signals:
-    // A poll ended; registers it lacked are empty in the sample.
+    // A request of a poll was not answered: no reply by its deadline, or an exception reply.
+    // Comes before the poll's sampleTaken.
+    void requestMissed(const QString& request, const RequestOutcome& outcome);
+    // A poll ended; registers it lacked, or did not read, are empty in the sample.
     void sampleTaken(const PollSample& sample);
     void countsChanged();
     void runningChanged(bool running);
@@ -80,11 +94,13 @@ private:
     void onPeriod();
     void poll();
     void onAnswer(quint64 number, bool channels, const RequestOutcome& outcome);
+    void submit(quint64 number, bool channels);
 
     ReplyCycle& m_cycle;
     std::unique_ptr<Timer> m_timer;
     const TickCounter& m_ticks;
     WallClock m_wallClock;
+    PollReads m_reads;
     bool m_running = false;
 
     // The poll in flight, if any: its number (answers to earlier ones are ignored), how many of

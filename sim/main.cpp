@@ -1,3 +1,4 @@
+#include "profiles/toolversion.h"
 #include "protocol/codec.h"
 #include "sim/modulemodel.h"
 #include "sim/ptyline.h"
@@ -18,6 +19,9 @@
 #include <utility>
 
 namespace {
+
+// The device, its link or the log cannot be made, at the start or after the device vanished.
+constexpr int kNoDeviceExitCode = 2;
 
 int signalPipe[2] = {-1, -1};
 
@@ -255,7 +259,7 @@ private:
         faults_.vanishAfter = 0;
         if (!openLine(&error)) {
             std::fprintf(stderr, "qx40sim: %s\n", qPrintable(error));
-            QCoreApplication::exit(1);
+            QCoreApplication::exit(kNoDeviceExitCode);
         }
     }
 
@@ -311,7 +315,7 @@ bool installStopSignals() {
 
 int fail(const QString& message) {
     std::fprintf(stderr, "qx40sim: %s\n", qPrintable(message));
-    return 2;
+    return kNoDeviceExitCode;
 }
 
 } // namespace
@@ -324,10 +328,12 @@ int main(int argc, char* argv[]) {
     if (!commandLine.parse(app.arguments())) {
         std::fprintf(stderr, "qx40sim: %s\nUsage: qx40sim [options]; qx40sim --help lists them.\n",
                      qPrintable(commandLine.errorText()));
-        return 2;
+        return kUsageExitCode;
     }
-    if (commandLine.helpAsked()) {
-        std::fputs(qPrintable(commandLine.helpText()), stdout);
+    if (commandLine.helpAsked() || commandLine.versionAsked()) {
+        const QString text =
+            commandLine.helpAsked() ? commandLine.helpText() : programVersion("qx40sim") + u'\n';
+        std::fputs(qPrintable(text), stdout);
         return 0;
     }
 

@@ -190,7 +190,10 @@ QByteArray LineFaults::foreignFrame() {
 
 SimulatorCommandLine::SimulatorCommandLine() {
     m_parser.setApplicationDescription(description());
-    m_parser.addHelpOption();
+    // Help and version as the package's other programs take them: no -v, no --help-all.
+    m_parser.addOption({{QStringLiteral("h"), QStringLiteral("help")},
+                        QStringLiteral("Print the options and exit.")});
+    m_parser.addOption({QStringLiteral("version"), QStringLiteral("Print the version and exit.")});
     for (const OptionEntry& entry : kOptions) {
         QCommandLineOption option(QString::fromLatin1(entry.name),
                                   QString::fromLatin1(entry.description));
@@ -203,8 +206,11 @@ SimulatorCommandLine::SimulatorCommandLine() {
 }
 
 bool SimulatorCommandLine::helpAsked() const {
-    // The simulator has no options of Qt's own, so --help-all says the same.
-    return m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("help-all"));
+    return m_parser.isSet(QStringLiteral("help"));
+}
+
+bool SimulatorCommandLine::versionAsked() const {
+    return m_parser.isSet(QStringLiteral("version"));
 }
 
 bool SimulatorCommandLine::parse(const QStringList& arguments) {
@@ -212,7 +218,7 @@ bool SimulatorCommandLine::parse(const QStringList& arguments) {
     m_error.clear();
     if (!m_parser.parse(arguments))
         return refuse(m_parser.errorText());
-    if (helpAsked())
+    if (helpAsked() || versionAsked())
         return true;
     const QStringList positional = m_parser.positionalArguments();
     if (!positional.isEmpty())

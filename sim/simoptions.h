@@ -52,6 +52,7 @@ public:
     bool parse(const QStringList& arguments);
     QString errorText() const { return m_error; }
     bool helpAsked() const;
+    bool versionAsked() const;
     QString helpText() const { return m_parser.helpText(); }
     const SimulatorOptions& options() const { return m_options; }
 

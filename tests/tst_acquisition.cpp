@@ -1,9 +1,12 @@
 #include "acquisition/csvrow.h"
+#include "acquisition/poller.h"
 #include "panels/acquisitionpanel.h"
 #include "protocol/codec.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
 #include "sim/modulemodel.h"
+#include "support/scriptedmodule.h"
+#include "support/virtualtime.h"
 #include "support/windowfixture.h"
 #include "ui/layout.h"
 #include "ui/trendwindow.h"
@@ -20,6 +23,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QValueAxis>
+
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -130,6 +135,8 @@ private slots:
     void missedPollsAreCountedAndShown();
     void stops_data();
     void stops();
+    void pollReadsWhatItIsAsked_data();
+    void pollReadsWhatItIsAsked();
 
     void recordsOneRowPerPoll();
     void recordingThatCannotStart_data();
@@ -376,6 +383,80 @@ void tst_acquisition::stops() {
     QCOMPARE(f.panel().poller().pollsTaken(), taken);
     QCOMPARE(f.button("cmdAcquire")->text(), QStringLiteral("开始"));
     QVERIFY(f.messenger.shown.isEmpty());
+}
+
+void tst_acquisition::pollReadsWhatItIsAsked_data() {
+    QTest::addColumn<bool>("channels");
+    QTest::addColumn<bool>("module");
+    QTest::addColumn<QStringList>("round");
+    QTest::addColumn<QStringList>("events");
+    const QString all = ChannelTemperatures::readAllRequest();
+    const QString module = ModuleTemperature::readRequest();
+    // Requests 3, 6 and 9 go unheard.
+    QTest::newRow("the window's: both")
+        << true << true << QStringList{all, module}
+        << QStringList{"sample", "missed " + all, "sample", "missed " + module, "sample"};
+    QTest::newRow("channels") << true << false << QStringList{all}
+                              << QStringList{"sample", "sample", "missed " + all, "sample"};
+    QTest::newRow("module") << false << true << QStringList{module}
+                            << QStringList{"sample", "sample", "missed " + module, "sample"};
+}
+
+// A poll reads what it is asked, each read sent whether or not the one before it was answered;
+// a read that went unanswered is named before the poll's sample.
+void tst_acquisition::pollReadsWhatItIsAsked() {
+    QFETCH(bool, channels);
+    QFETCH(bool, module);
+    QFETCH(QStringList, round);
+    QFETCH(QStringList, events);
+    VirtualClock clock;
+    ScriptedSerialLibrary serial(clock);
+    VirtualTimer portPoll(clock);
+    VirtualTimer timer1(clock);
+    VirtualTimer deadline(clock);
+    serial.addPorts({1});
+    timer1.setInterval(ReplyCycle::kReplyDelayMs);
+    struct : ReplyCycleHost {
+        bool AllowMonitor() const override { return false; }
+        void AddMonitor(const QString&) override {}
+        void showInformation(const QString&) override {}
+        void decodeReply(int, const QByteArray&, float&) override {}
+    } host;
+    cComm comm(serial, clock);
+    comm.InitObject(&portPoll);
+    ReplyCycle cycle(timer1, deadline, host);
+    cycle.attach(&comm);
+    comm.OpenComm(1, 9600);
+    ScriptedModule line(serial);
+    for (int request = 3; request <= 9; request += 3)
+        line.faults[request] = ScriptedModule::Fault::Unheard;
+
+    Poller poller(cycle, std::make_unique<VirtualTimer>(clock), clock);
+    poller.setReads({channels, module});
+    poller.setPeriodMs(5000);
+    QStringList seen;
+    connect(&poller, &Poller::requestMissed, &poller,
+            [&seen](const QString& request, const RequestOutcome& outcome) {
+                seen.append((outcome.kind == RequestOutcome::NoReply ? QStringLiteral("missed ")
+                                                                     : QStringLiteral("? ")) +
+                            request);
+            });
+    QList<PollSample> samples;
+    connect(&poller, &Poller::sampleTaken, &poller, [&](const PollSample& sample) {
+        samples.append(sample);
+        seen.append(QStringLiteral("sample"));
+    });
+    poller.start();
+    while (samples.size() < 3 && clock.now() < 60000)
+        clock.advance(10);
+    poller.stop();
+    QCOMPARE(seen, events);
+    QCOMPARE(line.heard, round + round + round);
+    QCOMPARE(poller.pollsMissed(), int(events.size() - samples.size()));
+    for (const PollSample& sample : samples) {
+        QVERIFY(module || !sample.moduleTenths);
+        QVERIFY(channels || !sample.channelTenths[0]);
+    }
 }
 
 void tst_acquisition::recordsOneRowPerPoll() {

@@ -134,25 +134,38 @@ void tst_frmmain::restoresSelections_data() {
     QTest::addColumn<QVariant>("baudrate");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("rate");
+    QTest::addColumn<QVariant>("device");
     const QVariant missing;
     QTest::newRow("first start") << missing << missing << "COM1"
-                                 << "300";
+                                 << "300" << missing;
     QTest::newRow("saved") << QVariant("2") << QVariant("11") << "COM12"
-                           << "115200";
+                           << "115200" << missing;
     QTest::newRow("position beyond list") << QVariant("3") << QVariant("5") << ""
-                                          << "9600";
+                                          << "9600" << missing;
     QTest::newRow("negative") << QVariant("-1") << QVariant("-1") << ""
-                              << "300";
+                              << "300" << missing;
     QTest::newRow("not numbers") << QVariant("abc") << QVariant("x9") << "COM1"
-                                 << "300";
+                                 << "300" << missing;
     QTest::newRow("empty") << QVariant("") << QVariant("") << "COM1"
-                           << "300";
-    QTest::newRow("huge") << QVariant("99999999999") << QVariant("4294967301") << "COM1"
-                          << "300";
+                           << "300" << missing;
+    QTest::newRow("huge") << QVariant("99999999999") << QVariant("4294967301") << ""
+                          << "300" << missing;
+    QTest::newRow("huge negative") << QVariant("-99999999999") << missing << ""
+                                   << "300" << missing;
     QTest::newRow("rate beyond list") << QVariant("1") << QVariant("12") << "COM3"
-                                      << "300";
+                                      << "300" << missing;
     QTest::newRow("fraction") << QVariant("1.5") << QVariant("2.0") << "COM1"
-                              << "300";
+                              << "300" << missing;
+    // With the device the position meant, the device decides: its entry wherever it is now,
+    // none when it is not offered.
+    QTest::newRow("device at its position") << QVariant("1") << missing << "COM3"
+                                            << "300" << QVariant("/dev/scripted3");
+    QTest::newRow("device moved") << QVariant("0") << missing << "COM12"
+                                  << "300" << QVariant("/dev/scripted12");
+    QTest::newRow("device absent") << QVariant("0") << missing << ""
+                                   << "300" << QVariant("/dev/scripted2");
+    QTest::newRow("device empty") << QVariant("0") << missing << ""
+                                  << "300" << QVariant("");
 }
 
 void tst_frmmain::restoresSelections() {
@@ -160,9 +173,12 @@ void tst_frmmain::restoresSelections() {
     QFETCH(QVariant, baudrate);
     QFETCH(QString, port);
     QFETCH(QString, rate);
+    QFETCH(QVariant, device);
     WindowFixture f({1, 3, 12});
     if (comPort.isValid())
         f.settings().setValue("Config/ComPort", comPort);
+    if (device.isValid())
+        f.settings().setValue("Config/ComPortDevice", device);
     if (baudrate.isValid())
         f.settings().setValue("Config/Baudrate", baudrate);
     f.show();
@@ -261,6 +277,8 @@ void tst_frmmain::openAndClose() {
     QCOMPARE(f.serial.baud(3), 19200);
     QCOMPARE(portControls(f), QStringLiteral("01010"));
     QCOMPARE(f.settings().value("Config/ComPort").toString(), QStringLiteral("1"));
+    QCOMPARE(f.settings().value("Config/ComPortDevice").toString(),
+             QStringLiteral("/dev/scripted3"));
     QCOMPARE(f.settings().value("Config/Baudrate").toString(), QStringLiteral("6"));
     f.click("cmdClosePort");
     QVERIFY(!f.serial.isOpen(3));

@@ -440,7 +440,7 @@ void tst_profile::verification_data() {
         << "station_address=已写入并校验 baud=已写入, 未回读 types.CH3=已写入并校验 "
            "offsets.CH1=已写入并校验";
     QTest::newRow("offsets unanswered: apply stopped")
-        << ApplyOptions{true, true} << QVector<WriteState>{Acknowledged, Failed} <<
+        << ApplyOptions{true, true} << QVector<WriteState>{Acknowledged, Unanswered} <<
         [&] {
             ModuleReading r = otherModule();
             r.typeCodes[2] = 1;
@@ -448,7 +448,7 @@ void tst_profile::verification_data() {
         }()
         << "station_address=未写入 baud=未写入 types.CH3=已写入并校验 offsets.CH1=失败";
     QTest::newRow("offsets' reply lost, the write took")
-        << ApplyOptions{} << QVector<WriteState>{Acknowledged, Failed} << appliedAddressKept
+        << ApplyOptions{} << QVector<WriteState>{Acknowledged, Unanswered} << appliedAddressKept
         << "station_address=未写入 baud=未写入 types.CH3=已写入并校验 offsets.CH1=已写入并校验";
     QTest::newRow("types refused, nothing after")
         << ApplyOptions{} << QVector<WriteState>{Failed} << otherModule()
@@ -462,7 +462,11 @@ void tst_profile::verification_data() {
     ModuleReading unread = appliedAddressKept;
     unread.typeCodes[2].reset();
     unread.offsetTenths[0].reset();
+    // Neither an answer nor a read-back: the module may hold the offsets or not.
     QTest::newRow("fields the read-back missed")
+        << ApplyOptions{} << QVector<WriteState>{Acknowledged, Unanswered} << unread
+        << "station_address=未写入 baud=未写入 types.CH3=已写入, 未回读 offsets.CH1=未确认";
+    QTest::newRow("offsets refused, not read back")
         << ApplyOptions{} << QVector<WriteState>{Acknowledged, Failed} << unread
         << "station_address=未写入 baud=未写入 types.CH3=已写入, 未回读 offsets.CH1=失败";
 }
@@ -491,6 +495,25 @@ void tst_profile::diff() {
              (QStringList{"站地址: 7 → 1", "波特率: 19200 → 9600", "CH3 传感器类型: K → J",
                           "CH1 偏移值: 0.0 → 1.5", "CH8 偏移值: ? → 12.7"}));
     QVERIFY(diffLines(profileDiff(exampleProfile(), readingOf(exampleProfile()))).isEmpty());
+
+    // Compared as an apply with these options writes: the address and the baud only when asked.
+    const QList<std::pair<ApplyOptions, QStringList>> compared = {
+        {ApplyOptions{},
+         {"CH3 传感器类型: K → J", "CH1 偏移值: 0.0 → 1.5", "CH8 偏移值: ? → 12.7"}},
+        {ApplyOptions{true, false},
+         {"站地址: 7 → 1", "CH3 传感器类型: K → J", "CH1 偏移值: 0.0 → 1.5",
+          "CH8 偏移值: ? → 12.7"}},
+        {ApplyOptions{false, true},
+         {"波特率: 19200 → 9600", "CH3 传感器类型: K → J", "CH1 偏移值: 0.0 → 1.5",
+          "CH8 偏移值: ? → 12.7"}},
+    };
+    for (const auto& [options, lines] : compared) {
+        const QVector<FieldDiff> limited = profileDiff(exampleProfile(), module, options);
+        QCOMPARE(limited.size(), profileFields().size());
+        QCOMPARE(diffLines(limited), lines);
+        for (const FieldDiff& entry : limited)
+            QCOMPARE(entry.compared, appliedField(entry.field, options));
+    }
 }
 
 void tst_profile::commissioningRecord() {

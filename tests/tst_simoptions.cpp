@@ -200,6 +200,12 @@ void tst_simoptions::defaultsLeaveModuleAndLineAlone() {
     QVERIFY(commandLine.parse(withProgram({"--help"})));
     QVERIFY(commandLine.helpAsked());
     QVERIFY(commandLine.helpText().contains(QStringLiteral("--foreign-every <MS>")));
+    QVERIFY(commandLine.helpText().contains(QStringLiteral("--version")));
+    QVERIFY(commandLine.parse(withProgram({"--version"})));
+    QVERIFY(commandLine.versionAsked() && !commandLine.helpAsked());
+    // As in the package's other programs: no --help-all, and -v is no option.
+    for (const char* refused : {"--help-all", "-v"})
+        QVERIFY2(!commandLine.parse(withProgram({refused})), refused);
 }
 
 void tst_simoptions::optionsReachTheLine_data() {
@@ -254,7 +260,7 @@ void tst_simoptions::positionalArgumentEndsTheSimulator() {
     QVERIFY(sim.process().state() == QProcess::NotRunning ||
             sim.process().waitForFinished(kReplyWaitMs));
     QCOMPARE(sim.process().exitStatus(), QProcess::NormalExit);
-    QCOMPARE(sim.process().exitCode(), 2);
+    QCOMPARE(sim.process().exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_simoptions)

@@ -356,6 +356,11 @@ std::optional<ModuleProfile> Runner::loadProfileFile() {
 }
 
 int Runner::profileSave() {
+    // A file that cannot be written is said before the module is read for it.
+    if (const std::optional<QString> refusal = profileSaveRefusal(m_invocation.profilePath)) {
+        complain(QStringLiteral("%1: %2").arg(m_invocation.profilePath, *refusal));
+        return kUsage;
+    }
     if (!open())
         return kPortUnavailable;
     ProfileApplier applier(m_session.cycle());

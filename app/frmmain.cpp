@@ -9,6 +9,7 @@
 #include "serial/portreport.h"
 #include "serial/rates.h"
 #include "serial/seriallibrary.h"
+#include "serial/settingsfile.h"
 #include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
@@ -407,7 +408,7 @@ void frmMain::reportSettingsStatus(const QString& failure) {
     if (m_settingsFailureSaid || m_settings->status() == QSettings::NoError)
         return;
     m_settingsFailureSaid = true;
-    AddMonitor(failure.arg(QDir::toNativeSeparators(m_settings->fileName())));
+    AddMonitor(failure.arg(QDir::toNativeSeparators(settingsFilePath(*m_settings))));
 }
 
 void frmMain::AddMonitor(const QString& text) {

@@ -121,6 +121,11 @@ int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint
                      .arg(m_session.rate()));
         break;
     }
+    case RequestOutcome::Unmatched:
+        complain(QStringLiteral("%1: 应答无法对应 (%2, %3 bit/s): 一次接收中有多个应答")
+                     .arg(request, m_session.lineName())
+                     .arg(m_session.rate()));
+        break;
     case RequestOutcome::Exception:
         complain(QStringLiteral("%1: 异常应答 %2")
                      .arg(request, ReplyMatch::exceptionText(exceptionCode)));
@@ -351,6 +356,11 @@ std::optional<ModuleProfile> Runner::loadProfileFile() {
 }
 
 int Runner::profileSave() {
+    // A file that cannot be written is said before the module is read for it.
+    if (const std::optional<QString> refusal = profileSaveRefusal(m_invocation.profilePath)) {
+        complain(QStringLiteral("%1: %2").arg(m_invocation.profilePath, *refusal));
+        return kUsage;
+    }
     if (!open())
         return kPortUnavailable;
     ProfileApplier applier(m_session.cycle());

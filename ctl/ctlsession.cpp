@@ -9,7 +9,6 @@
 #include "serial/ccomm.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
 
@@ -69,10 +68,8 @@ bool CtlSession::open(int rate) {
         m_diagnostics.line(QStringLiteral("qx40ctl: 串口不支持波特率 %1").arg(rate));
         return false;
     }
-    const QString device = deviceOf(portNumber());
-    const bool denied = m_platform->serial().deniedDevices().contains(device);
     m_diagnostics.line(QStringLiteral("qx40ctl: ") +
-                       openFailureText(lineName(), device, denied, QFileInfo::exists(device)));
+                       openFailureText(lineName(), deviceOf(portNumber()), m_comm->OpenFailure()));
     return false;
 }
 

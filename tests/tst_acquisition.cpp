@@ -29,6 +29,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -132,12 +133,14 @@ private slots:
     void slowLineSkipsThePollInsteadOfQueueingIt();
     void operatorRequestGoesBeforeTheNextPoll();
     void missedPollsAreCountedAndShown();
+    void noPollStartsWhileTheQueueKeepsQuiet();
     void stops_data();
     void stops();
     void pollReadsWhatItIsAsked_data();
     void pollReadsWhatItIsAsked();
 
     void recordsOneRowPerPoll();
+    void recordingThatCannotStart_data();
     void recordingThatCannotStart();
     void writeFailureStopsTheRecordingNotThePolling();
 
@@ -314,8 +317,12 @@ void tst_acquisition::missedPollsAreCountedAndShown() {
     f.clock.advance(deadline - 1);
     QCOMPARE(f.sentKinds(), QStringList{"all"});
     f.clock.advance(1);
-    QCOMPARE(f.sentKinds(), (QStringList{"all", "module"}));
     QVERIFY(f.monitorLines().contains(QStringLiteral("无应答")));
+    // The module's read waits for the quiet window after it.
+    f.clock.advance(ReplyCycle::quietWindowMs(deadline) - 1);
+    QCOMPARE(f.sentKinds(), QStringList{"all"});
+    f.clock.advance(1);
+    QCOMPARE(f.sentKinds(), (QStringList{"all", "module"}));
     f.clock.advance(3 * 5000);
     const Poller& poller = f.panel().poller();
     QCOMPARE(poller.pollsTaken(), 4);
@@ -330,6 +337,25 @@ void tst_acquisition::missedPollsAreCountedAndShown() {
     QCOMPARE(trend.segments(0, all).size(), 1);
     QCOMPARE(trend.segments(0, all).first().size(), 3);
     QCOMPARE(trend.segments(kModuleSeries, all).size(), 2);
+}
+
+// After a request that went unanswered the queue holds requests back until the line has been
+// quiet: the polls that come meanwhile wait, and the one that goes is stamped with its send.
+void tst_acquisition::noPollStartsWhileTheQueueKeepsQuiet() {
+    Acquisition f;
+    f.dropped = {2};
+    QVector<QDateTime> stamps;
+    connect(&f.panel().poller(), &Poller::sampleTaken, this,
+            [&stamps](const PollSample& sample) { stamps << sample.time; });
+    f.choosePeriod(QStringLiteral("0.5秒"));
+    f.startPolling();
+    const int deadline = ReplyCycle::replyDeadlineMs(kReadModule, 9600, ReplyCycle::kReplyDelayMs);
+    f.clock.advance(kExchangeMs + deadline + ReplyCycle::quietWindowMs(deadline) + 2000);
+    QCOMPARE(f.sentKinds().mid(0, 4), (QStringList{"all", "module", "all", "module"}));
+    const QVector<qint64> sends = f.sentTimes(kReadAll);
+    QCOMPARE(sends[1], kExchangeMs + deadline + ReplyCycle::quietWindowMs(deadline));
+    QVERIFY(stamps.size() >= 2);
+    QCOMPARE(stamps[1], VirtualPlatform::kWallClockStart.addMSecs(f.started + sends[1]));
 }
 
 void tst_acquisition::stops_data() {
@@ -469,7 +495,8 @@ void tst_acquisition::recordsOneRowPerPoll() {
     f.dropped = {3};
     f.choosePeriod(QStringLiteral("5秒"));
     f.startPolling();
-    f.clock.advance(2 * 5000 + 1100);
+    // The poll that lacks its channels takes its deadline and the quiet window after it.
+    f.clock.advance(2 * 5000 + 2000);
     f.click("cmdAcquire");
     f.clock.advance(5000);
     QStringList lines = fileLines(path);
@@ -497,20 +524,32 @@ void tst_acquisition::recordsOneRowPerPoll() {
     QVERIFY(f.messenger.shown.isEmpty());
 }
 
+void tst_acquisition::recordingThatCannotStart_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a file that is no recording") << false;
+    // Nobody reads the pipe: opening it would freeze the window for good.
+    QTest::newRow("a pipe") << true;
+}
+
 void tst_acquisition::recordingThatCannotStart() {
+    QFETCH(bool, pipe);
     QTemporaryDir dir;
     const QString other = tempDirFile(dir, "notes.csv");
-    QFile notes(other);
-    QVERIFY(notes.open(QIODevice::WriteOnly));
-    notes.write("a,b\r\n");
-    notes.close();
+    if (pipe) {
+        QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+    } else {
+        QFile notes(other);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("a,b\r\n");
+    }
     Acquisition f;
     f.fileDialog.answers = {other, QString()};
     f.click("cmdRecord");
     QCOMPARE(f.messenger.shown.size(), 1);
     QVERIFY(f.messenger.shown.first().text.contains(other));
     QCOMPARE(f.button("cmdRecord")->text(), QStringLiteral("记录…"));
-    QCOMPARE(fileLines(other), QStringList{"a,b"});
+    if (!pipe)
+        QCOMPARE(fileLines(other), QStringList{"a,b"});
     // Cancelled: nothing happens.
     f.click("cmdRecord");
     QCOMPARE(f.messenger.shown.size(), 1);
@@ -621,6 +660,8 @@ void tst_acquisition::trendExport() {
     f.fileDialog.answers = {path, dir.filePath("missing/trend.png")};
     QTest::mouseClick(trend->findChild<QPushButton*>("cmdExport"), Qt::LeftButton);
     QVERIFY(f.fileDialog.requests.last().confirmReplace);
+    QVERIFY2(trend->pictureTitle().contains(QStringLiteral("  COM1  1分钟  2026-03-09 ")),
+             qPrintable(trend->pictureTitle()));
     QImage picture(path);
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 300);

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -137,6 +138,9 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void busyPort();
+    void filesRefusedBeforeTheLine_data();
+    void filesRefusedBeforeTheLine();
+    void deviceThatIsNoSerialLine();
     void profileMakesASecondModuleIdentical();
     void rawPrintsTheReplyInHex();
     void watchPrintsRoundsAndRecords();
@@ -148,6 +152,7 @@ private slots:
     void stopMidWriteSaysHowFarItCame();
     void commandLinesAgree_data();
     void commandLinesAgree();
+    void toolOutlivesAGoneReader();
 };
 
 void tst_e2e_ctl::readsTheSimulatorsRegisters() {
@@ -288,6 +293,9 @@ void tst_e2e_ctl::exitCodes_data() {
     QTest::newRow("no reply by the queue's deadline")
         << QStringList{"--drop-every", "1"} << QStringList{"read", "module"} << 3
         << "00 03 00 05 00 01: 2516 ms 内无应答";
+    QTest::newRow("two answers in one burst")
+        << QStringList{"--double"} << QStringList{"read", "module"} << 3
+        << "00 03 00 05 00 01: 应答无法对应";
     QTest::newRow("exception reply") << QStringList{"--exception"} << QStringList{"read", "baud"}
                                      << 3 << "00 03 00 03 00 01: 异常应答 04";
     QTest::newRow("apply stops at the write whose reply is lost")
@@ -352,6 +360,52 @@ void tst_e2e_ctl::busyPort() {
     QVERIFY(holder.waitForFinished(kRunWaitMs));
     run = module.run({"read", "temps"});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+}
+
+void tst_e2e_ctl::filesRefusedBeforeTheLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    // Nobody is at the pipe's other end: opening it would wait for good, deaf to SIGINT.
+    QTest::newRow("profile apply from a pipe")
+        << QStringList{"profile", "apply", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+    QTest::newRow("profile diff from a device")
+        << QStringList{"profile", "diff", "/dev/zero"} << "/dev/zero: 是一个设备, 不是普通文件";
+    QTest::newRow("profile save into a pipe")
+        << QStringList{"profile", "save", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+    QTest::newRow("profile save into a folder that is not there")
+        << QStringList{"profile", "save", "/nonexistent/p.qx40.json"}
+        << "无法创建配置文件 /nonexistent/p.qx40.json";
+    QTest::newRow("recording into a pipe")
+        << QStringList{"read", "temps", "--csv", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+}
+
+// A file that cannot serve is said at once, before the line is opened or the module read for it
+// (the line named here is not there, so any use of it would be said instead), and nothing waits.
+void tst_e2e_ctl::filesRefusedBeforeTheLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    arguments.replaceInStrings(QStringLiteral("PIPE"), pipe);
+    message.replace(QStringLiteral("PIPE"), pipe);
+    const Finished run = runCtl(QStringList{"--device", "/nonexistent/tty"} + arguments);
+    QVERIFY2(run.exitCode == 1 && run.signal == 0 && run.err.contains(message) &&
+                 !run.err.contains(QStringLiteral("/nonexistent/tty")),
+             qPrintable(described(run)));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+}
+
+// A device path that names a file, a folder or the null device is said to be no serial line.
+void tst_e2e_ctl::deviceThatIsNoSerialLine() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("capture.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const QString& device : {file, dir.path(), QStringLiteral("/dev/null")}) {
+        const Finished run = runCtl({"--device", device, "read", "temps"});
+        QVERIFY2(run.exitCode == 2 && run.err.contains(device + " 不是串口"),
+                 qPrintable(described(run)));
+    }
 }
 
 // A cabinet's configuration saved from one module and applied to another: the address and baud
@@ -700,6 +754,35 @@ void tst_e2e_ctl::commandLinesAgree() {
     } else {
         QVERIFY2(run.out.contains(QStringLiteral("--version")), qPrintable(run.out));
     }
+}
+
+// Whatever the tool writes to a reader that has gone fails, and the tool runs on: SIGPIPE does
+// not end it, SIGTERM still does.
+void tst_e2e_ctl::toolOutlivesAGoneReader() {
+    QTemporaryDir home;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(QX40TOOL_PATH), QStringList{});
+    QVERIFY(tool.waitForStarted(kRunWaitMs));
+    const QString status = QStringLiteral("/proc/%1/status").arg(tool.processId());
+    const auto ignoresSigpipe = [&] {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("SigIgn:"))
+                return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGPIPE - 1)) & 1) != 0;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ignoresSigpipe(), kRunWaitMs);
+    ::kill(pid_t(tool.processId()), SIGPIPE);
+    ::kill(pid_t(tool.processId()), SIGTERM);
+    const Finished run = finishedOf(tool);
+    QVERIFY2(run.signal == SIGTERM, qPrintable(described(run)));
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_ctl)

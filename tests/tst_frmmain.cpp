@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -347,6 +350,9 @@ void tst_frmmain::openFailureReasons_data() {
         << "无权限打开 /dev/ttyUSB0: 请将当前用户加入 dialout 组后重新登录";
     QTest::newRow("busy, no device name") << int(SerialLibrary::Busy) << ""
                                           << "打开 COM3 失败: COM3 已被其他程序占用";
+    QTest::newRow("a file, a folder, /dev/null")
+        << int(SerialLibrary::NotSerialLine) << "/tmp/capture.txt"
+        << "打开 COM3 失败: /tmp/capture.txt 不是串口";
 }
 
 void tst_frmmain::openFailureReasons() {
@@ -454,19 +460,33 @@ void tst_frmmain::unloadClosesPort() {
 }
 
 void tst_frmmain::settingsFailureSaidOnce_data() {
+    QTest::addColumn<QString>("inPlace");
     QTest::addColumn<bool>("unreadable");
-    QTest::newRow("unreadable: a folder in the file's place") << true;
-    QTest::newRow("not saved: a file in its folder's place") << false;
+    QTest::newRow("unreadable: a folder in the file's place") << "folder" << true;
+    // Nobody writes to the pipe: reading it would keep the window from ever appearing.
+    QTest::newRow("unreadable: a pipe in the file's place") << "pipe" << true;
+    QTest::newRow("unreadable: larger than any settings file") << "huge" << true;
+    QTest::newRow("not saved: a file in its folder's place") << "blocker" << false;
 }
 
 // Failures that keep out root as well as an ordinary user: the store could not be read, or the
-// selections could not be saved. One line says it, whatever the number of saves.
+// selections could not be saved. One line says it, whatever the number of saves; a refused file
+// is left as it was.
 void tst_frmmain::settingsFailureSaidOnce() {
+    QFETCH(QString, inPlace);
     QFETCH(bool, unreadable);
     QTemporaryDir dir;
     const QString path = dir.filePath(unreadable ? "qx40.conf" : "folder/qx40.conf");
-    if (unreadable) {
+    QByteArray huge;
+    if (inPlace == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("qx40.conf"));
+    } else if (inPlace == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (inPlace == "huge") {
+        huge = "[Config]\nComPort=0\n" + QByteArray(kMaxSettingsFileBytes, ';');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(huge), huge.size());
     } else {
         QFile blocker(dir.filePath("folder"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -487,6 +507,10 @@ void tst_frmmain::settingsFailureSaidOnce() {
     }
     QCOMPARE(said(), unreadable ? readLine : saveLine);
     QVERIFY(f.messenger.shown.isEmpty());
+    if (inPlace == "pipe")
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    if (inPlace == "huge")
+        QCOMPARE(QFileInfo(path).size(), huge.size());
 }
 
 QTEST_MAIN(tst_frmmain)

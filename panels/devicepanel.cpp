@@ -40,6 +40,6 @@ void DevicePanel::lockChanged(bool locked) {
     m_lockedButtons.clear();
 }
 
-void DevicePanel::send(int curCmd, const QString& hexCommandText) {
-    m_cycle.submit(curCmd, hexCommandText);
+void DevicePanel::send(int curCmd, ReplyCycle::Payload payload) {
+    m_cycle.submit(curCmd, std::move(payload));
 }

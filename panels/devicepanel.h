@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/pendingcodes.h"
+#include "protocol/replycycle.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,7 +18,6 @@ class QGroupBox;
 class QPushButton;
 class QSettings;
 class QWidget;
-class ReplyCycle;
 
 // Where a panel's frame sits in the main window: its name, caption, place in twips and font size
 // in points.
@@ -96,8 +96,9 @@ protected:
     // gives exactly those back.
     virtual void lockChanged(bool locked);
 
-    // The road of every request: queued with its pending code, sent when the line is free.
-    void send(int curCmd, const QString& hexCommandText);
+    // The road of every request: queued with its pending code, sent when the line is free. The
+    // specified buttons send the hex command text they build from their boxes.
+    void send(int curCmd, ReplyCycle::Payload payload);
 
     QGroupBox* const m_frame;
     ReplyCycle& m_cycle;

@@ -63,6 +63,7 @@ struct Quantity {
     int count;
     Codec codec;
     Writing writing;
+    // None for a quantity only the profile and qx40ctl show.
     Panel panel;
 };
 
@@ -133,7 +134,7 @@ constexpr bool rowsAreSound() {
             return false;
         if (q.count != 1 && q.count != kChannels)
             return false;
-        if (q.panel == Panel::None || indexOf(q.key) != i || indexOf(q.panel) != i)
+        if (indexOf(q.key) != i || (q.panel != Panel::None && indexOf(q.panel) != i))
             return false;
         // A block write needs a block; a setting of one register is written alone.
         if ((q.writing == Writing::Block) != (q.count == kChannels) &&

@@ -23,6 +23,8 @@ enum class Kind {
     AllChannelsRead,
     // A read of one register that is no channel's.
     ValueRead,
+    // A read of a quantity no panel shows: only the request's own completion takes its answer.
+    UnshownRead,
 };
 
 struct Entry {
@@ -39,6 +41,7 @@ inline constexpr int kChannels = ModuleMap::kChannels;
 inline constexpr Entry kTable[] = {
     {-1, 0, 0, Kind::IgnoreReplies, Panel::None},
     {0, 0, 0, Kind::Write, Panel::None},
+    {1, 0, 0, Kind::UnshownRead, Panel::None},
     {2, 0x0028, 1, Kind::ChannelRead, Panel::Temperatures},
     {3, 0x0029, 1, Kind::ChannelRead, Panel::Temperatures},
     {4, 0x002A, 1, Kind::ChannelRead, Panel::Temperatures},
@@ -126,6 +129,7 @@ constexpr int codeOf(Panel panel, Kind kind) {
 
 inline constexpr int kIgnoreReplies = codeOf(Panel::None, Kind::IgnoreReplies);
 inline constexpr int kWrite = codeOf(Panel::None, Kind::Write);
+inline constexpr int kUnshownRead = codeOf(Panel::None, Kind::UnshownRead);
 
 constexpr bool codesAreUnique() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {
@@ -188,14 +192,16 @@ constexpr bool readsFollowTheMap() {
             break;
         case Kind::IgnoreReplies:
         case Kind::Write:
+        case Kind::UnshownRead:
             return false;
         }
     }
-    // Every quantity of the map can be read whole under a code of its panel.
+    // Every quantity of the map a panel shows can be read whole under a code of its panel.
     for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
         const ModuleMap::Quantity& q = ModuleMap::quantity(row);
-        if (positionOf(q.panel, q.count == kChannels ? Kind::AllChannelsRead : Kind::ValueRead) ==
-            kNotFound)
+        if (q.panel != Panel::None &&
+            positionOf(q.panel, q.count == kChannels ? Kind::AllChannelsRead : Kind::ValueRead) ==
+                kNotFound)
             return false;
     }
     return true;
@@ -203,9 +209,12 @@ constexpr bool readsFollowTheMap() {
 static_assert(readsFollowTheMap(),
               "a pending code reads registers its panel's map row does not hold");
 
-// The code under which a quantity of the map is read whole: its panel's own read.
+// The code under which a quantity of the map is read whole: its panel's own read, so the
+// answer shows in the panel too.
 constexpr int wholeReadCode(int row) {
     const ModuleMap::Quantity& q = ModuleMap::quantity(row);
+    if (q.panel == Panel::None)
+        return kUnshownRead;
     return codeOf(q.panel, q.count == kChannels ? Kind::AllChannelsRead : Kind::ValueRead);
 }
 

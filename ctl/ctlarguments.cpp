@@ -647,23 +647,22 @@ QString secondWordList(const QString& first) {
 
 namespace {
 
-// `read all`'s order: the temperatures, then the settings, offsets before types.
+// `read all`'s order: the temperatures, then the settings, offsets before types; a row of the
+// module map not named here follows them in the map's order.
 constexpr std::string_view kReadAllOrder[] = {"temps", "module",  "station_address",
                                               "baud",  "offsets", "types"};
 
-constexpr bool readAllTakesEveryRowOnce() {
-    if (std::size(kReadAllOrder) != std::size_t(ModuleMap::kQuantityCount))
-        return false;
-    for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+constexpr bool readAllNamesRowsOnce() {
+    for (std::string_view key : kReadAllOrder) {
         int found = 0;
-        for (std::string_view key : kReadAllOrder)
-            found += key == ModuleMap::quantity(row).key ? 1 : 0;
-        if (found != 1)
+        for (std::string_view other : kReadAllOrder)
+            found += key == other ? 1 : 0;
+        if (found != 1 || ModuleMap::indexOf(key) == ModuleMap::kNotFound)
             return false;
     }
     return true;
 }
-static_assert(readAllTakesEveryRowOnce(), "`read all` must read every row of the module map once");
+static_assert(readAllNamesRowsOnce(), "`read all` names a row the module map lacks, or one twice");
 
 } // namespace
 
@@ -672,6 +671,10 @@ const QVector<ReadPart>& allReadParts() {
         QVector<ReadPart> all;
         for (std::string_view key : kReadAllOrder)
             all.append(ReadPart{ModuleMap::indexOf(key)});
+        for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+            if (!all.contains(ReadPart{row}))
+                all.append(ReadPart{row});
+        }
         return all;
     }();
     return parts;

@@ -26,17 +26,21 @@ PlannedWrite plannedWrite(const ModuleProfile& profile, ProfileField::Kind row) 
 QVector<PlannedWrite> applyPlan(const ModuleProfile& profile, const ModuleReading& current,
                                 const ApplyOptions& options) {
     QVector<PlannedWrite> plan;
-    // The blocks first, then the single settings in the map's order, which puts the baud
-    // setting last.
-    for (ModuleMap::Writing writing : {ModuleMap::Writing::Block, ModuleMap::Writing::Single}) {
+    // The blocks first, then the single settings in the map's order, and the baud setting last
+    // whatever its place in the map: the module answers at the new rate only from its reply on.
+    const auto add = [&](auto belongsHere) {
         for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
-            if (ModuleMap::quantity(row).writing != writing)
-                continue;
             const QVector<ProfileField> fields = channelFields(row);
-            if (appliedField(fields.first(), options) && !alreadyHeld(profile, current, fields))
+            if (ModuleMap::isWritable(row) && belongsHere(ModuleMap::quantity(row)) &&
+                appliedField(fields.first(), options) && !alreadyHeld(profile, current, fields))
                 plan.append(plannedWrite(profile, row));
         }
-    }
+    };
+    using ModuleMap::Quantity;
+    const auto rate = [](const Quantity& q) { return q.codec == ModuleMap::Codec::BaudIndex; };
+    add([&](const Quantity& q) { return q.writing == ModuleMap::Writing::Block && !rate(q); });
+    add([&](const Quantity& q) { return q.writing == ModuleMap::Writing::Single && !rate(q); });
+    add(rate);
     return plan;
 }
 

@@ -106,6 +106,9 @@ public:
     // Every request sent from now on waits `ms` for its answer instead; none goes back to
     // replyDeadlineMs. For a caller told how long to wait (a command line's time-out).
     void setFixedDeadline(std::optional<int> ms) { m_fixedDeadlineMs = ms; }
+    // The wait of the request sent last, in ms: its deadline, with a network line's round trip
+    // (cComm::LineDelayMs) on top unless the deadline is fixed.
+    int lastDeadlineMs() const { return m_lastDeadlineMs; }
 
     // The code of the request last sent; kIgnoreReplies while a search owns the line.
     int CurCmd() const { return m_curCmd; }
@@ -155,4 +158,5 @@ private:
     bool m_lineLent = false;
     int m_writesSent = 0;
     std::optional<int> m_fixedDeadlineMs;
+    int m_lastDeadlineMs = 0;
 };

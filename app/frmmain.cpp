@@ -277,8 +277,8 @@ void frmMain::cmdClosePort_Click() {
 }
 
 void frmMain::oComm_OnPortLost(int ComPort) {
-    AddMonitor(portLostLine(m_platform.serial().deviceName(ComPort),
-                            m_platform.serial().lossOf(ComPort)));
+    AddMonitor(
+        portLostLine(m_platform.serial().deviceName(ComPort), m_platform.serial().lossOf(ComPort)));
     // A search goes on to its next attempt by itself; otherwise the port panel comes back as
     // after the close button, so the open button is there once the device is back.
     if (!m_oAC || !m_oAC->Searching())

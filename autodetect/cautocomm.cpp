@@ -27,7 +27,8 @@ void cAutoComm::SetPortList(QVector<qint32> ports) {
 QVector<qint32> cAutoComm::defaultPorts() {
     QVector<qint32> ports;
     for (int port = 1; port <= cComm::kMaxPorts; ++port) {
-        if (port <= kLastPort || m_platform.serial().lineKind(port) != SerialLibrary::LineKind::Serial)
+        if (port <= kLastPort ||
+            m_platform.serial().lineKind(port) != SerialLibrary::LineKind::Serial)
             ports.append(port);
     }
     return ports;

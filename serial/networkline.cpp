@@ -33,8 +33,8 @@ std::optional<NetworkEndpoint> NetworkEndpoint::parse(const QString& text) {
     if (port < 1 || port > 65535)
         return std::nullopt;
     NetworkEndpoint endpoint;
-    endpoint.kind = url.scheme().compare(kRawScheme, Qt::CaseInsensitive) == 0 ? Kind::Raw
-                                                                                 : Kind::Rfc2217;
+    endpoint.kind =
+        url.scheme().compare(kRawScheme, Qt::CaseInsensitive) == 0 ? Kind::Raw : Kind::Rfc2217;
     endpoint.host = url.host();
     endpoint.port = quint16(port);
     return endpoint;
@@ -268,7 +268,7 @@ void NetworkLine::sendData(QByteArrayView bytes) {
     if (bytes.isEmpty())
         return;
     m_socket->send(m_endpoint.kind == NetworkEndpoint::Kind::Rfc2217 ? Rfc2217Codec::escape(bytes)
-                                                                      : bytes.toByteArray());
+                                                                     : bytes.toByteArray());
 }
 
 int NetworkLine::read(char* buffer, int size) {

@@ -15,9 +15,10 @@ done
 build="${1:-$root/build}"
 shift || true
 
-# qt6-charts-dev: the trend window of the continuous acquisition.
+# qt6-charts-dev: the trend window of the continuous acquisition. ser2net: the device server in
+# front of the simulator in the end-to-end tests of network ports.
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
+          qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev ser2net
           libgl-dev libxkbcommon-dev fonts-arphic-uming)
 
 "$root/scripts/install-packages.sh" "${packages[@]}"

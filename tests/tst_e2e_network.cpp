@@ -110,6 +110,18 @@ void tst_e2e_network::windowReadsAndWritesBack() {
         QVERIFY2(text.startsWith(u'2'), qPrintable(text));
     }
 
+    // The other panels' reads, one after another through the queue.
+    live.find<QLineEdit>("fhGPRSaddr")->setText(QStringLiteral("9"));
+    live.click("Command25");
+    live.click("Command20");
+    live.click("Command7");
+    live.click("Command27");
+    QTRY_COMPARE_WITH_TIMEOUT(live.find<QComboBox>("Array_type_CH1")->currentText(),
+                              QStringLiteral("K"), kReplyWaitMs);
+    QVERIFY(live.find<QLineEdit>("NtcTemp")->text().startsWith(u'2'));
+    QCOMPARE(live.find<QLineEdit>("fhGPRSaddr")->text(), QStringLiteral("1"));
+    QCOMPARE(live.find<QComboBox>("bt")->currentText(), QStringLiteral("19200"));
+
     auto* just7 = live.find<QLineEdit>("just7");
     const QString shown = QStringLiteral("1") + userDecimalSeparator() + QStringLiteral("5");
     just7->setText(shown);

@@ -3,9 +3,9 @@
 // against the same simulator line: the difference is what the process costs beyond the line's
 // own time. Beside it, the time the frames would take on a wire at the rate: a pseudo-terminal
 // hands them over at once, and the answer is decoded at its last byte. With --device a device
-// server's endpoint (or any device) takes the place of the pinned port; a network line's
-// connection is made and used once before each timed request, as the window's is long before a
-// click.
+// server's endpoint (or any device) takes the place of the pinned port. With --warm each session
+// makes one untimed request before the timed one, so a network line's connection is up, as the
+// window's is long before a click.
 #include "benchprobe.h"
 #include "ctl/ctlio.h"
 #include "ctl/ctlsession.h"
@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption deviceOption(
         QStringLiteral("device"), QStringLiteral("the device or endpoint, in place of --port"),
         QStringLiteral("PATH"));
-    parser.addOptions({ctlOption, portOption, runsOption, deviceOption});
+    const QCommandLineOption warmOption(
+        QStringLiteral("warm"), QStringLiteral("one untimed request before each timed one"));
+    parser.addOptions({ctlOption, portOption, runsOption, deviceOption, warmOption});
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOption).toInt());
     const int port = parser.value(portOption).toInt();
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
             Ctl::CtlSession session(line, diagnostics, false);
             if (!session.open(line.rate))
                 return 1;
-            if (!device.isEmpty())
+            if (parser.isSet(warmOption))
                 ok = ok && session.request(ChannelTemperatures::kReadAllCode, request).kind ==
                                RequestOutcome::Answered;
             const qint64 start = BenchProbe::monotonicNs();

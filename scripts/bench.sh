@@ -243,11 +243,15 @@ for _ in $(seq 100); do
     (exec 3<>"/dev/tcp/127.0.0.1/$rfc_port") 2>/dev/null && break
     sleep 0.1
 done
-echo "qx40ctl runs over the network: about $((2 * ctl_runs)) s" >&2
+echo "qx40ctl runs over the network: about $((3 * ctl_runs)) s" >&2
+# The in-process request with its line already in use, over the pseudo-terminal and over RFC 2217.
+XDG_CONFIG_HOME="$work/config-ctl" "$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ctl" --port 1 \
+    --warm --runs "$ctl_runs" >"$work/ctl-warm.out"
 XDG_CONFIG_HOME="$work/config-ctl" "$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ctl" \
-    --device "tcp://127.0.0.1:$raw_port" --runs "$ctl_runs" >"$work/ctl-tcp.out"
+    --device "rfc2217://127.0.0.1:$rfc_port" --warm --runs "$ctl_runs" >"$work/ctl-rfc2217.out"
+# The raw port's note on the rate goes to stderr at each open.
 XDG_CONFIG_HOME="$work/config-ctl" "$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ctl" \
-    --device "rfc2217://127.0.0.1:$rfc_port" --runs "$ctl_runs" >"$work/ctl-rfc2217.out"
+    --device "tcp://127.0.0.1:$raw_port" --runs "$ctl_runs" >"$work/ctl-tcp.out" 2>/dev/null
 # Each group of benchmarks with counters of its own runs on its own: the CSV report takes the
 # counters of its first row as its columns.
 for group in "BM_(AddMonitor|AppendPlainText|ReplyCycle|ReadAll)" BM_TrendMemory BM_TrendRefresh BM_CsvAppend "BM_P(ortList|lainList)Open"; do
@@ -318,9 +322,9 @@ FNR == 1 { file++ }
 $1 == "ctl_runs" { n = $2 } $1 == "ctl_cycle_ms" { c[file] = $2 } $1 == "ctl_process_ms" { p[file] = $2 }
 $1 == "ctl_overhead_ms" { o[file] = $2 }
 END {
-    printf "| The read of all channels in-process, request to decoded values, over RFC 2217 (ser2net on loopback, connection up) vs over the pseudo-terminal, 9600 bit/s, median of %d | %.1f ms | %.1f ms | %+.1f ms | <= +5 ms |\n", n, c[3], c[1], c[3] - c[1]
-    printf "| One `qx40ctl read temps` over raw TCP (ser2net on loopback), whole process with its connect vs the same request in-process, median of %d | %.1f ms | %.1f ms | %+.1f ms | <= +30 ms |\n", n, p[2], c[2], o[2]
-}' "$work/ctl.out" "$work/ctl-tcp.out" "$work/ctl-rfc2217.out"
+    printf "| The read of all channels in-process, request to decoded values, line in use: over RFC 2217 (ser2net on loopback) vs over the pseudo-terminal, 9600 bit/s, median of %d | %.1f ms | %.1f ms | %+.1f ms | <= +5 ms |\n", n, c[2], c[1], c[2] - c[1]
+    printf "| One `qx40ctl read temps` over raw TCP (ser2net on loopback), whole process with its connect vs the same request in-process, median of %d | %.1f ms | %.1f ms | %+.1f ms | <= +30 ms |\n", n, p[3], c[3], o[3]
+}' "$work/ctl-warm.out" "$work/ctl-rfc2217.out" "$work/ctl-tcp.out"
 for n in 1000 10000 100000; do
     add=$(micro "BM_AddMonitor/$n/manual_time" us_per_line)
     plain=$(micro "BM_AppendPlainText/$n/manual_time" us_per_line)

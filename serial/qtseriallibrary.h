@@ -78,8 +78,10 @@ private:
 
     PortMap m_portMap;
     std::map<int, std::unique_ptr<Port>> m_ports;
-    std::map<int, std::unique_ptr<NetworkLine>> m_lines;
-    std::map<int, Loss> m_losses;
+    // The network lines' clock, made before them and gone after them.
     MonotonicTickCounter m_ticks;
+    std::map<int, std::unique_ptr<NetworkLine>> m_lines;
+    // Why each network port's line was last lost, kept past its close until it opens again.
+    std::map<int, Loss> m_losses;
     QStringList m_denied;
 };

@@ -15,10 +15,10 @@ class Timer;
 // it is given) and, on each, the search rates (or the rates it is given), sending one probe per
 // attempt until a module answers. A raw network port, whose rate is its device server's, is
 // tried once, at the fixed rate; a network port is probed once its connection is up, and one
-// whose connection fails is left for the next. A state
-// machine on ticks of a borrowed timer, driving a borrowed port object, which polls while it is
-// borrowed; it owns neither. Each event runs every subscriber before the scanner goes on; a
-// handler of `RecvData` that sets `isContinue` lets the search go on.
+// whose connection fails is left for the next. A state machine on ticks of a borrowed timer,
+// driving a borrowed port object, which polls while it is borrowed; it owns neither. Each event
+// runs every subscriber before the scanner goes on; a handler of `RecvData` that sets `isContinue`
+// lets the search go on.
 //
 // Borrowed objects are held by guarded pointers and looked at again after every point where
 // pending window events run, so a window closed in the middle of a search leaves the scanner
@@ -38,8 +38,9 @@ public:
     explicit cAutoComm(Platform& platform, QObject* parent = nullptr);
 
     void InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& arrSendBuff);
-    // The ports and the rates to try in place of 1 to kLastPort and the search rates, each in
-    // the order given; set before the search starts. An empty list finds nothing.
+    // The ports and the rates to try in place of the default ports (1 to kLastPort and the
+    // network ports above) and the search rates, each in the order given; set before the search
+    // starts. An empty list finds nothing.
     void SetPortList(QVector<qint32> ports);
     void SetBaudList(QVector<qint32> rates) { m_baudList = std::move(rates); }
     // The one rate tried on a raw network port (the rate chosen for the port); the first search

@@ -261,12 +261,9 @@ NetworkLine* QtSerialLibrary::usableLine(int port, int& result) {
 }
 
 SerialLibrary::LineKind QtSerialLibrary::lineKind(int port) {
-    if (const NetworkLine* line = networkLine(port)) {
-        return line->endpoint().kind == NetworkEndpoint::Kind::Raw ? LineKind::RawNetwork
-                                                                   : LineKind::Rfc2217Network;
-    }
+    const NetworkLine* line = networkLine(port);
     const std::optional<NetworkEndpoint> endpoint =
-        NetworkEndpoint::parse(m_portMap.devicePath(port));
+        line ? line->endpoint() : NetworkEndpoint::parse(m_portMap.devicePath(port));
     if (!endpoint)
         return LineKind::Serial;
     return endpoint->kind == NetworkEndpoint::Kind::Raw ? LineKind::RawNetwork

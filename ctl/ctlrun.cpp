@@ -111,9 +111,7 @@ int Runner::exec() {
 int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint8 exceptionCode) {
     switch (kind) {
     case RequestOutcome::NoReply: {
-        const QByteArray frame = Module1::BuildFrame(request).value_or(QByteArray());
-        const int waited = m_invocation.line.timeoutMs.value_or(
-            ReplyCycle::replyDeadlineMs(frame, m_session.rate(), ReplyCycle::kReplyDelayMs));
+        const int waited = m_session.cycle().lastDeadlineMs();
         complain(QStringLiteral("%1: %2 ms 内无应答 (%3, %4 bit/s)")
                      .arg(request)
                      .arg(waited)

@@ -7,6 +7,7 @@
 #include "platform/timer.h"
 #include "protocol/codec.h"
 #include "serial/ccomm.h"
+#include "serial/portreport.h"
 
 #include <QEventLoop>
 #include <QSettings>
@@ -39,6 +40,12 @@ CtlSession::CtlSession(const LineChoice& line, Output& diagnostics, bool verbose
     m_comm = new cComm(m_platform->serial(), m_platform->ticks(), this);
     m_comm->InitObject(m_pollTimer.get());
     m_cycle->attach(m_comm);
+    // As in the window: the line's loss is said once and ends what was under way on it.
+    connect(m_comm, &cComm::OnPortLost, this, [this](int port) {
+        m_diagnostics.line(QStringLiteral("qx40ctl: ") +
+                           portLostLine(deviceOf(port), m_platform->serial().lossOf(port)));
+        m_cycle->clear();
+    });
 }
 
 CtlSession::~CtlSession() {
@@ -62,8 +69,11 @@ QString CtlSession::deviceOf(int port) {
 
 bool CtlSession::open(int rate) {
     const cComm::OpenResult result = m_comm->OpenComm(portNumber(), rate);
-    if (result == cComm::Opened)
+    if (result == cComm::Opened) {
+        if (m_platform->serial().lineKind(portNumber()) == SerialLibrary::LineKind::RawNetwork)
+            AddMonitor(fixedRateLine(deviceOf(portNumber())));
         return true;
+    }
     if (result == cComm::RateRefused) {
         m_diagnostics.line(QStringLiteral("qx40ctl: 串口不支持波特率 %1").arg(rate));
         return false;
@@ -160,6 +170,8 @@ std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports
         scanner.SetPortList(ports);
     if (!rates.isEmpty())
         scanner.SetBaudList(rates);
+    // A raw network port is tried at the line's rate, as the window tries it at the one chosen.
+    scanner.SetFixedRate(m_line.rate);
     connect(&scanner, &cAutoComm::EndDetect, this, [this](int port, int rate, bool isOK) {
         const QString name =
             m_line.device.isEmpty() ? QStringLiteral("COM%1").arg(port) : m_line.device;

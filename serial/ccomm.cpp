@@ -138,6 +138,14 @@ int cComm::effectiveBaud() {
     return m_requestedBaud > 0 ? m_requestedBaud : Global::CodeToBaud(BaudCode);
 }
 
+int cComm::LineDelayMs() const {
+    return m_portOpen ? m_library.lineDelayMs(PortNo) : 0;
+}
+
+bool cComm::LineReady() const {
+    return !m_portOpen || m_library.lineReady(PortNo);
+}
+
 void cComm::CloseComm() {
     m_library.sio_close(PortNo);
     m_portOpen = false;

@@ -41,10 +41,14 @@ CtlSession::CtlSession(const LineChoice& line, Output& diagnostics, bool verbose
     m_comm->InitObject(m_pollTimer.get());
     m_cycle->attach(m_comm);
     // As in the window: the line's loss is said once and ends what was under way on it.
+    // A search goes on to its next attempt; anything else ends: the waits return.
     connect(m_comm, &cComm::OnPortLost, this, [this](int port) {
         m_diagnostics.line(QStringLiteral("qx40ctl: ") +
                            portLostLine(deviceOf(port), m_platform->serial().lossOf(port)));
+        if (!m_searching)
+            m_lineLost = true;
         m_cycle->clear();
+        wake();
     });
 }
 
@@ -107,7 +111,7 @@ int CtlSession::rate() const {
 
 RequestOutcome CtlSession::request(int code, const QString& hexCommandText) {
     std::optional<RequestOutcome> result;
-    if (m_stopped)
+    if (m_stopped || m_lineLost)
         return RequestOutcome{};
     m_cycle->submit(code, hexCommandText, this, [this, &result](const RequestOutcome& outcome) {
         result = outcome;
@@ -119,13 +123,13 @@ RequestOutcome CtlSession::request(int code, const QString& hexCommandText) {
 }
 
 bool CtlSession::waitForWake() {
-    if (m_stopped)
+    if (m_stopped || m_lineLost)
         return false;
     QEventLoop loop;
     m_loop = &loop;
     loop.exec();
     m_loop = nullptr;
-    return !m_stopped;
+    return !m_stopped && !m_lineLost;
 }
 
 void CtlSession::wake() {
@@ -134,7 +138,7 @@ void CtlSession::wake() {
 }
 
 bool CtlSession::pause(int ms) {
-    if (m_stopped)
+    if (m_stopped || m_lineLost)
         return false;
     QTimer::singleShot(ms, this, &CtlSession::wake);
     return waitForWake();
@@ -161,6 +165,7 @@ std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports
                                                     const QVector<qint32>& rates) {
     std::optional<Found> found;
     m_cycle->lendLineToSearch();
+    m_searching = true;
     cAutoComm scanner(*m_platform);
     scanner.InitComm(m_comm, m_searchTimer.get(),
                      Module1::BuildFrame(SearchReply::kProbeRequest).value());
@@ -194,6 +199,7 @@ std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports
     scanner.StartAutoDetect();
     while (!ended && waitForWake()) {
     }
+    m_searching = false;
     m_searchTimer->setEnabled(false);
     m_comm->CloseComm();
     m_cycle->takeLineBack();

@@ -3,10 +3,10 @@
 #include "autodetect/cautocomm.h"
 #include "autodetect/searchreply.h"
 #include "ctl/ctlio.h"
-#include "platform/qtplatform.h"
 #include "platform/timer.h"
 #include "protocol/codec.h"
 #include "serial/ccomm.h"
+#include "serial/qtplatform.h"
 
 #include <QEventLoop>
 #include <QFileInfo>

@@ -49,6 +49,10 @@ Poller::Poller(ReplyCycle& cycle, std::unique_ptr<Timer> periodTimer, const Tick
     m_timer->setEnabled(false);
     m_timer->setInterval(kDefaultPollPeriodMs);
     connect(m_timer.get(), &Timer::tick, this, &Poller::onPeriod);
+    connect(&cycle, &ReplyCycle::quietOver, this, [this] {
+        if (m_overdue)
+            poll();
+    });
 }
 
 Poller::~Poller() = default;
@@ -59,6 +63,11 @@ void Poller::setPeriodMs(int ms) {
 
 int Poller::periodMs() const {
     return m_timer->interval();
+}
+
+void Poller::setReads(PollReads reads) {
+    Q_ASSERT(reads.channels || reads.module);
+    m_reads = reads;
 }
 
 void Poller::start() {
@@ -103,20 +112,33 @@ void Poller::onPeriod() {
 void Poller::poll() {
     if (!m_running || m_outstanding > 0)
         return;
+    // The queue holds requests back while it keeps quiet after one went unanswered: the poll
+    // starts when the line is in step again, so it is stamped with the time it is read at.
+    if (m_cycle.isQuiet()) {
+        m_overdue = true;
+        return;
+    }
     m_overdue = false;
-    m_outstanding = 2;
+    m_outstanding = int(m_reads.channels) + int(m_reads.module);
     m_lacking = false;
     m_sample = PollSample{m_wallClock(), {}, std::nullopt};
     m_starts.push_back(m_ticks.GetTickCount());
     if (m_starts.size() > kMeasuredIntervals + 1)
         m_starts.pop_front();
     const quint64 number = ++m_pollNumber;
-    m_cycle.submit(
-        ChannelTemperatures::kReadAllCode, ChannelTemperatures::readAllRequest(), this,
-        [this, number](const RequestOutcome& outcome) { onAnswer(number, true, outcome); });
-    m_cycle.submit(
-        ModuleTemperature::kReadCode, ModuleTemperature::readRequest(), this,
-        [this, number](const RequestOutcome& outcome) { onAnswer(number, false, outcome); });
+    if (m_reads.channels)
+        submit(number, true);
+    if (m_reads.module)
+        submit(number, false);
+}
+
+void Poller::submit(quint64 number, bool channels) {
+    m_cycle.submit(channels ? ChannelTemperatures::kReadAllCode : ModuleTemperature::kReadCode,
+                   channels ? ChannelTemperatures::readAllRequest()
+                            : ModuleTemperature::readRequest(),
+                   this, [this, number, channels](const RequestOutcome& outcome) {
+                       onAnswer(number, channels, outcome);
+                   });
 }
 
 void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outcome) {
@@ -133,6 +155,9 @@ void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outco
             m_sample.moduleTenths = moduleTenthsOf(outcome.reply);
     } else {
         m_lacking = true;
+        emit requestMissed(channels ? ChannelTemperatures::readAllRequest()
+                                    : ModuleTemperature::readRequest(),
+                           outcome);
     }
     if (--m_outstanding > 0)
         return;

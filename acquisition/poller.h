@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/pollsample.h"
+#include "protocol/replycycle.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -11,10 +12,8 @@
 #include <memory>
 #include <optional>
 
-class ReplyCycle;
 class TickCounter;
 class Timer;
-struct RequestOutcome;
 
 // The periods the operator picks from, in ms, shortest first.
 inline constexpr int kPollPeriodsMs[] = {500, 1000, 2000, 5000, 10000, 30000, 60000};
@@ -29,16 +28,25 @@ std::optional<int> pollPeriodOf(const QString& text);
 // when it is not running; the period reads "—" until it has been measured.
 QString pollStatusText(bool running, int taken, int missed, std::optional<int> effectivePeriodMs);
 
+// What a poll reads. The window's polls read both; qx40ctl's `read temps` and `read module`
+// each read their own.
+struct PollReads {
+    bool channels = true;
+    bool module = true;
+};
+
 // Polls the module at a period: each poll submits the read of all channel temperatures and the
-// read of the module temperature, back to back, to the request queue of the reply cycle, and
-// ends when both have ended. Its replies are decoded and logged by the cycle like those of the
+// read of the module temperature (those of them its reads name), back to back, to the request
+// queue of the reply cycle, and ends when they have ended; a request that is not answered never
+// keeps the next from going out. Its replies are decoded and logged by the cycle like those of the
 // buttons; the poll itself only collects the registers into a sample.
 //
 // One poll at a time: a period that comes while the previous poll is still queued or on the
 // line (a slow line, or the operator's requests in front of it) is not queued again; the poll
 // then starts as soon as the previous one ends, so a period shorter than the exchanges runs at
 // the speed of the line. A poll's requests enter the queue behind every request already there,
-// so an operator's press during polling goes out before the next poll.
+// so an operator's press during polling goes out before the next poll. While the queue keeps
+// quiet after a request that went unanswered, no poll starts: it starts when the quiet is over.
 class Poller : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +61,10 @@ public:
     // Takes effect at once: while running, the next poll comes one new period from now.
     void setPeriodMs(int ms);
     int periodMs() const;
+
+    // Takes effect at the next poll; at least one of the two.
+    void setReads(PollReads reads);
+    PollReads reads() const { return m_reads; }
 
     // The first poll goes at once; the counts start again from zero.
     void start();
@@ -71,7 +83,10 @@ public:
     std::optional<int> effectivePeriodMs() const;
 
 signals:
-    // A poll ended; registers it lacked are empty in the sample.
+    // A request of a poll was not answered: no reply by its deadline, or an exception reply.
+    // Comes before the poll's sampleTaken.
+    void requestMissed(const QString& request, const RequestOutcome& outcome);
+    // A poll ended; registers it lacked, or did not read, are empty in the sample.
     void sampleTaken(const PollSample& sample);
     void countsChanged();
     void runningChanged(bool running);
@@ -80,11 +95,13 @@ private:
     void onPeriod();
     void poll();
     void onAnswer(quint64 number, bool channels, const RequestOutcome& outcome);
+    void submit(quint64 number, bool channels);
 
     ReplyCycle& m_cycle;
     std::unique_ptr<Timer> m_timer;
     const TickCounter& m_ticks;
     WallClock m_wallClock;
+    PollReads m_reads;
     bool m_running = false;
 
     // The poll in flight, if any: its number (answers to earlier ones are ignored), how many of

@@ -9,6 +9,7 @@
 #include "serial/portreport.h"
 #include "serial/rates.h"
 #include "serial/seriallibrary.h"
+#include "serial/settingsfile.h"
 #include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -37,17 +39,30 @@ const QString kMonitorWelcome = QStringLiteral("本软件不支持43000波特率
                                                "8种热电偶类型可选择，\r\n"
                                                "正负温测量，温度精确到一位小数点\r\n");
 
+const QString kComPortKey = QStringLiteral("Config/ComPort");
+const QString kComPortDeviceKey = QStringLiteral("Config/ComPortDevice");
+const QString kBaudrateKey = QStringLiteral("Config/Baudrate");
+
 // A saved list position: a whole number in decimal text, or none when the value is missing or
-// is not one (the program itself only ever stores positions it listed).
+// is not one (the program itself only ever stores positions it listed). A whole number too
+// large for a position is a position without an entry, -1.
 std::optional<int> savedPosition(const QSettings& settings, const QString& key) {
     const QVariant value = settings.value(key);
     if (!value.isValid())
         return std::nullopt;
+    const QString text = value.toString().trimmed();
     bool ok = false;
-    const int position = value.toString().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return position;
+    const int position = text.toInt(&ok);
+    if (ok)
+        return position;
+    const QStringView digits = text.startsWith(u'-') || text.startsWith(u'+')
+                                   ? QStringView(text).mid(1)
+                                   : QStringView(text);
+    const bool wholeNumber = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
+                                                              [](QChar c) { return c.isDigit(); });
+    if (wholeNumber)
+        return -1;
+    return std::nullopt;
 }
 
 } // namespace
@@ -186,11 +201,13 @@ void frmMain::Form_Load() {
                          QStringLiteral("警告"));
     } else {
         ComboPort->setPorts(ports);
-        const int k = savedPosition(*m_settings, QStringLiteral("Config/ComPort")).value_or(0);
-        ComboPort->setCurrentIndex(k >= 0 && k < n ? k : -1);
+        const QVariant device = m_settings->value(kComPortDeviceKey);
+        ComboPort->setCurrentIndex(PortComboBox::savedEntry(
+            ports, savedPosition(*m_settings, kComPortKey).value_or(0),
+            device.isValid() ? std::optional<QString>(device.toString()) : std::nullopt));
     }
     // A rate position with no entry cannot have been saved by this program: it reads as missing.
-    const int rate = savedPosition(*m_settings, QStringLiteral("Config/Baudrate")).value_or(0);
+    const int rate = savedPosition(*m_settings, kBaudrateKey).value_or(0);
     Combt->setCurrentIndex(rate >= 0 && rate < Combt->count() ? rate : 0);
     reportSettingsStatus(QStringLiteral("无法读取设置文件 %1: 端口固定与上次的选择未能恢复"));
 }
@@ -257,9 +274,9 @@ void frmMain::cmdOpenPort_Click() {
         m_deniedNamed = m_platform.serial().deniedDevices().size();
     }
     SetButtonState();
-    m_settings->setValue(QStringLiteral("Config/ComPort"),
-                         QString::number(ComboPort->currentIndex()));
-    m_settings->setValue(QStringLiteral("Config/Baudrate"), QString::number(Combt->currentIndex()));
+    m_settings->setValue(kComPortKey, QString::number(ComboPort->currentIndex()));
+    m_settings->setValue(kComPortDeviceKey, ComboPort->currentDevice());
+    m_settings->setValue(kBaudrateKey, QString::number(Combt->currentIndex()));
     m_settings->sync();
     reportSettingsStatus(QStringLiteral("无法保存设置文件 %1: 本次的选择下次启动时不会恢复"));
     Command1->setEnabled(false);
@@ -391,7 +408,7 @@ void frmMain::reportSettingsStatus(const QString& failure) {
     if (m_settingsFailureSaid || m_settings->status() == QSettings::NoError)
         return;
     m_settingsFailureSaid = true;
-    AddMonitor(failure.arg(QDir::toNativeSeparators(m_settings->fileName())));
+    AddMonitor(failure.arg(QDir::toNativeSeparators(settingsFilePath(*m_settings))));
 }
 
 void frmMain::AddMonitor(const QString& text) {

@@ -8,8 +8,13 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = Module1::answerInformationOptions(argc, argv))
+    // A write to a reader that has gone (stdout into a closed pipe) fails and is handled where
+    // it is made; it must not end the tool with a recording and a port open.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (const std::optional<int> answered = Module1::answerCommandLine(argc, argv))
         return *answered;
     QApplication app(argc, argv);
     installFontSubstitutes();

@@ -4,6 +4,7 @@
 #include "app/frmsplash.h"
 #include "app/modopenfile.h"
 #include "serial/qtplatform.h"
+#include "ui/qttranslation.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -17,6 +18,7 @@ bool SplashActive = false;
 
 int Main(Platform& platform, Messenger& messenger, FileDialog& fileDialog,
          ProfileDialogs& dialogs) {
+    installQtChineseTranslation(*QCoreApplication::instance());
     SplashActive = true;
     DesktopOpenFile shell;
     // Created by the splash at its 15th tick, and kept until the event loop and the splash have

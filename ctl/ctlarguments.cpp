@@ -62,34 +62,29 @@ struct OptionEntry {
 };
 
 const OptionEntry kOptions[] = {
-    {Option::Port, "port", 0, "COMN",
-     "the port by its number, as the window lists it (default COM1)", kTalking},
-    {Option::Device, "device", 0, "PATH", "the serial device itself, in place of a port number",
+    {Option::Port, "port", 0, "COMN", "端口号, 与窗口列出的相同 (默认 COM1)", kTalking},
+    {Option::Device, "device", 0, "PATH", "串口设备本身, 代替端口号",
      kTalking | bit(Command::Search)},
-    {Option::Rate, "rate", 0, "N", "the line's rate in bit/s (default 9600)", kTalking},
-    {Option::Timeout, "timeout", 0, "MS",
-     "the wait for each reply from its send, in ms (default: the reply cycle's deadline)",
+    {Option::Rate, "rate", 0, "N", "线路速率, bit/s (默认 9600)", kTalking},
+    {Option::Timeout, "timeout", 0, "MS", "每个应答从发送起的等待时间, ms (默认: 请求队列的期限)",
      kTalking},
-    {Option::Json, "json", 0, nullptr, "one JSON object per result, for scripts", kEveryCommand},
-    {Option::Verbose, "verbose", 'v', nullptr, "every frame in hex on stderr, as the monitor box",
+    {Option::Json, "json", 0, nullptr, "每个结果一个 JSON 对象, 供脚本使用", kEveryCommand},
+    {Option::Verbose, "verbose", 'v', nullptr, "每帧以十六进制输出到 stderr, 与监视框相同",
      kEveryCommand},
-    {Option::Help, "help", 'h', nullptr, "this help", kEveryCommand},
-    {Option::Version, "version", 0, nullptr, "the program's version", kEveryCommand},
-    {Option::Watch, "watch", 0, "SECONDS", "read again every SECONDS until stopped",
-     bit(Command::Read)},
-    {Option::Count, "count", 0, "N", "with --watch: stop after N rounds", bit(Command::Read)},
-    {Option::Csv, "csv", 0, "FILE",
-     "append each round's temperatures to FILE, as the window's recording", bit(Command::Read)},
-    {Option::Ports, "ports", 0, "LIST", "the ports to search, e.g. 1-16 or 1,3,5-8 (default 1-16)",
+    {Option::Help, "help", 'h', nullptr, "本帮助", kEveryCommand},
+    {Option::Version, "version", 0, nullptr, "程序版本", kEveryCommand},
+    {Option::Watch, "watch", 0, "SECONDS", "每 SECONDS 秒重复读取, 直到停止", bit(Command::Read)},
+    {Option::Count, "count", 0, "N", "与 --watch 同用: N 轮后停止", bit(Command::Read)},
+    {Option::Csv, "csv", 0, "FILE", "每轮温度追加到 FILE, 与窗口的记录相同", bit(Command::Read)},
+    {Option::Ports, "ports", 0, "LIST", "要查找的端口, 如 1-16 或 1,3,5-8 (默认 1-16)",
      bit(Command::Search)},
-    {Option::Rates, "rates", 0, "LIST", "the rates to try, e.g. 9600,19200 (default all)",
+    {Option::Rates, "rates", 0, "LIST", "要尝试的波特率, 如 9600,19200 (默认全部)",
      bit(Command::Search)},
-    {Option::WithAddress, "with-address", 0, nullptr, "apply the station address too",
-     bit(Command::ProfileApply)},
-    {Option::WithBaud, "with-baud", 0, nullptr, "apply the baud setting too",
-     bit(Command::ProfileApply)},
-    {Option::DryRun, "dry-run", 0, nullptr, "show the writes and send none",
-     bit(Command::ProfileApply)},
+    {Option::WithAddress, "with-address", 0, nullptr, "站地址也写入 (或比较)",
+     bit(Command::ProfileApply) | bit(Command::ProfileDiff)},
+    {Option::WithBaud, "with-baud", 0, nullptr, "波特率设置也写入 (或比较)",
+     bit(Command::ProfileApply) | bit(Command::ProfileDiff)},
+    {Option::DryRun, "dry-run", 0, nullptr, "列出写入, 不发送", bit(Command::ProfileApply)},
 };
 
 // What the options gave, before they are checked against the command.
@@ -121,9 +116,10 @@ bool expectCount(const QStringList& arguments, qsizetype count, const char* syno
                  QString& error) {
     if (arguments.size() == count)
         return true;
-    error = arguments.size() < count ? QStringLiteral("missing argument: %1").arg(synopsis)
-                                     : QStringLiteral("unexpected argument %1 (expected %2)")
-                                           .arg(quoted(arguments.at(count)), synopsis);
+    error =
+        arguments.size() < count
+            ? QStringLiteral("缺少参数: %1").arg(synopsis)
+            : QStringLiteral("多余的参数 %1 (应为 %2)").arg(quoted(arguments.at(count)), synopsis);
     return false;
 }
 
@@ -142,7 +138,7 @@ std::optional<int> channelOf(const QString& text, QString& error) {
     const std::optional<int> channel = plainNumber(text);
     if (channel && *channel >= 1 && *channel <= kChannelCount)
         return channel;
-    error = QStringLiteral("channel %1 is not 1 to %2").arg(quoted(text)).arg(kChannelCount);
+    error = QStringLiteral("通道 %1 不是 1 到 %2").arg(quoted(text)).arg(kChannelCount);
     return std::nullopt;
 }
 
@@ -150,7 +146,7 @@ std::optional<int> typeOf(const QString& text, QString& error) {
     const qsizetype index = SensorTypes::typeTexts().indexOf(text.trimmed().toUpper());
     if (index >= 0 && !text.trimmed().isEmpty())
         return int(index);
-    error = QStringLiteral("type %1 is not one of %2")
+    error = QStringLiteral("类型 %1 不是 %2 之一")
                 .arg(quoted(text), SensorTypes::typeTexts().join(QStringLiteral(", ")));
     return std::nullopt;
 }
@@ -159,7 +155,7 @@ std::optional<qint16> offsetOf(const QString& text, const QString& decimalSepara
                                QString& error) {
     if (const std::optional<qint16> tenths = Offsets::encode(text, decimalSeparator))
         return tenths;
-    error = QStringLiteral("offset %1 is not a number from -3276.8 to 3276.7").arg(quoted(text));
+    error = QStringLiteral("偏移值 %1 不是 -3276.8 到 3276.7 之间的数").arg(quoted(text));
     return std::nullopt;
 }
 
@@ -168,7 +164,7 @@ std::optional<int> listedRate(const QString& text, QString& error) {
     const std::optional<int> rate = plainNumber(text);
     if (rate && Rates::hostRateIndex(*rate))
         return rate;
-    error = QStringLiteral("rate %1 is not one the module lists (%2)")
+    error = QStringLiteral("波特率 %1 不在模块的列表中 (%2)")
                 .arg(quoted(text), BaudSetting::rateTexts().join(QStringLiteral(", ")));
     return std::nullopt;
 }
@@ -180,8 +176,8 @@ std::optional<QStringList> eightValues(const QStringList& arguments, const char*
         arguments.size() == 1 ? arguments.first().split(u',') : QStringList(arguments);
     if (values.size() == kChannelCount)
         return values;
-    error = QStringLiteral("%1 needs %2 values, one per channel, in %3 arguments or as one "
-                           "list separated by commas; got %4")
+    error = QStringLiteral("%1 需要 %2 个值, 每通道一个: %3 个参数, 或一个以逗号分隔的列表; "
+                           "得到 %4")
                 .arg(QLatin1String(what))
                 .arg(kChannelCount)
                 .arg(kChannelCount)
@@ -194,7 +190,7 @@ WriteRequest typeWrite(QString request, QVector<std::pair<ProfileField, int>> ex
 }
 
 bool readNothing(const QStringList& arguments, const QString&, Invocation&, QString& error) {
-    return expectCount(arguments, 0, "no arguments", error);
+    return expectCount(arguments, 0, "无参数", error);
 }
 
 bool readParts(const QStringList& arguments, const QString&, Invocation& invocation,
@@ -217,7 +213,7 @@ bool readParts(const QStringList& arguments, const QString&, Invocation& invocat
             return true;
         }
     }
-    error = QStringLiteral("%1 is not a part to read (%2)").arg(quoted(word), synopsis);
+    error = QStringLiteral("%1 不是可读取的部分 (%2)").arg(quoted(word), synopsis);
     return false;
 }
 
@@ -303,8 +299,7 @@ bool readWriteAddress(const QStringList& arguments, const QString& decimalSepara
     const std::optional<quint16> address =
         StationAddress::encode(arguments.first(), decimalSeparator);
     if (!address) {
-        error = QStringLiteral("address %1 is not a number from 0 to 65535")
-                    .arg(quoted(arguments.first()));
+        error = QStringLiteral("站地址 %1 不是 0 到 65535 之间的数").arg(quoted(arguments.first()));
         return false;
     }
     invocation.write = WriteRequest{StationAddress::writeRequest(*address),
@@ -323,7 +318,7 @@ bool readWriteBaud(const QStringList& arguments, const QString&, Invocation& inv
         return false;
     const std::optional<QString> request = BaudSetting::writeRequest(*Rates::hostRateIndex(*rate));
     if (!request) {
-        error = QStringLiteral("rate %1 is listed by the module but never given to it")
+        error = QStringLiteral("波特率 %1 在模块的列表中, 但从不设给模块")
                     .arg(quoted(arguments.first()));
         return false;
     }
@@ -337,7 +332,7 @@ bool readProfilePath(const QStringList& arguments, const QString&, Invocation& i
     if (!expectCount(arguments, 1, "FILE", error))
         return false;
     if (arguments.first().isEmpty()) {
-        error = QStringLiteral("the profile's file name is empty");
+        error = QStringLiteral("配置文件名为空");
         return false;
     }
     invocation.profilePath = arguments.first();
@@ -349,8 +344,8 @@ bool readRaw(const QStringList& arguments, const QString&, Invocation& invocatio
     const std::optional<QByteArray> bytes =
         Module1::GetByteArrForHexString(text, QStringLiteral(" "));
     if (!bytes || bytes->size() < 2) {
-        error = QStringLiteral("%1 is not a request: at least two bytes in hex, e.g. \"00 03 00 28 "
-                               "00 01\" (the CRC is added)")
+        error = QStringLiteral("%1 不是请求: 至少两个十六进制字节, 如 \"00 03 00 28 00 01\" "
+                               "(CRC 自动添加)")
                     .arg(quoted(arguments.join(u' ')));
         return false;
     }
@@ -359,29 +354,23 @@ bool readRaw(const QStringList& arguments, const QString&, Invocation& invocatio
 }
 
 const CommandEntry kCommands[] = {
-    {"ports", Command::Ports, "", "the port numbers and the devices behind them", readNothing},
+    {"ports", Command::Ports, "", "端口号及其设备", readNothing},
     {"search", Command::Search, "[--ports LIST] [--rates LIST]",
-     "look for a module; progress on stderr, the port and rate found on stdout", readNothing},
+     "查找模块; 进度输出到 stderr, 找到的端口和波特率输出到 stdout", readNothing},
     {"read", Command::Read, "temps|module|address|baud|offsets|types|all",
-     "read and decode; --watch SECONDS repeats (--count N), --csv FILE records", readParts},
-    {"write type", Command::Write, "CH K|J|R|S|T|E|B|N", "set one channel's thermocouple type",
-     readWriteType},
-    {"write types", Command::Write, "K,K,J,...", "set all eight types", readWriteTypes},
-    {"write offset", Command::Write, "CH VALUE", "set one channel's offset in degrees",
-     readWriteOffset},
-    {"write offsets", Command::Write, "V1,V2,...", "set all eight offsets", readWriteOffsets},
-    {"write address", Command::Write, "N", "set the station address (0 to 65535)",
-     readWriteAddress},
-    {"write baud", Command::Write, "RATE", "set the module's rate (it answers at RATE after)",
-     readWriteBaud},
-    {"profile save", Command::ProfileSave, "FILE", "save the module's configuration as a profile",
-     readProfilePath},
+     "读取并解码; --watch SECONDS 重复 (--count N), --csv FILE 记录", readParts},
+    {"write type", Command::Write, "CH K|J|R|S|T|E|B|N", "设置一个通道的热电偶类型", readWriteType},
+    {"write types", Command::Write, "K,K,J,...", "设置全部八个类型", readWriteTypes},
+    {"write offset", Command::Write, "CH VALUE", "设置一个通道的偏移值, 单位度", readWriteOffset},
+    {"write offsets", Command::Write, "V1,V2,...", "设置全部八个偏移值", readWriteOffsets},
+    {"write address", Command::Write, "N", "设置站地址 (0 到 65535)", readWriteAddress},
+    {"write baud", Command::Write, "RATE", "设置模块的波特率 (此后以 RATE 应答)", readWriteBaud},
+    {"profile save", Command::ProfileSave, "FILE", "将模块的配置保存为配置文件", readProfilePath},
     {"profile apply", Command::ProfileApply, "FILE [--with-address] [--with-baud] [--dry-run]",
-     "set the module to a profile and verify by read-back", readProfilePath},
-    {"profile diff", Command::ProfileDiff, "FILE", "show where the module differs from a profile",
-     readProfilePath},
-    {"raw", Command::Raw, "\"HEX\"", "send one request (its CRC added), print the reply in hex",
-     readRaw},
+     "将配置写入模块并回读校验", readProfilePath},
+    {"profile diff", Command::ProfileDiff, "FILE [--with-address] [--with-baud]",
+     "列出模块与配置的不同之处 (默认比较写入配置所写的类型和偏移值)", readProfilePath},
+    {"raw", Command::Raw, "\"HEX\"", "发送一个请求 (加上 CRC), 以十六进制输出应答", readRaw},
 };
 
 const OptionEntry* optionNamed(QStringView name) {
@@ -442,25 +431,25 @@ bool splitOptions(const QStringList& arguments, OptionValues& options, QStringLi
             entry = optionLettered(argument.at(1));
         }
         if (!entry) {
-            error = QStringLiteral("unknown option %1").arg(quoted(argument));
+            error = QStringLiteral("未知选项 %1").arg(quoted(argument));
             return false;
         }
         const QString display = QStringLiteral("--") + QLatin1String(entry->name);
         if (options.has(entry->option)) {
-            error = QStringLiteral("%1 is given twice").arg(display);
+            error = QStringLiteral("%1 给了两次").arg(display);
             return false;
         }
         options.given.append(entry->option);
         if (!entry->valueName) {
             if (inlineValue) {
-                error = QStringLiteral("%1 takes no value").arg(display);
+                error = QStringLiteral("%1 不带值").arg(display);
                 return false;
             }
             continue;
         }
         if (!inlineValue) {
             if (i + 1 >= arguments.size()) {
-                error = QStringLiteral("%1 needs a value (%2)")
+                error = QStringLiteral("%1 需要一个值 (%2)")
                             .arg(display, QLatin1String(entry->valueName));
                 return false;
             }
@@ -478,7 +467,7 @@ std::optional<int> portNumber(const QString& text, QString& error) {
     const std::optional<int> port = plainNumber(digits);
     if (port && *port >= 1 && *port <= cComm::kMaxPorts)
         return port;
-    error = QStringLiteral("port %1 is not COM1 to COM%2").arg(quoted(text)).arg(cComm::kMaxPorts);
+    error = QStringLiteral("端口 %1 不是 COM1 到 COM%2").arg(quoted(text)).arg(cComm::kMaxPorts);
     return std::nullopt;
 }
 
@@ -491,7 +480,7 @@ std::optional<QVector<qint32>> portList(const QString& text, QString& error) {
             ends.size() <= 2 ? plainNumber(ends.first()) : std::nullopt;
         const std::optional<int> last = ends.size() == 2 ? plainNumber(ends.last()) : first;
         if (!first || !last || *first < 1 || *last > cComm::kMaxPorts || *first > *last) {
-            error = QStringLiteral("port list %1: %2 is not a port 1 to %3 or a range of them")
+            error = QStringLiteral("端口列表 %1: %2 不是 1 到 %3 的端口或端口范围")
                         .arg(quoted(text), quoted(piece))
                         .arg(cComm::kMaxPorts);
             return std::nullopt;
@@ -521,7 +510,7 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
                       Invocation& invocation, QString& error) {
     LineChoice& line = invocation.line;
     if (options.has(Option::Port) && options.has(Option::Device)) {
-        error = QStringLiteral("--port and --device name the line twice: give one of them");
+        error = QStringLiteral("--port 与 --device 重复指定线路: 只给其一");
         return false;
     }
     if (options.has(Option::Port)) {
@@ -533,7 +522,7 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
     if (options.has(Option::Device)) {
         line.device = options.value(Option::Device);
         if (line.device.isEmpty()) {
-            error = QStringLiteral("--device needs a device path");
+            error = QStringLiteral("--device 需要设备路径");
             return false;
         }
     }
@@ -543,7 +532,7 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
         if (!rate)
             return false;
         if (!Rates::libraryCode(*rate)) {
-            error = QStringLiteral("rate %1 cannot be set on a serial port").arg(quoted(text));
+            error = QStringLiteral("串口不支持波特率 %1").arg(quoted(text));
             return false;
         }
         line.rate = *rate;
@@ -552,7 +541,7 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
         const QString text = options.value(Option::Timeout);
         const std::optional<int> ms = plainNumber(text);
         if (!ms || *ms < 1 || *ms > kLongestTimeoutMs) {
-            error = QStringLiteral("timeout %1 is not a whole number of ms from 1 to %2")
+            error = QStringLiteral("超时 %1 不是 1 到 %2 之间的整数毫秒")
                         .arg(quoted(text))
                         .arg(kLongestTimeoutMs);
             return false;
@@ -564,10 +553,9 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
         const std::optional<double> seconds = readDecimal(text, decimalSeparator);
         const double ms = seconds ? roundHalfEven(*seconds * 1000) : 0;
         if (!seconds || ms < 1 || *seconds > kLongestWatchSeconds) {
-            error =
-                QStringLiteral("watch period %1 is not a number of seconds above 0 and up to %2")
-                    .arg(quoted(text))
-                    .arg(kLongestWatchSeconds);
+            error = QStringLiteral("重复周期 %1 不是大于 0、至多 %2 的秒数")
+                        .arg(quoted(text))
+                        .arg(kLongestWatchSeconds);
             return false;
         }
         invocation.watchMs = int(ms);
@@ -576,11 +564,11 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
         const QString text = options.value(Option::Count);
         const std::optional<int> count = plainNumber(text);
         if (!count || *count < 1) {
-            error = QStringLiteral("count %1 is not a whole number from 1").arg(quoted(text));
+            error = QStringLiteral("次数 %1 不是从 1 起的整数").arg(quoted(text));
             return false;
         }
         if (!invocation.watchMs) {
-            error = QStringLiteral("--count needs --watch");
+            error = QStringLiteral("--count 需要 --watch");
             return false;
         }
         invocation.count = *count;
@@ -590,14 +578,14 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
         const bool recordable = invocation.parts.contains(ReadPart::Temps) ||
                                 invocation.parts.contains(ReadPart::Module);
         if (invocation.csvPath.isEmpty() || !recordable) {
-            error = QStringLiteral("--csv records temperatures: it goes with read temps, read "
-                                   "module or read all and a file name");
+            error = QStringLiteral("--csv 记录温度: 用于 read temps、read module 或 read all, "
+                                   "并需要文件名");
             return false;
         }
     }
     if (options.has(Option::Ports)) {
         if (options.has(Option::Device)) {
-            error = QStringLiteral("--ports and --device name the line twice: give one of them");
+            error = QStringLiteral("--ports 与 --device 重复指定线路: 只给其一");
             return false;
         }
         const std::optional<QVector<qint32>> ports = portList(options.value(Option::Ports), error);
@@ -695,24 +683,25 @@ Parsed parseArguments(const QStringList& arguments, const QString& decimalSepara
         return parsed;
     }
     if (words.isEmpty()) {
-        parsed.error = QStringLiteral("no command given (%1)").arg(commandWordList());
+        parsed.error = QStringLiteral("未给出命令 (%1)").arg(commandWordList());
         return parsed;
     }
     qsizetype wordsUsed = 0;
     const CommandEntry* entry = commandOf(words, wordsUsed);
     if (!entry) {
         const QString second = secondWordList(words.first());
-        parsed.error = second.isEmpty() ? QStringLiteral("unknown command %1 (%2)")
-                                              .arg(quoted(words.first()), commandWordList())
-                                        : QStringLiteral("%1 needs one of: %2")
-                                              .arg(quoted(words.mid(0, 2).join(u' ')), second);
+        parsed.error =
+            second.isEmpty()
+                ? QStringLiteral("未知命令 %1 (%2)").arg(quoted(words.first()), commandWordList())
+                : QStringLiteral("%1 需要以下之一: %2")
+                      .arg(quoted(words.mid(0, 2).join(u' ')), second);
         return parsed;
     }
     invocation.command = entry->command;
     for (Option option : options.given) {
         const OptionEntry& optionEntry = entryOf(option);
         if (!(optionEntry.commands & bit(entry->command))) {
-            parsed.error = QStringLiteral("--%1 does not go with %2")
+            parsed.error = QStringLiteral("--%1 不能用于 %2")
                                .arg(QLatin1String(optionEntry.name), QLatin1String(entry->words));
             return parsed;
         }
@@ -726,29 +715,27 @@ Parsed parseArguments(const QStringList& arguments, const QString& decimalSepara
 }
 
 QString helpText() {
-    QString text = QStringLiteral(
-        "Usage: qx40ctl [options] COMMAND [ARGUMENTS]\n"
-        "The QX40-K module on the command line: the window's requests, decodes, search and\n"
-        "profiles, for scripts, test benches and production lines.\n\nCommands:\n");
+    QString text = QStringLiteral("用法: qx40ctl [选项] 命令 [参数]\n"
+                                  "命令行上的 QX40-K 模块: 窗口的请求、解码、查找和配置文件,\n"
+                                  "供脚本、测试台和生产线使用。\n\n命令:\n");
     for (const CommandEntry& entry : kCommands) {
         const QString usage =
             QString::fromLatin1(entry.words) + u' ' + QLatin1String(entry.synopsis);
-        text +=
-            QStringLiteral("  %1\n      %2\n").arg(usage.trimmed(), QLatin1String(entry.summary));
+        text += QStringLiteral("  %1\n      %2\n")
+                    .arg(usage.trimmed(), QString::fromUtf8(entry.summary));
     }
-    text += QStringLiteral("\nOptions:\n");
+    text += QStringLiteral("\n选项:\n");
     for (const OptionEntry& entry : kOptions) {
         QString names = QStringLiteral("--") + QLatin1String(entry.name);
         if (entry.letter)
             names = QStringLiteral("-%1, %2").arg(QLatin1Char(entry.letter)).arg(names);
         if (entry.valueName)
             names += u' ' + QLatin1String(entry.valueName);
-        text += QStringLiteral("  %1\n      %2\n").arg(names, QLatin1String(entry.description));
+        text += QStringLiteral("  %1\n      %2\n").arg(names, QString::fromUtf8(entry.description));
     }
-    text += QStringLiteral(
-        "\nExit codes: 0 done; 1 usage or bad value (nothing sent); 2 port cannot be opened;\n"
-        "3 no reply or an exception reply; 4 verification failed (read-back differs).\n"
-        "See qx40ctl(1).");
+    text += QStringLiteral("\n退出码: 0 完成; 1 用法或数值错误 (未发送); 2 串口无法打开;\n"
+                           "3 无应答或异常应答; 4 校验失败 (回读不符或无法回读)。\n"
+                           "详见 qx40ctl(1)。");
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "profiles/applyplan.h"
 #include "profiles/moduleprofile.h"
+#include "profiles/toolversion.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,7 @@ namespace Ctl {
 // How the program ends, as the manual page lists it.
 enum ExitCode {
     kDone = 0,
-    kUsage = 1,
+    kUsage = kUsageExitCode,
     kPortUnavailable = 2,
     kNoReply = 3,
     kVerifyFailed = 4,

@@ -1,5 +1,6 @@
 #include "ctl/ctlformat.h"
 
+#include "profiles/profileapplier.h"
 #include "profiles/profilejson.h"
 #include "protocol/codec.h"
 #include "protocol/filetexts.h"
@@ -15,7 +16,7 @@ namespace {
 
 const QString kNull = QStringLiteral("null");
 // What the human text shows for a value no reply has given.
-const QString kNoReply = QStringLiteral("(no reply)");
+const QString kNoReply = QStringLiteral("无应答");
 
 // A JSON object's text with its keys in the order they are added; values are JSON texts.
 class JsonObject {
@@ -99,6 +100,22 @@ QVector<ProfileField> fieldsOf(ReadPart part) {
     return configuration ? configurationFields(*configuration) : QVector<ProfileField>();
 }
 
+// What the text calls a part: the window's words, "CH1~CH8 温度", "模块温度", "站地址".
+QString readPartLabel(ReadPart part) {
+    switch (part) {
+    case ReadPart::Temps:
+        return channelTemperaturesSubject();
+    case ReadPart::Module:
+        return moduleTemperatureSubject();
+    case ReadPart::StationAddress:
+    case ReadPart::Baud:
+    case ReadPart::Offsets:
+    case ReadPart::Types:
+        return fieldsSubject(fieldsOf(part));
+    }
+    Q_UNREACHABLE();
+}
+
 bool isChannelPart(ReadPart part) {
     return part == ReadPart::Temps || part == ReadPart::Offsets || part == ReadPart::Types;
 }
@@ -120,6 +137,26 @@ QString partJson(ReadPart part, const ReadValues& values) {
     const bool known = part == ReadPart::Temps ? anyKnown(values.sample.channelTenths)
                                                : items.count(kNull) < items.size();
     return known ? jsonArray(items) : kNull;
+}
+
+// Beside a temperature part, which of its values is null for a sensor fault: true for a fault,
+// false for a reading, null for a register no reply gave. None for the other parts.
+std::optional<QString> faultJson(ReadPart part, const ReadValues& values) {
+    const auto fault = [](const std::optional<qint16>& tenths) {
+        if (!tenths)
+            return kNull;
+        return *tenths == kFaultTemperature ? QStringLiteral("true") : QStringLiteral("false");
+    };
+    if (part == ReadPart::Module)
+        return fault(values.sample.moduleTenths);
+    if (part != ReadPart::Temps)
+        return std::nullopt;
+    if (!anyKnown(values.sample.channelTenths))
+        return kNull;
+    QStringList items;
+    for (const std::optional<qint16>& tenths : values.sample.channelTenths)
+        items.append(fault(tenths));
+    return jsonArray(items);
 }
 
 QString partHuman(ReadPart part, const ReadValues& values, const QString& decimalSeparator) {
@@ -185,8 +222,11 @@ QString readJson(const QVector<ReadPart>& parts, const ReadValues& values, bool 
     JsonObject object;
     if (withTime)
         object.add(QStringLiteral("time"), jsonString(fileTimestamp(values.sample.time)));
-    for (ReadPart part : parts)
+    for (ReadPart part : parts) {
         object.add(readPartKey(part), partJson(part, values));
+        if (const std::optional<QString> faults = faultJson(part, values))
+            object.add(readPartKey(part) + QStringLiteral("_fault"), *faults);
+    }
     return object.text();
 }
 
@@ -194,9 +234,9 @@ QStringList readText(const QVector<ReadPart>& parts, const ReadValues& values, b
                      const QString& decimalSeparator) {
     QStringList lines;
     if (withTime)
-        lines.append(QStringLiteral("time: ") + humanTime(values.sample.time));
+        lines.append(QStringLiteral("时间: ") + humanTime(values.sample.time));
     for (ReadPart part : parts)
-        lines.append(readPartKey(part) + QStringLiteral(": ") +
+        lines.append(readPartLabel(part) + QStringLiteral(": ") +
                      partHuman(part, values, decimalSeparator));
     return lines;
 }
@@ -243,15 +283,31 @@ QString rawJson(const QByteArray& request, const QByteArray& reply) {
 QString diffJson(const QVector<FieldDiff>& diff) {
     QStringList items;
     for (const FieldDiff& entry : diff) {
-        if (!entry.differs())
-            continue;
+        const QString comparison = !entry.compared   ? QStringLiteral("not_compared")
+                                   : entry.differs() ? QStringLiteral("differs")
+                                                     : QStringLiteral("same");
         items.append(JsonObject()
                          .add(QStringLiteral("field"), jsonString(fieldKey(entry.field)))
                          .add(QStringLiteral("module"), fieldJson(entry.field, entry.moduleValue))
                          .add(QStringLiteral("profile"), fieldJson(entry.field, entry.profileValue))
+                         .add(QStringLiteral("comparison"), jsonString(comparison))
                          .text());
     }
-    return JsonObject().add(QStringLiteral("differences"), jsonArray(items)).text();
+    return JsonObject().add(QStringLiteral("fields"), jsonArray(items)).text();
+}
+
+QStringList diffText(const QVector<FieldDiff>& diff) {
+    QStringList lines = diffLines(diff);
+    if (lines.isEmpty())
+        lines.append(QStringLiteral("模块已与配置相同"));
+    QStringList left;
+    for (const FieldDiff& entry : diff) {
+        if (!entry.compared)
+            left.append(fieldLabel(entry.field));
+    }
+    if (!left.isEmpty())
+        lines.append(QStringLiteral("未比较: ") + left.join(QStringLiteral(", ")));
+    return lines;
 }
 
 QString planJson(const QVector<PlannedWrite>& plan) {
@@ -290,6 +346,8 @@ QString outcomeKey(FieldOutcome outcome) {
         return QStringLiteral("unverified");
     case FieldOutcome::Failed:
         return QStringLiteral("failed");
+    case FieldOutcome::Unconfirmed:
+        return QStringLiteral("unconfirmed");
     case FieldOutcome::NotWritten:
         return QStringLiteral("not_written");
     }
@@ -298,7 +356,8 @@ QString outcomeKey(FieldOutcome outcome) {
 
 bool applyVerified(const QVector<FieldResult>& results) {
     for (const FieldResult& result : results) {
-        if (result.outcome == FieldOutcome::Failed || result.outcome == FieldOutcome::Unverified)
+        if (result.outcome == FieldOutcome::Failed || result.outcome == FieldOutcome::Unconfirmed ||
+            result.outcome == FieldOutcome::Unverified)
             return false;
     }
     return true;
@@ -337,15 +396,22 @@ QStringList applyText(const QVector<FieldResult>& results, const QString& separa
     return lines;
 }
 
-QString openFailureText(const QString& name, const QString& device, bool denied, bool exists) {
+QString openFailureText(const QString& name, const QString& device, SerialLibrary::Result why) {
     if (device.isEmpty())
-        return QStringLiteral("%1 names no serial device (qx40ctl ports lists them)").arg(name);
-    if (denied)
-        return noPermissionLine({device});
-    if (!exists)
-        return QStringLiteral("%1: no such device").arg(device);
+        return QStringLiteral("%1 没有对应的串口设备 (qx40ctl ports 列出串口)").arg(name);
     const QString named = name == device ? device : QStringLiteral("%1 (%2)").arg(name, device);
-    return QStringLiteral("%1 is busy: another program holds it").arg(named);
+    switch (why) {
+    case SerialLibrary::NoPermission:
+        return noPermissionLine({device});
+    case SerialLibrary::NoDevice:
+        return QStringLiteral("设备 %1 不存在").arg(device);
+    case SerialLibrary::NotSerialLine:
+        return QStringLiteral("%1 不是串口").arg(named);
+    case SerialLibrary::Busy:
+        return QStringLiteral("%1 已被其他程序占用").arg(named);
+    default:
+        return QStringLiteral("%1 无法打开或设置").arg(named);
+    }
 }
 
 } // namespace Ctl

@@ -4,6 +4,7 @@
 #include "ctl/ctlarguments.h"
 #include "profiles/applyplan.h"
 #include "profiles/moduleprofile.h"
+#include "serial/seriallibrary.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,9 +13,10 @@
 
 #include <optional>
 
-// What qx40ctl prints. Human text is in the user's decimal separator with the window's texts
-// for values ("错误" for a faulty sensor); JSON is one object per line, its keys always in the
-// same order, numbers with a full stop and times in ISO 8601. Pure functions.
+// What qx40ctl prints. Human text is Chinese, the window's words for parts and values ("错误"
+// for a faulty sensor, "无应答" for a value no reply gave), in the user's decimal separator;
+// JSON is one object per line free of any language, its keys always in the same order, numbers
+// with a full stop and times in ISO 8601. Pure functions.
 namespace Ctl {
 
 // What one round of reads showed; a part not read, or not answered, is none.
@@ -30,9 +32,12 @@ void takeReadReply(ReadValues& values, ReadPart part, const QByteArray& reply);
 QString readRequest(ReadPart part);
 int readCode(ReadPart part);
 
-// One object of the parts in `parts`, in their order, after "time" when `withTime` is set.
+// One object of the parts in `parts`, in their order, after "time" when `withTime` is set. A
+// temperature part is followed by its "_fault" key ("temps_fault": eight booleans, "module_fault":
+// one), true where the value is null for a sensor fault: JSON carries no word of the window's.
 QString readJson(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime);
-// One line per part, "temps: 23.5 24.1 错误 …", after a "time:" line when `withTime` is set.
+// One line per part, "CH1~CH8 温度: 23.5  24.1  错误 …", after a "时间:" line when `withTime` is
+// set.
 QStringList readText(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime,
                      const QString& decimalSeparator);
 
@@ -50,9 +55,11 @@ QString searchText(std::optional<int> port, const QString& device, int rate);
 
 QString rawJson(const QByteArray& request, const QByteArray& reply);
 
-// Where the module differs from a profile: JSON lists every differing field; the text is the
-// window's diff lines.
+// Where the module differs from a profile: JSON lists every field with its values and
+// "comparison" ("same", "differs", "not_compared"); the text is the window's diff lines, or a
+// line saying the module holds the profile, then the fields left out of the comparison.
 QString diffJson(const QVector<FieldDiff>& diff);
+QStringList diffText(const QVector<FieldDiff>& diff);
 
 // The writes an apply would send.
 QString planJson(const QVector<PlannedWrite>& plan);
@@ -61,14 +68,16 @@ QStringList planText(const QVector<PlannedWrite>& plan);
 // Every field of an apply with its verdict.
 QString applyJson(const QVector<FieldResult>& results, bool verified);
 QStringList applyText(const QVector<FieldResult>& results, const QString& decimalSeparator);
-// The verdict's key in JSON: "same", "written_verified", "unverified", "failed", "not_written".
+// The verdict's key in JSON: "same", "written_verified", "unverified", "failed",
+// "unconfirmed", "not_written".
 QString outcomeKey(FieldOutcome outcome);
 // True when every field holds the profile's value, or was left out on purpose.
 bool applyVerified(const QVector<FieldResult>& results);
 
-// Why a port did not open, for stderr: no device behind the number, no permission (the window's
-// dialout hint), a device that is not there, or one that another program holds. `name` is how
-// the command line named it, "COM3" or the device path.
-QString openFailureText(const QString& name, const QString& device, bool denied, bool exists);
+// Why a port did not open (`why`, as the serial layer said), for stderr: no device behind the
+// number, no permission (the window's dialout hint), a device that is not there, a path that is no
+// serial line, or a device that another program holds. `name` is how the command line named it,
+// "COM3" or the device path.
+QString openFailureText(const QString& name, const QString& device, SerialLibrary::Result why);
 
 } // namespace Ctl

@@ -1,9 +1,11 @@
 #include "ctl/ctlrun.h"
 
 #include "acquisition/csvrecorder.h"
+#include "acquisition/poller.h"
 #include "ctl/ctlarguments.h"
 #include "ctl/ctlformat.h"
 #include "ctl/ctlsession.h"
+#include "platform/timer.h"
 #include "profiles/profileapplier.h"
 #include "profiles/profilejson.h"
 #include "protocol/codec.h"
@@ -15,6 +17,10 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+
+#include <deque>
+#include <limits>
+#include <memory>
 
 #include <csignal>
 #include <unistd.h>
@@ -67,6 +73,8 @@ private:
             m_out.lines(text);
     }
     void complain(const QString& message) { m_err.line(QStringLiteral("qx40ctl: ") + message); }
+    // Says on stderr how far a write stopped by a signal came.
+    void interrupted(const WriteRequest& write, FieldOutcome outcome);
 
     const Invocation& m_invocation;
     Output& m_out;
@@ -106,15 +114,20 @@ int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint
         const QByteArray frame = Module1::BuildFrame(request).value_or(QByteArray());
         const int waited = m_invocation.line.timeoutMs.value_or(
             ReplyCycle::replyDeadlineMs(frame, m_session.rate(), ReplyCycle::kReplyDelayMs));
-        complain(QStringLiteral("no reply to %1 within %2 ms on %3 at %4 bit/s")
+        complain(QStringLiteral("%1: %2 ms 内无应答 (%3, %4 bit/s)")
                      .arg(request)
                      .arg(waited)
                      .arg(m_session.lineName())
                      .arg(m_session.rate()));
         break;
     }
+    case RequestOutcome::Unmatched:
+        complain(QStringLiteral("%1: 应答无法对应 (%2, %3 bit/s): 一次接收中有多个应答")
+                     .arg(request, m_session.lineName())
+                     .arg(m_session.rate()));
+        break;
     case RequestOutcome::Exception:
-        complain(QStringLiteral("exception reply to %1: %2")
+        complain(QStringLiteral("%1: 异常应答 %2")
                      .arg(request, ReplyMatch::exceptionText(exceptionCode)));
         break;
     case RequestOutcome::Answered:
@@ -124,13 +137,20 @@ int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint
     return kNoReply;
 }
 
+void Runner::interrupted(const WriteRequest& write, FieldOutcome outcome) {
+    QVector<ProfileField> fields;
+    for (const auto& [field, wanted] : write.expected)
+        fields.append(field);
+    complain(QStringLiteral("已中断: %1: %2").arg(fieldsSubject(fields), outcomeText(outcome)));
+}
+
 int Runner::ports() {
     QStringList denied;
     const QVector<PortEntry> entries = m_session.openablePorts(denied);
     if (!denied.isEmpty())
         complain(noPermissionLine(denied));
     if (entries.isEmpty())
-        complain(QStringLiteral("no serial port can be opened"));
+        complain(QStringLiteral("没有可以打开的串口"));
     print(portsJson(entries), portsText(entries));
     return kDone;
 }
@@ -141,7 +161,7 @@ int Runner::search() {
     if (m_session.stopped())
         return kDone;
     if (!found) {
-        complain(QStringLiteral("no module answered"));
+        complain(QStringLiteral("没有模块应答"));
         return kNoReply;
     }
     print(searchJson(found->port, found->device, found->rate),
@@ -172,40 +192,79 @@ int Runner::read() {
                          complain(message);
                          recordingFailed = true;
                      });
-    QVector<ReadPart> requests = m_invocation.parts;
-    if (!m_invocation.csvPath.isEmpty()) {
-        if (!recorder.start(m_invocation.csvPath)) {
-            complain(recorder.errorString());
-            return kUsage;
-        }
-        // A recording's row holds the temperatures and the module temperature together.
-        for (ReadPart part : {ReadPart::Temps, ReadPart::Module}) {
-            if (!requests.contains(part))
-                requests.append(part);
-        }
+    const QVector<ReadPart>& parts = m_invocation.parts;
+    const bool recording = !m_invocation.csvPath.isEmpty();
+    if (recording && !recorder.start(m_invocation.csvPath)) {
+        complain(recorder.errorString());
+        return kUsage;
+    }
+    // The temperatures are polled as the window polls them; a recording's row holds both.
+    const PollReads reads{recording || parts.contains(ReadPart::Temps),
+                          recording || parts.contains(ReadPart::Module)};
+    QVector<ReadPart> settings;
+    for (ReadPart part : parts) {
+        if (part != ReadPart::Temps && part != ReadPart::Module)
+            settings.append(part);
     }
     if (!open())
         return kPortUnavailable;
     const bool watching = m_invocation.watchMs.has_value();
+    // How many rounds; 0 for rounds until stopped.
+    const int rounds = watching ? m_invocation.count.value_or(0) : 1;
     int code = kDone;
+    // A poll that got no reply: the module has gone quiet, so the round reads nothing more.
+    bool quiet = false;
+    std::deque<PollSample> samples;
+    std::unique_ptr<Poller> poller;
+    if (reads.channels || reads.module) {
+        poller =
+            std::make_unique<Poller>(m_session.cycle(), m_session.createTimer(), m_session.ticks());
+        poller->setReads(reads);
+        // A single read polls once: its period never comes.
+        poller->setPeriodMs(m_invocation.watchMs.value_or(std::numeric_limits<int>::max()));
+        QObject::connect(
+            poller.get(), &Poller::requestMissed, &m_session,
+            [this, &code, &quiet](const QString& request, const RequestOutcome& outcome) {
+                code = notAnswered(outcome, request);
+                quiet = quiet || outcome.kind == RequestOutcome::NoReply;
+            });
+        QObject::connect(poller.get(), &Poller::sampleTaken, &m_session,
+                         [this, &samples, &poller, rounds](const PollSample& sample) {
+                             samples.push_back(sample);
+                             // The last round's poll is the last: no other goes out after it.
+                             if (rounds > 0 && poller->pollsTaken() >= rounds)
+                                 poller->stop();
+                             m_session.wake();
+                         });
+        poller->start();
+    }
     QElapsedTimer roundClock;
     for (int round = 1;; ++round) {
         roundClock.start();
         ReadValues values;
-        values.sample.time = QDateTime::currentDateTime();
-        if (readParts(requests, values) != kDone)
+        if (poller) {
+            while (samples.empty() && m_session.waitForWake()) {
+            }
+            if (m_session.stopped())
+                break;
+            values.sample = samples.front();
+            samples.pop_front();
+        } else {
+            values.sample.time = QDateTime::currentDateTime();
+        }
+        if (!quiet && readParts(settings, values) != kDone)
             code = kNoReply;
+        quiet = false;
         if (m_session.stopped())
             break;
-        print(readJson(m_invocation.parts, values, watching),
-              readText(m_invocation.parts, values, watching, m_separator));
+        print(readJson(parts, values, watching), readText(parts, values, watching, m_separator));
         recorder.append(values.sample);
         if (recordingFailed)
             return kUsage;
-        if (!watching || (m_invocation.count && round >= *m_invocation.count))
+        if (round == rounds)
             break;
-        // Rounds start a period apart; one that took longer is followed at once.
-        const qint64 left = *m_invocation.watchMs - roundClock.elapsed();
+        // Without a poll, rounds start a period apart; one that took longer is followed at once.
+        const qint64 left = poller ? 0 : *m_invocation.watchMs - roundClock.elapsed();
         if (left > 0 && !m_session.pause(int(left)))
             break;
         if (m_session.stopped())
@@ -219,12 +278,16 @@ int Runner::write() {
     if (!open())
         return kPortUnavailable;
     const RequestOutcome written = m_session.request(PendingCodes::kWrite, write.request);
+    if (m_session.stopped()) {
+        // Stopped while the write awaited its answer: it may have landed or not.
+        interrupted(write, FieldOutcome::Unconfirmed);
+        return kDone;
+    }
     if (written.kind != RequestOutcome::Answered)
         return notAnswered(written, write.request);
     if (write.newRate) {
         if (!Rates::libraryCode(*write.newRate)) {
-            complain(QStringLiteral("the module answers at %1 bit/s from now on, which a serial "
-                                    "port cannot be set to: not verified")
+            complain(QStringLiteral("模块此后以 %1 bit/s 应答, 串口不支持此速率: 未校验")
                          .arg(*write.newRate));
             return kVerifyFailed;
         }
@@ -233,8 +296,15 @@ int Runner::write() {
     }
     const QString readBack = readRequest(write.readBack);
     const RequestOutcome read = m_session.request(readCode(write.readBack), readBack);
-    if (read.kind != RequestOutcome::Answered)
-        return notAnswered(read, readBack);
+    if (m_session.stopped()) {
+        interrupted(write, FieldOutcome::Unverified);
+        return kDone;
+    }
+    // Answered but not verified: the documented code for a read-back that could not be made.
+    if (read.kind != RequestOutcome::Answered) {
+        notAnswered(read, readBack);
+        return kVerifyFailed;
+    }
     ReadValues values;
     takeReadReply(values, write.readBack, read.reply);
     print(readJson({write.readBack}, values, false),
@@ -244,9 +314,8 @@ int Runner::write() {
         const std::optional<int> held = fieldValue(values.configuration, field);
         if (held == wanted)
             continue;
-        complain(QStringLiteral("read-back shows %1 = %2, not %3")
-                     .arg(fieldKey(field),
-                          held ? fieldValueText(field, *held) : QStringLiteral("nothing"),
+        complain(QStringLiteral("回读为 %1 = %2, 而非 %3")
+                     .arg(fieldLabel(field), shownValueText(field, held),
                           fieldValueText(field, wanted)));
         code = kVerifyFailed;
     }
@@ -287,6 +356,11 @@ std::optional<ModuleProfile> Runner::loadProfileFile() {
 }
 
 int Runner::profileSave() {
+    // A file that cannot be written is said before the module is read for it.
+    if (const std::optional<QString> refusal = profileSaveRefusal(m_invocation.profilePath)) {
+        complain(QStringLiteral("%1: %2").arg(m_invocation.profilePath, *refusal));
+        return kUsage;
+    }
     if (!open())
         return kPortUnavailable;
     ProfileApplier applier(m_session.cycle());
@@ -300,8 +374,8 @@ int Runner::profileSave() {
     if (!profile) {
         QStringList missing;
         for (ProfileField field : fieldsMissingForProfile(read->configuration))
-            missing.append(fieldKey(field));
-        complain(QStringLiteral("the module shows no value a profile can hold for %1")
+            missing.append(fieldLabel(field));
+        complain(QStringLiteral("模块的 %1 没有配置文件能保存的值")
                      .arg(missing.join(QStringLiteral(", "))));
         return kNoReply;
     }
@@ -310,7 +384,7 @@ int Runner::profileSave() {
         return kUsage;
     }
     print(QStringLiteral("{\"saved\": %1}").arg(jsonString(m_invocation.profilePath)),
-          {QStringLiteral("profile saved: %1").arg(m_invocation.profilePath)});
+          {QStringLiteral("配置已保存: %1").arg(m_invocation.profilePath)});
     return kDone;
 }
 
@@ -326,11 +400,11 @@ int Runner::profileDiff() {
         return kDone;
     if (read->failure)
         return notAnswered(*read->failure);
-    const QVector<FieldDiff> diff = ::profileDiff(*profile, read->configuration);
-    const QStringList lines = diffLines(diff);
-    print(diffJson(diff),
-          lines.isEmpty() ? QStringList{QStringLiteral("the module holds the profile")} : lines);
-    return lines.isEmpty() ? kDone : kVerifyFailed;
+    // What a default apply writes, so that a diff after it confirms it.
+    const QVector<FieldDiff> diff =
+        ::profileDiff(*profile, read->configuration, m_invocation.applyOptions);
+    print(diffJson(diff), diffText(diff));
+    return diffLines(diff).isEmpty() ? kDone : kVerifyFailed;
 }
 
 int Runner::profileApply() {
@@ -338,8 +412,8 @@ int Runner::profileApply() {
     if (!profile)
         return kUsage;
     if (m_invocation.applyOptions.includeBaud && !Rates::libraryCode(profile->baud)) {
-        complain(QStringLiteral("%1: baud %2 cannot be set on a serial port, so the module "
-                                "could not be verified at it: leave out --with-baud")
+        complain(QStringLiteral("%1: 串口不支持波特率 %2, 无法以此速率校验模块: 请去掉 "
+                                "--with-baud")
                      .arg(m_invocation.profilePath)
                      .arg(profile->baud));
         return kUsage;
@@ -367,13 +441,17 @@ int Runner::profileApply() {
                          m_session.wake();
                      });
     applier.apply(*profile);
-    if (!settle(applier))
+    if (!settle(applier)) {
+        // Stopped: the applier ended with what it knew then. Once writes went out, each field
+        // is said as far as it is known, the one cut off unconfirmed.
+        if (report && !report->readFailure && !report->states.isEmpty())
+            print(applyJson(report->results, false), applyText(report->results, m_separator));
         return kDone;
+    }
     if (dryPlan) {
-        print(planJson(*dryPlan),
-              dryPlan->isEmpty()
-                  ? QStringList{QStringLiteral("nothing to write: the module holds the profile")}
-                  : planText(*dryPlan));
+        print(planJson(*dryPlan), dryPlan->isEmpty()
+                                      ? QStringList{QStringLiteral("模块已与配置相同, 未写入")}
+                                      : planText(*dryPlan));
         return kDone;
     }
     if (report->readFailure)
@@ -382,11 +460,19 @@ int Runner::profileApply() {
         report->stoppedAt ? report->stoppedAt : report->readBackFailure;
     // The module answers at its new rate only: the baud setting is verified by a read there.
     if (const std::optional<int> rate = report->newBaud()) {
-        if (!m_session.reopen(*rate))
+        // Cut off here, the fields are said as the read-back before the baud write showed them.
+        const auto sayResults = [this, &report] {
+            print(applyJson(report->results, false), applyText(report->results, m_separator));
+        };
+        if (!m_session.reopen(*rate)) {
+            sayResults();
             return kPortUnavailable;
+        }
         const std::optional<ModuleSnapshot> later = readConfiguration(applier);
-        if (!later)
+        if (!later) {
+            sayResults();
             return kDone;
+        }
         report->takeLaterReading(later->configuration);
         if (!failure)
             failure = later->failure;
@@ -420,7 +506,7 @@ Ending run(const QStringList& arguments) {
     const Parsed parsed = parseArguments(arguments, userDecimalSeparator());
     if (!parsed.invocation) {
         err.lines({QStringLiteral("qx40ctl: ") + parsed.error,
-                   QStringLiteral("qx40ctl --help lists the commands and options.")});
+                   QStringLiteral("qx40ctl --help 列出命令和选项。")});
         return {kUsage, 0};
     }
     const Invocation& invocation = *parsed.invocation;
@@ -431,7 +517,7 @@ Ending run(const QStringList& arguments) {
 
     StopSignals stopSignals;
     if (!stopSignals.install()) {
-        err.line(QStringLiteral("qx40ctl: cannot watch for signals"));
+        err.line(QStringLiteral("qx40ctl: 无法监视信号"));
         return {kUsage, 0};
     }
     int exitCode = kDone;

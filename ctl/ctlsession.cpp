@@ -9,7 +9,6 @@
 #include "serial/qtplatform.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
 
@@ -66,14 +65,11 @@ bool CtlSession::open(int rate) {
     if (result == cComm::Opened)
         return true;
     if (result == cComm::RateRefused) {
-        m_diagnostics.line(
-            QStringLiteral("qx40ctl: %1 bit/s cannot be set on a serial port").arg(rate));
+        m_diagnostics.line(QStringLiteral("qx40ctl: 串口不支持波特率 %1").arg(rate));
         return false;
     }
-    const QString device = deviceOf(portNumber());
-    const bool denied = m_platform->serial().deniedDevices().contains(device);
     m_diagnostics.line(QStringLiteral("qx40ctl: ") +
-                       openFailureText(lineName(), device, denied, QFileInfo::exists(device)));
+                       openFailureText(lineName(), deviceOf(portNumber()), m_comm->OpenFailure()));
     return false;
 }
 
@@ -85,6 +81,14 @@ void CtlSession::close() {
 bool CtlSession::reopen(int rate) {
     m_comm->CloseComm();
     return open(rate);
+}
+
+std::unique_ptr<Timer> CtlSession::createTimer() {
+    return m_platform->createTimer();
+}
+
+const TickCounter& CtlSession::ticks() const {
+    return m_platform->ticks();
 }
 
 int CtlSession::rate() const {
@@ -159,11 +163,10 @@ std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports
     connect(&scanner, &cAutoComm::EndDetect, this, [this](int port, int rate, bool isOK) {
         const QString name =
             m_line.device.isEmpty() ? QStringLiteral("COM%1").arg(port) : m_line.device;
-        m_diagnostics.line(
-            QStringLiteral("%1 at %2 bit/s: %3")
-                .arg(name)
-                .arg(rate)
-                .arg(isOK ? QStringLiteral("a module answers") : QStringLiteral("no answer")));
+        m_diagnostics.line(QStringLiteral("%1, %2 bit/s: %3")
+                               .arg(name)
+                               .arg(rate)
+                               .arg(isOK ? QStringLiteral("模块应答") : QStringLiteral("无应答")));
     });
     connect(&scanner, &cAutoComm::RecvData, this,
             [&scanner, &found](QByteArray& outData, bool& isContinue) {

@@ -14,6 +14,7 @@
 class cComm;
 class QEventLoop;
 class QtPlatform;
+class TickCounter;
 class Timer;
 
 namespace Ctl {
@@ -45,6 +46,9 @@ public:
     int rate() const;
 
     ReplyCycle& cycle() { return *m_cycle; }
+    // A timer and the tick count of the run's platform, for a poller on the cycle.
+    std::unique_ptr<Timer> createTimer();
+    const TickCounter& ticks() const;
     // Sends one request through the reply cycle and waits for its end.
     RequestOutcome request(int code, const QString& hexCommandText);
 

@@ -65,8 +65,10 @@ ProfilePanel::ProfilePanel(const PanelFrame& frame, const PanelContext& context)
 
 void ProfilePanel::portStateChanged(bool open) {
     // Another port, or the same one after a while: the module may not be the one read.
-    if (open != m_portOpen)
+    if (open != m_portOpen) {
         m_reading.reset();
+        ++m_readingSerial;
+    }
     m_portOpen = open;
     updateButtons();
 }
@@ -82,6 +84,7 @@ void ProfilePanel::showMessage(const QString& text) {
 }
 
 void ProfilePanel::cmdReadConfig_Click() {
+    ++m_readingSerial;
     startRead(AfterRead::Show);
 }
 
@@ -104,6 +107,7 @@ void ProfilePanel::cmdApplyConfig_Click() {
     }
     m_profilePath = path;
     m_profileWarnings = load.warnings;
+    ++m_readingSerial;
     m_host.lockRequests();
     m_applier->apply(*load.profile);
 }
@@ -168,16 +172,25 @@ void ProfilePanel::saveReading(const ModuleReading& reading) {
         fileName(reading.stationAddress, m_readAt, QStringLiteral(".qx40.json")));
     if (path.isEmpty())
         return;
-    const std::optional<QString> note = m_dialogs.note(QStringLiteral("配置备注"), m_note);
+    const std::optional<QString> note = m_dialogs.note(QStringLiteral("配置备注"), noteToOffer());
     if (!note)
         return;
-    m_note = *note;
+    keepNote(*note);
     const std::optional<ModuleProfile> profile =
-        profileFromReading(reading, m_note, m_readAt, toolNameAndVersion());
+        profileFromReading(reading, *note, m_readAt, toolNameAndVersion());
     if (const std::optional<QString> error = saveProfile(path, *profile))
         showMessage(*error);
     else
         showMessage(QStringLiteral("配置已保存: ") + path);
+}
+
+QString ProfilePanel::noteToOffer() const {
+    return m_noteReadingSerial == m_readingSerial ? m_note : QString();
+}
+
+void ProfilePanel::keepNote(const QString& note) {
+    m_note = note;
+    m_noteReadingSerial = m_readingSerial;
 }
 
 void ProfilePanel::onConfirmationNeeded(const ModuleProfile& profile,
@@ -211,10 +224,10 @@ void ProfilePanel::onApplyFinished(const ApplyReport& report) {
 }
 
 void ProfilePanel::writeRecord(const ModuleSnapshot& snapshot) {
-    const std::optional<QString> note = m_dialogs.note(QStringLiteral("报告备注"), m_note);
+    const std::optional<QString> note = m_dialogs.note(QStringLiteral("报告备注"), noteToOffer());
     if (!note)
         return;
-    m_note = *note;
+    keepNote(*note);
     CommissioningRecord record;
     record.takenAt = QDateTime::currentDateTime();
     const QString path = m_dialogs.recordSaveTarget(
@@ -227,7 +240,7 @@ void ProfilePanel::writeRecord(const ModuleSnapshot& snapshot) {
     record.configuration = snapshot.configuration;
     record.channelTenths = snapshot.channelTenths;
     record.moduleTenths = snapshot.moduleTenths;
-    record.note = m_note;
+    record.note = *note;
     if (m_lastApply)
         record.lastApply = m_lastApply->results;
     if (const std::optional<QString> error = saveRecord(path, commissioningRecordHtml(record)))

@@ -38,6 +38,9 @@ private:
     void onApplyFinished(const ApplyReport& report);
     void saveReading(const ModuleReading& reading);
     void writeRecord(const ModuleSnapshot& snapshot);
+    // The note to start the note dialog with, and the note typed for the current reading.
+    QString noteToOffer() const;
+    void keepNote(const QString& note);
     void updateButtons();
     void showMessage(const QString& text);
 
@@ -61,6 +64,11 @@ private:
     QStringList m_profileWarnings;
     // The last apply that got past its first read, for the record and a check at a new rate.
     std::optional<ApplyReport> m_lastApply;
-    // The operator's last note, offered again for the next profile or record.
+    // A note belongs to the module it was typed for: it is offered again for the next profile
+    // or record only while the configuration reading it was typed at is still current, that is
+    // on the same open port with no new "读取配置" or apply since, each of which may be of
+    // another module on the line.
+    int m_readingSerial = 0;
     QString m_note;
+    int m_noteReadingSerial = -1;
 };

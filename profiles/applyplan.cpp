@@ -35,9 +35,9 @@ QVector<PlannedWrite> applyPlan(const ModuleProfile& profile, const ModuleReadin
         const QVector<qint16> tenths(profile.offsetTenths.begin(), profile.offsetTenths.end());
         plan.append({Offsets::writeAllRequest(tenths), offsets});
     }
-    if (options.includeStationAddress && !alreadyHeld(profile, current, address))
+    if (appliedField(address.first(), options) && !alreadyHeld(profile, current, address))
         plan.append({StationAddress::writeRequest(profile.stationAddress), address});
-    if (options.includeBaud && !alreadyHeld(profile, current, baud))
+    if (appliedField(baud.first(), options) && !alreadyHeld(profile, current, baud))
         plan.append({*BaudSetting::writeRequest(*Rates::hostRateIndex(profile.baud)), baud});
     return plan;
 }
@@ -65,6 +65,10 @@ QVector<FieldResult> verifyApply(const ModuleProfile& profile, const ModuleReadi
             result.outcome = FieldOutcome::Unverified;
         } else if (state == WriteState::Failed) {
             result.outcome = FieldOutcome::Failed;
+        } else if (state == WriteState::Unanswered) {
+            // Taken or not, the write leaves a field that held the profile's value as it was.
+            result.outcome =
+                result.before == result.wanted ? FieldOutcome::Same : FieldOutcome::Unconfirmed;
         } else {
             result.outcome =
                 result.before == result.wanted ? FieldOutcome::Same : FieldOutcome::NotWritten;
@@ -84,6 +88,8 @@ QString outcomeText(FieldOutcome outcome) {
         return QStringLiteral("已写入, 未回读");
     case FieldOutcome::Failed:
         return QStringLiteral("失败");
+    case FieldOutcome::Unconfirmed:
+        return QStringLiteral("未确认");
     case FieldOutcome::NotWritten:
         return QStringLiteral("未写入");
     }
@@ -94,10 +100,25 @@ QString shownValueText(ProfileField field, const std::optional<int>& value) {
     return value ? fieldValueText(field, *value) : QStringLiteral("?");
 }
 
-QVector<FieldDiff> profileDiff(const ModuleProfile& profile, const ModuleReading& module) {
+bool appliedField(ProfileField field, const ApplyOptions& options) {
+    switch (field.kind) {
+    case ProfileField::Type:
+    case ProfileField::Offset:
+        return true;
+    case ProfileField::StationAddress:
+        return options.includeStationAddress;
+    case ProfileField::Baud:
+        return options.includeBaud;
+    }
+    Q_UNREACHABLE();
+}
+
+QVector<FieldDiff> profileDiff(const ModuleProfile& profile, const ModuleReading& module,
+                               const std::optional<ApplyOptions>& options) {
     QVector<FieldDiff> diff;
     for (ProfileField field : profileFields())
-        diff.append({field, fieldValue(profile, field), fieldValue(module, field)});
+        diff.append({field, fieldValue(profile, field), fieldValue(module, field),
+                     !options || appliedField(field, *options)});
     return diff;
 }
 

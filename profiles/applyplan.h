@@ -36,8 +36,11 @@ QVector<PlannedWrite> applyPlan(const ModuleProfile& profile, const ModuleReadin
 enum class WriteState {
     NotSent,
     Acknowledged,
-    // No reply by its deadline, or an exception reply: the apply stops there.
+    // An exception reply: the module refused it. The apply stops there.
     Failed,
+    // No reply by its deadline, or the request was cancelled while it waited (the port closed):
+    // the module may hold the values or not. The apply stops there.
+    Unanswered,
 };
 
 enum class FieldOutcome {
@@ -48,8 +51,10 @@ enum class FieldOutcome {
     // Written and acknowledged, but no read-back shows it (after a baud change, until the port
     // is reopened at the new rate).
     Unverified,
-    // Written, and the read-back shows another value or the write got no reply.
+    // Written, and the read-back shows another value, or the module refused the write.
     Failed,
+    // Sent, but neither an answer nor a read-back tells whether the module took it.
+    Unconfirmed,
     // Not written (left out or after the apply stopped), and the module does not hold the
     // profile's value.
     NotWritten,
@@ -70,22 +75,30 @@ QVector<FieldResult> verifyApply(const ModuleProfile& profile, const ModuleReadi
                                  const QVector<PlannedWrite>& plan,
                                  const QVector<WriteState>& states, const ModuleReading& readBack);
 
-// "相同", "已写入并校验", "已写入, 未回读", "失败", "未写入".
+// "相同", "已写入并校验", "已写入, 未回读", "失败", "未确认", "未写入".
 QString outcomeText(FieldOutcome outcome);
+
+// True for a field an apply with `options` writes: the types and the offsets always, the address
+// and the baud setting only when asked for.
+bool appliedField(ProfileField field, const ApplyOptions& options);
 
 struct FieldDiff {
     ProfileField field;
     int profileValue;
     // None when the module's value is unknown.
     std::optional<int> moduleValue;
-    bool differs() const { return moduleValue != profileValue; }
+    // False for a field left out of the comparison: it never differs.
+    bool compared = true;
+    bool differs() const { return compared && moduleValue != profileValue; }
 };
 
 // A value no reply may have shown, as the profile file writes it; "?" for none.
 QString shownValueText(ProfileField field, const std::optional<int>& value);
 
-// Every field of the profile beside the module's value, in the profile's order.
-QVector<FieldDiff> profileDiff(const ModuleProfile& profile, const ModuleReading& module);
+// Every field of the profile beside the module's value, in the profile's order; with `options`,
+// only the fields an apply with them writes are compared.
+QVector<FieldDiff> profileDiff(const ModuleProfile& profile, const ModuleReading& module,
+                               const std::optional<ApplyOptions>& options = std::nullopt);
 // One line per field that differs, "CH3 传感器类型: J → K" (module's value first), "?" for an
 // unknown one; none when the module holds the whole profile.
 QStringList diffLines(const QVector<FieldDiff>& diff);

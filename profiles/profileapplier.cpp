@@ -9,16 +9,9 @@
 
 namespace {
 
-// "站地址" for one field, "CH1~CH8 偏移值" for a channel range.
-QString subjectOf(const QVector<ProfileField>& fields) {
-    if (fields.size() == 1)
-        return fieldLabel(fields.first());
-    const QString first = fieldLabel(fields.first());
-    const QString prefix = QStringLiteral("CH%1 ").arg(fields.first().channel);
-    return QStringLiteral("CH%1~CH%2 %3")
-        .arg(fields.first().channel)
-        .arg(fields.last().channel)
-        .arg(first.mid(prefix.size()));
+// How a write that got no answer stands: refused by an exception reply, or unknown.
+WriteState unansweredState(const RequestFailure& failure) {
+    return failure.kind == RequestOutcome::Exception ? WriteState::Failed : WriteState::Unanswered;
 }
 
 bool writesBaud(const PlannedWrite& write) {
@@ -36,11 +29,33 @@ QString labels(const QVector<FieldResult>& results, FieldOutcome outcome) {
 
 } // namespace
 
+QString fieldsSubject(const QVector<ProfileField>& fields) {
+    if (fields.size() == 1)
+        return fieldLabel(fields.first());
+    const QString first = fieldLabel(fields.first());
+    const QString prefix = QStringLiteral("CH%1 ").arg(fields.first().channel);
+    return QStringLiteral("CH%1~CH%2 %3")
+        .arg(fields.first().channel)
+        .arg(fields.last().channel)
+        .arg(first.mid(prefix.size()));
+}
+
+QString channelTemperaturesSubject() {
+    return QStringLiteral("CH1~CH%1 温度").arg(kChannelCount);
+}
+
+QString moduleTemperatureSubject() {
+    return QStringLiteral("模块温度");
+}
+
 QString failureText(const RequestFailure& failure) {
     QString what;
     switch (failure.kind) {
     case RequestOutcome::NoReply:
         what = QStringLiteral("无应答");
+        break;
+    case RequestOutcome::Unmatched:
+        what = QStringLiteral("应答无法对应");
         break;
     case RequestOutcome::Exception:
         what = QStringLiteral("异常应答 ") + ReplyMatch::exceptionText(failure.exceptionCode);
@@ -91,15 +106,11 @@ QString applyHeadline(const ApplyReport& report) {
         problems.append(QStringLiteral("写入中止于 ") + failureText(*report.stoppedAt));
     if (report.readBackFailure)
         problems.append(QStringLiteral("回读失败: ") + failureText(*report.readBackFailure));
-    const std::pair<FieldOutcome, QString> kinds[] = {
-        {FieldOutcome::Failed, QStringLiteral("失败")},
-        {FieldOutcome::Unverified, QStringLiteral("已写入, 未回读")},
-        {FieldOutcome::NotWritten, QStringLiteral("未写入")},
-    };
-    for (const auto& [outcome, name] : kinds) {
+    for (FieldOutcome outcome : {FieldOutcome::Failed, FieldOutcome::Unconfirmed,
+                                 FieldOutcome::Unverified, FieldOutcome::NotWritten}) {
         const QString fields = labels(report.results, outcome);
         if (!fields.isEmpty())
-            problems.append(name + QStringLiteral(": ") + fields);
+            problems.append(outcomeText(outcome) + QStringLiteral(": ") + fields);
     }
     if (!problems.isEmpty())
         return problems.join(QStringLiteral("; "));
@@ -121,7 +132,7 @@ QVector<ProfileApplier::Step> ProfileApplier::configurationSteps(ModuleReading& 
     QVector<Step> steps;
     for (const ConfigurationRead& read : configurationReads()) {
         const ConfigurationPart part = read.part;
-        steps.append({subjectOf(configurationFields(part)), read.code, read.request,
+        steps.append({fieldsSubject(configurationFields(part)), read.code, read.request,
                       [&into, part](const QByteArray& reply) {
                           takeConfigurationReply(into, part, reply);
                       }});
@@ -130,7 +141,7 @@ QVector<ProfileApplier::Step> ProfileApplier::configurationSteps(ModuleReading& 
 }
 
 ProfileApplier::Step ProfileApplier::writeStep(const PlannedWrite& write) {
-    return {subjectOf(write.fields), PendingCodes::kWrite, write.request,
+    return {fieldsSubject(write.fields), PendingCodes::kWrite, write.request,
             [this](const QByteArray&) { m_report.states.append(WriteState::Acknowledged); }};
 }
 
@@ -141,12 +152,11 @@ bool ProfileApplier::read(ReadScope scope) {
     m_snapshot = ModuleSnapshot();
     QVector<Step> steps = configurationSteps(m_snapshot.configuration);
     if (scope == ReadScope::ConfigurationAndTemperatures) {
-        steps.append({QStringLiteral("CH1~CH%1 温度").arg(kChannelCount),
-                      ChannelTemperatures::kReadAllCode, ChannelTemperatures::readAllRequest(),
-                      [this](const QByteArray& reply) {
+        steps.append({channelTemperaturesSubject(), ChannelTemperatures::kReadAllCode,
+                      ChannelTemperatures::readAllRequest(), [this](const QByteArray& reply) {
                           m_snapshot.channelTenths = channelTenthsOf(reply);
                       }});
-        steps.append({QStringLiteral("模块温度"), ModuleTemperature::kReadCode,
+        steps.append({moduleTemperatureSubject(), ModuleTemperature::kReadCode,
                       ModuleTemperature::readRequest(), [this](const QByteArray& reply) {
                           m_snapshot.moduleTenths = moduleTenthsOf(reply);
                       }});
@@ -196,7 +206,7 @@ void ProfileApplier::confirm(const ApplyOptions& options) {
     }
     run(writes, [this](const std::optional<RequestFailure>& failure) {
         if (failure) {
-            m_report.states.append(WriteState::Failed);
+            m_report.states.append(unansweredState(*failure));
             m_report.stoppedAt = failure;
             // The queue was emptied (the port closed, the window closing): nothing more goes out.
             if (failure->kind == RequestOutcome::Cancelled) {
@@ -224,6 +234,7 @@ void ProfileApplier::readBack() {
                              m_report.readBack)) {
                 if (result.field.kind != ProfileField::Baud &&
                     (result.outcome == FieldOutcome::Failed ||
+                     result.outcome == FieldOutcome::Unconfirmed ||
                      result.outcome == FieldOutcome::Unverified)) {
                     finishApply();
                     return;
@@ -236,7 +247,7 @@ void ProfileApplier::readBack() {
 void ProfileApplier::writeBaud() {
     run({writeStep(m_report.plan.last())}, [this](const std::optional<RequestFailure>& failure) {
         if (failure) {
-            m_report.states.append(WriteState::Failed);
+            m_report.states.append(unansweredState(*failure));
             m_report.stoppedAt = failure;
         }
         // The rate read back before this write is the old one.

@@ -21,12 +21,18 @@
 struct RequestFailure {
     // What the request reads or writes: "站地址", "CH1~CH8 偏移值", "CH1~CH8 温度".
     QString subject;
-    // Exception, NoReply or Cancelled.
+    // Exception, NoReply, Unmatched or Cancelled.
     RequestOutcome::Kind kind = RequestOutcome::Cancelled;
     quint8 exceptionCode = 0;
     // The hex command text that went unanswered, for a caller that names the frame itself.
     QString request = {};
 };
+
+// What a request reads or writes: "站地址" for one field, "CH1~CH8 偏移值" for a channel range.
+QString fieldsSubject(const QVector<ProfileField>& fields);
+// "CH1~CH8 温度" and "模块温度", the reads of the temperatures.
+QString channelTemperaturesSubject();
+QString moduleTemperatureSubject();
 
 // "CH1~CH8 偏移值: 无应答", "站地址: 异常应答 02 非法数据地址", "波特率: 已取消".
 QString failureText(const RequestFailure& failure);

@@ -1,5 +1,9 @@
 #include "profiles/toolversion.h"
 
 QString toolNameAndVersion() {
-    return QStringLiteral("qx40tool " QX40_VERSION);
+    return programVersion("qx40tool");
+}
+
+QString programVersion(const char* program) {
+    return QLatin1String(program) + QStringLiteral(" " QX40_VERSION);
 }

@@ -25,7 +25,7 @@ parallel=()
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DQX40_FUZZ=ON -DQX40_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --parallel --target "${targets[@]}"
+cmake --build "$build" --target "${targets[@]}"
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

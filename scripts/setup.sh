@@ -15,10 +15,13 @@ done
 build="${1:-$root/build}"
 shift || true
 
-# qt6-charts-dev: the trend window of the continuous acquisition.
+# qt6-charts-dev: the trend window of the continuous acquisition; its CMake configuration needs
+# Qt OpenGL's, libqt6opengl6-dev, which qt6-base-dev only recommends (a machine that installs no
+# Recommends lacks it). qt6-translations-l10n: Qt's own texts (file dialogs, context menus) in
+# Chinese.
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev
-          libgl-dev libxkbcommon-dev fonts-arphic-uming)
+          qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
+          libgl-dev libxkbcommon-dev fonts-arphic-uming qt6-translations-l10n)
 
 "$root/scripts/install-packages.sh" "${packages[@]}"
 

@@ -71,6 +71,7 @@ SerialLibrary::Result failureOf(int result) {
     case SerialLibrary::Busy:
     case SerialLibrary::NoPermission:
     case SerialLibrary::RateRefused:
+    case SerialLibrary::NotSerialLine:
         return SerialLibrary::Result(result);
     default:
         return SerialLibrary::Failed;

@@ -25,6 +25,9 @@ QString openFailedLine(int port, SerialLibrary::Result why, const QString& devic
     case SerialLibrary::RateRefused:
         reason = QStringLiteral("不支持波特率 %1").arg(baud);
         break;
+    case SerialLibrary::NotSerialLine:
+        reason = QStringLiteral("%1 不是串口").arg(named);
+        break;
     default:
         reason = QStringLiteral("%1 无法打开或设置").arg(named);
         break;

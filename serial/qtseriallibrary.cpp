@@ -131,13 +131,15 @@ SerialLibrary::Result QtSerialLibrary::lookAt(const QString& path) {
         // Another program opened it exclusively.
         case EBUSY:
             return Busy;
+        case EISDIR:
+            return NotSerialLine;
         default:
             return NoDevice;
         }
     }
     Result result = Ok;
     if (!::isatty(fd))
-        result = NoDevice;
+        result = NotSerialLine;
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         result = Busy;
     ::close(fd);

@@ -25,6 +25,8 @@ public:
         Failed = -5,
         // The device does not take the rate asked for.
         RateRefused = -6,
+        // The path names something that is no serial line: a file, a folder, /dev/null.
+        NotSerialLine = -7,
     };
 
     explicit SerialLibrary(QObject* parent = nullptr) : QObject(parent) {}

@@ -1,3 +1,4 @@
+#include "profiles/toolversion.h"
 #include "protocol/codec.h"
 #include "sim/modulemodel.h"
 #include "sim/ptyline.h"
@@ -18,6 +19,9 @@
 #include <utility>
 
 namespace {
+
+// The device, its link or the log cannot be made, at the start or after the device vanished.
+constexpr int kNoDeviceExitCode = 2;
 
 int signalPipe[2] = {-1, -1};
 
@@ -148,8 +152,10 @@ private:
         QByteArray reply = model_.handleRequest(request);
         if (reply.isEmpty() || vanishing_)
             return;
-        if (faults_.dropsReplyTo(model_.requestsHeard())) {
-            note(QStringLiteral("reply to request %1 dropped").arg(model_.requestsHeard()));
+        lastRequest_ = request;
+        const int number = model_.requestsHeard();
+        if (faults_.dropsReplyTo(number)) {
+            note(QStringLiteral("reply to request %1 dropped").arg(number));
             return;
         }
         if (faults_.badCrc)
@@ -159,11 +165,33 @@ private:
         if (faults_.echo)
             reply.prepend(request);
         reply.prepend(faults_.prefix);
+        if (faults_.stallAt > 0 && number == faults_.stallAt) {
+            note(QStringLiteral("stalls for %1 ms").arg(faults_.stallForMs));
+            stalling_ = true;
+            QTimer::singleShot(faults_.stallForMs, this, &Simulator::catchUp);
+        }
+        if (stalling_) {
+            held_.append({reply, faults_.replyDelayFor(request)});
+            return;
+        }
         ++answered_;
-        sendPieces(reply);
+        sendPieces(reply, faults_.replyDelayFor(request));
     }
 
-    void sendPieces(const QByteArray& reply) {
+    // The stall is over: every reply held back goes out in order, each its reply delay after
+    // the one before.
+    void catchUp() {
+        stalling_ = false;
+        note(QStringLiteral("stall over, %1 replies held").arg(held_.size()));
+        int at = 0;
+        for (const auto& [reply, delayMs] : std::exchange(held_, {})) {
+            at += delayMs;
+            ++answered_;
+            sendPieces(reply, at);
+        }
+    }
+
+    void sendPieces(const QByteArray& reply, int delayMs) {
         const int pieces = std::clamp(faults_.splitPieces, 1, int(reply.size()));
         const qsizetype size = reply.size() / pieces;
         const int generation = generation_;
@@ -191,7 +219,7 @@ private:
                 if (last)
                     scheduleVanish();
             };
-            const int at = replyStartMs() + i * faults_.splitGapMs;
+            const int at = replyStartMs(delayMs) + i * faults_.splitGapMs;
             if (at == 0)
                 send();
             else
@@ -199,13 +227,13 @@ private:
         }
     }
 
-    // Milliseconds from now to the first byte of a reply: the reply delay, or longer while a
-    // foreign frame has just gone out.
-    int replyStartMs() const {
+    // Milliseconds from now to the first byte of a reply: its delay, or longer while a foreign
+    // frame has just gone out.
+    int replyStartMs(int delayMs) const {
         if (lastForeignMs_ < 0)
-            return faults_.replyDelayMs;
+            return delayMs;
         const qint64 clearAt = lastForeignMs_ + LineFaults::kForeignClearanceMs;
-        return int(std::max<qint64>(faults_.replyDelayMs, clearAt - clock_.elapsed()));
+        return int(std::max<qint64>(delayMs, clearAt - clock_.elapsed()));
     }
 
     void replyFinished() {
@@ -228,7 +256,8 @@ private:
         foreignDue_ = false;
         if (!line_.hostAttached() || line_.isFlooding() || vanishing_)
             return;
-        const QByteArray frame = LineFaults::foreignFrame();
+        const QByteArray frame =
+            LineFaults::foreignFrame(faults_.foreignShape ? lastRequest_ : QByteArray());
         logLine("TX", frame);
         line_.write(frame);
         lastForeignMs_ = now;
@@ -255,7 +284,7 @@ private:
         faults_.vanishAfter = 0;
         if (!openLine(&error)) {
             std::fprintf(stderr, "qx40sim: %s\n", qPrintable(error));
-            QCoreApplication::exit(1);
+            QCoreApplication::exit(kNoDeviceExitCode);
         }
     }
 
@@ -286,6 +315,9 @@ private:
     bool logOpen_ = false;
     bool linked_ = false;
     bool vanishing_ = false;
+    bool stalling_ = false;
+    QList<std::pair<QByteArray, int>> held_;
+    QByteArray lastRequest_;
     int answered_ = 0;
     int repliesUnderway_ = 0;
     bool foreignDue_ = false;
@@ -311,7 +343,7 @@ bool installStopSignals() {
 
 int fail(const QString& message) {
     std::fprintf(stderr, "qx40sim: %s\n", qPrintable(message));
-    return 2;
+    return kNoDeviceExitCode;
 }
 
 } // namespace
@@ -324,10 +356,12 @@ int main(int argc, char* argv[]) {
     if (!commandLine.parse(app.arguments())) {
         std::fprintf(stderr, "qx40sim: %s\nUsage: qx40sim [options]; qx40sim --help lists them.\n",
                      qPrintable(commandLine.errorText()));
-        return 2;
+        return kUsageExitCode;
     }
-    if (commandLine.helpAsked()) {
-        std::fputs(qPrintable(commandLine.helpText()), stdout);
+    if (commandLine.helpAsked() || commandLine.versionAsked()) {
+        const QString text =
+            commandLine.helpAsked() ? commandLine.helpText() : programVersion("qx40sim") + u'\n';
+        std::fputs(qPrintable(text), stdout);
         return 0;
     }
 

@@ -1,9 +1,12 @@
 #include "acquisition/csvrow.h"
+#include "acquisition/poller.h"
 #include "panels/acquisitionpanel.h"
 #include "protocol/codec.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
 #include "sim/modulemodel.h"
+#include "support/scriptedmodule.h"
+#include "support/virtualtime.h"
 #include "support/windowfixture.h"
 #include "ui/layout.h"
 #include "ui/trendwindow.h"
@@ -21,9 +24,12 @@
 #include <QTemporaryDir>
 #include <QValueAxis>
 
+#include <memory>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -127,10 +133,14 @@ private slots:
     void slowLineSkipsThePollInsteadOfQueueingIt();
     void operatorRequestGoesBeforeTheNextPoll();
     void missedPollsAreCountedAndShown();
+    void noPollStartsWhileTheQueueKeepsQuiet();
     void stops_data();
     void stops();
+    void pollReadsWhatItIsAsked_data();
+    void pollReadsWhatItIsAsked();
 
     void recordsOneRowPerPoll();
+    void recordingThatCannotStart_data();
     void recordingThatCannotStart();
     void writeFailureStopsTheRecordingNotThePolling();
 
@@ -307,8 +317,12 @@ void tst_acquisition::missedPollsAreCountedAndShown() {
     f.clock.advance(deadline - 1);
     QCOMPARE(f.sentKinds(), QStringList{"all"});
     f.clock.advance(1);
-    QCOMPARE(f.sentKinds(), (QStringList{"all", "module"}));
     QVERIFY(f.monitorLines().contains(QStringLiteral("无应答")));
+    // The module's read waits for the quiet window after it.
+    f.clock.advance(ReplyCycle::quietWindowMs(deadline) - 1);
+    QCOMPARE(f.sentKinds(), QStringList{"all"});
+    f.clock.advance(1);
+    QCOMPARE(f.sentKinds(), (QStringList{"all", "module"}));
     f.clock.advance(3 * 5000);
     const Poller& poller = f.panel().poller();
     QCOMPARE(poller.pollsTaken(), 4);
@@ -323,6 +337,25 @@ void tst_acquisition::missedPollsAreCountedAndShown() {
     QCOMPARE(trend.segments(0, all).size(), 1);
     QCOMPARE(trend.segments(0, all).first().size(), 3);
     QCOMPARE(trend.segments(kModuleSeries, all).size(), 2);
+}
+
+// After a request that went unanswered the queue holds requests back until the line has been
+// quiet: the polls that come meanwhile wait, and the one that goes is stamped with its send.
+void tst_acquisition::noPollStartsWhileTheQueueKeepsQuiet() {
+    Acquisition f;
+    f.dropped = {2};
+    QVector<QDateTime> stamps;
+    connect(&f.panel().poller(), &Poller::sampleTaken, this,
+            [&stamps](const PollSample& sample) { stamps << sample.time; });
+    f.choosePeriod(QStringLiteral("0.5秒"));
+    f.startPolling();
+    const int deadline = ReplyCycle::replyDeadlineMs(kReadModule, 9600, ReplyCycle::kReplyDelayMs);
+    f.clock.advance(kExchangeMs + deadline + ReplyCycle::quietWindowMs(deadline) + 2000);
+    QCOMPARE(f.sentKinds().mid(0, 4), (QStringList{"all", "module", "all", "module"}));
+    const QVector<qint64> sends = f.sentTimes(kReadAll);
+    QCOMPARE(sends[1], kExchangeMs + deadline + ReplyCycle::quietWindowMs(deadline));
+    QVERIFY(stamps.size() >= 2);
+    QCOMPARE(stamps[1], VirtualPlatform::kWallClockStart.addMSecs(f.started + sends[1]));
 }
 
 void tst_acquisition::stops_data() {
@@ -376,6 +409,80 @@ void tst_acquisition::stops() {
     QVERIFY(f.messenger.shown.isEmpty());
 }
 
+void tst_acquisition::pollReadsWhatItIsAsked_data() {
+    QTest::addColumn<bool>("channels");
+    QTest::addColumn<bool>("module");
+    QTest::addColumn<QStringList>("round");
+    QTest::addColumn<QStringList>("events");
+    const QString all = ChannelTemperatures::readAllRequest();
+    const QString module = ModuleTemperature::readRequest();
+    // Requests 3, 6 and 9 go unheard.
+    QTest::newRow("the window's: both")
+        << true << true << QStringList{all, module}
+        << QStringList{"sample", "missed " + all, "sample", "missed " + module, "sample"};
+    QTest::newRow("channels") << true << false << QStringList{all}
+                              << QStringList{"sample", "sample", "missed " + all, "sample"};
+    QTest::newRow("module") << false << true << QStringList{module}
+                            << QStringList{"sample", "sample", "missed " + module, "sample"};
+}
+
+// A poll reads what it is asked, each read sent whether or not the one before it was answered;
+// a read that went unanswered is named before the poll's sample.
+void tst_acquisition::pollReadsWhatItIsAsked() {
+    QFETCH(bool, channels);
+    QFETCH(bool, module);
+    QFETCH(QStringList, round);
+    QFETCH(QStringList, events);
+    VirtualClock clock;
+    ScriptedSerialLibrary serial(clock);
+    VirtualTimer portPoll(clock);
+    VirtualTimer timer1(clock);
+    VirtualTimer deadline(clock);
+    serial.addPorts({1});
+    timer1.setInterval(ReplyCycle::kReplyDelayMs);
+    struct : ReplyCycleHost {
+        bool AllowMonitor() const override { return false; }
+        void AddMonitor(const QString&) override {}
+        void showInformation(const QString&) override {}
+        void decodeReply(int, const QByteArray&, float&) override {}
+    } host;
+    cComm comm(serial, clock);
+    comm.InitObject(&portPoll);
+    ReplyCycle cycle(timer1, deadline, host);
+    cycle.attach(&comm);
+    comm.OpenComm(1, 9600);
+    ScriptedModule line(serial);
+    for (int request = 3; request <= 9; request += 3)
+        line.faults[request] = ScriptedModule::Fault::Unheard;
+
+    Poller poller(cycle, std::make_unique<VirtualTimer>(clock), clock);
+    poller.setReads({channels, module});
+    poller.setPeriodMs(5000);
+    QStringList seen;
+    connect(&poller, &Poller::requestMissed, &poller,
+            [&seen](const QString& request, const RequestOutcome& outcome) {
+                seen.append((outcome.kind == RequestOutcome::NoReply ? QStringLiteral("missed ")
+                                                                     : QStringLiteral("? ")) +
+                            request);
+            });
+    QList<PollSample> samples;
+    connect(&poller, &Poller::sampleTaken, &poller, [&](const PollSample& sample) {
+        samples.append(sample);
+        seen.append(QStringLiteral("sample"));
+    });
+    poller.start();
+    while (samples.size() < 3 && clock.now() < 60000)
+        clock.advance(10);
+    poller.stop();
+    QCOMPARE(seen, events);
+    QCOMPARE(line.heard, round + round + round);
+    QCOMPARE(poller.pollsMissed(), int(events.size() - samples.size()));
+    for (const PollSample& sample : samples) {
+        QVERIFY(module || !sample.moduleTenths);
+        QVERIFY(channels || !sample.channelTenths[0]);
+    }
+}
+
 void tst_acquisition::recordsOneRowPerPoll() {
     QTemporaryDir dir;
     const QString path = tempDirFile(dir, "run.csv");
@@ -388,7 +495,8 @@ void tst_acquisition::recordsOneRowPerPoll() {
     f.dropped = {3};
     f.choosePeriod(QStringLiteral("5秒"));
     f.startPolling();
-    f.clock.advance(2 * 5000 + 1100);
+    // The poll that lacks its channels takes its deadline and the quiet window after it.
+    f.clock.advance(2 * 5000 + 2000);
     f.click("cmdAcquire");
     f.clock.advance(5000);
     QStringList lines = fileLines(path);
@@ -416,20 +524,32 @@ void tst_acquisition::recordsOneRowPerPoll() {
     QVERIFY(f.messenger.shown.isEmpty());
 }
 
+void tst_acquisition::recordingThatCannotStart_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a file that is no recording") << false;
+    // Nobody reads the pipe: opening it would freeze the window for good.
+    QTest::newRow("a pipe") << true;
+}
+
 void tst_acquisition::recordingThatCannotStart() {
+    QFETCH(bool, pipe);
     QTemporaryDir dir;
     const QString other = tempDirFile(dir, "notes.csv");
-    QFile notes(other);
-    QVERIFY(notes.open(QIODevice::WriteOnly));
-    notes.write("a,b\r\n");
-    notes.close();
+    if (pipe) {
+        QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+    } else {
+        QFile notes(other);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("a,b\r\n");
+    }
     Acquisition f;
     f.fileDialog.answers = {other, QString()};
     f.click("cmdRecord");
     QCOMPARE(f.messenger.shown.size(), 1);
     QVERIFY(f.messenger.shown.first().text.contains(other));
     QCOMPARE(f.button("cmdRecord")->text(), QStringLiteral("记录…"));
-    QCOMPARE(fileLines(other), QStringList{"a,b"});
+    if (!pipe)
+        QCOMPARE(fileLines(other), QStringList{"a,b"});
     // Cancelled: nothing happens.
     f.click("cmdRecord");
     QCOMPARE(f.messenger.shown.size(), 1);
@@ -540,6 +660,8 @@ void tst_acquisition::trendExport() {
     f.fileDialog.answers = {path, dir.filePath("missing/trend.png")};
     QTest::mouseClick(trend->findChild<QPushButton*>("cmdExport"), Qt::LeftButton);
     QVERIFY(f.fileDialog.requests.last().confirmReplace);
+    QVERIFY2(trend->pictureTitle().contains(QStringLiteral("  COM1  1分钟  2026-03-09 ")),
+             qPrintable(trend->pictureTitle()));
     QImage picture(path);
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 300);

@@ -208,6 +208,9 @@ void tst_ctlarguments::accepted_data() {
                                   << Command::ProfileSave << "file=m.json";
     QTest::newRow("profile diff") << dot << QStringList{"profile", "diff", "m.json", "--json"}
                                   << Command::ProfileDiff << "json file=m.json";
+    QTest::newRow("profile diff as a given apply writes")
+        << dot << QStringList{"profile", "diff", "m.json", "--with-baud", "--with-address"}
+        << Command::ProfileDiff << "file=m.json with-address with-baud";
     QTest::newRow("raw as six arguments")
         << dot << QStringList{"raw", "00", "03", "00", "28", "00", "01"} << Command::Raw
         << "raw=00 03 00 28 00 01";
@@ -238,97 +241,92 @@ void tst_ctlarguments::accepted() {
 void tst_ctlarguments::refused_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("channel 0") << QStringList{"write", "offset", "0", "1"} << "channel \"0\"";
-    QTest::newRow("channel 9") << QStringList{"write", "type", "9", "K"} << "channel \"9\"";
-    QTest::newRow("type not in the list") << QStringList{"write", "type", "1", "X"}
-                                          << "type \"X\" is not one of K, J, R, S, T, E, B, N";
-    QTest::newRow("two letters") << QStringList{"write", "type", "1", "KJ"} << "type \"KJ\"";
+    QTest::newRow("channel 0") << QStringList{"write", "offset", "0", "1"} << "通道 \"0\"";
+    QTest::newRow("channel 9") << QStringList{"write", "type", "9", "K"} << "通道 \"9\"";
+    QTest::newRow("type not in the list")
+        << QStringList{"write", "type", "1", "X"} << "类型 \"X\" 不是 K, J, R, S, T, E, B, N 之一";
+    QTest::newRow("two letters") << QStringList{"write", "type", "1", "KJ"} << "类型 \"KJ\"";
     QTest::newRow("offset no number")
-        << QStringList{"write", "offset", "3", "abc"} << "offset \"abc\"";
+        << QStringList{"write", "offset", "3", "abc"} << "偏移值 \"abc\"";
     QTest::newRow("offset beyond the register")
-        << QStringList{"write", "offset", "3", "3276.8"} << "offset \"3276.8\"";
+        << QStringList{"write", "offset", "3", "3276.8"} << "偏移值 \"3276.8\"";
     QTest::newRow("offset as an exponent")
-        << QStringList{"write", "offset", "3", "1e2"} << "offset \"1e2\"";
+        << QStringList{"write", "offset", "3", "1e2"} << "偏移值 \"1e2\"";
     QTest::newRow("offset with a comma in a full-stop region")
-        << QStringList{"write", "offset", "3", "1,5"} << "offset \"1,5\"";
+        << QStringList{"write", "offset", "3", "1,5"} << "偏移值 \"1,5\"";
     QTest::newRow("address beyond 65535")
-        << QStringList{"write", "address", "65536"} << "address \"65536\"";
-    QTest::newRow("address below 0") << QStringList{"write", "address", "-1"} << "address \"-1\"";
+        << QStringList{"write", "address", "65536"} << "站地址 \"65536\"";
+    QTest::newRow("address below 0") << QStringList{"write", "address", "-1"} << "站地址 \"-1\"";
     QTest::newRow("rate the module does not list")
-        << QStringList{"write", "baud", "1234"} << "rate \"1234\" is not one the module lists";
+        << QStringList{"write", "baud", "1234"} << "波特率 \"1234\" 不在模块的列表中";
     QTest::newRow("rate the module lists but never takes")
-        << QStringList{"write", "baud", "43000"} << "\"43000\" is listed by the module but never";
+        << QStringList{"write", "baud", "43000"} << "\"43000\" 在模块的列表中, 但从不设给模块";
     QTest::newRow("line rate not listed")
-        << QStringList{"--rate", "1234", "read", "temps"} << "rate \"1234\"";
+        << QStringList{"--rate", "1234", "read", "temps"} << "波特率 \"1234\"";
     QTest::newRow("line rate without a serial code")
-        << QStringList{"--rate", "56000", "read", "temps"} << "\"56000\" cannot be set";
-    QTest::newRow("seven types") << QStringList{"write", "types", "K,K,K,K,K,K,K"}
-                                 << "needs 8 values";
+        << QStringList{"--rate", "56000", "read", "temps"} << "串口不支持波特率 \"56000\"";
+    QTest::newRow("seven types") << QStringList{"write", "types", "K,K,K,K,K,K,K"} << "需要 8 个值";
     QTest::newRow("a bad type in the list")
-        << QStringList{"write", "types", "K,K,K,K,K,K,K,Q"} << "CH8: type \"Q\"";
+        << QStringList{"write", "types", "K,K,K,K,K,K,K,Q"} << "CH8: 类型 \"Q\"";
     QTest::newRow("a bad offset in the list")
-        << QStringList{"write", "offsets", "0,0,0,x,0,0,0,0"} << "CH4: offset \"x\"";
-    QTest::newRow("no part") << QStringList{"read"} << "missing argument";
-    QTest::newRow("two parts") << QStringList{"read", "temps", "module"}
-                               << "unexpected argument \"module\"";
-    QTest::newRow("unknown part") << QStringList{"read", "foo"} << "\"foo\" is not a part to read";
-    QTest::newRow("unknown command")
-        << QStringList{"frobnicate"} << "unknown command \"frobnicate\"";
-    QTest::newRow("write alone") << QStringList{"write"} << "\"write\" needs one of: type, types";
+        << QStringList{"write", "offsets", "0,0,0,x,0,0,0,0"} << "CH4: 偏移值 \"x\"";
+    QTest::newRow("no part") << QStringList{"read"} << "缺少参数";
+    QTest::newRow("two parts") << QStringList{"read", "temps", "module"} << "多余的参数 \"module\"";
+    QTest::newRow("unknown part") << QStringList{"read", "foo"} << "\"foo\" 不是可读取的部分";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << "未知命令 \"frobnicate\"";
+    QTest::newRow("write alone") << QStringList{"write"} << "\"write\" 需要以下之一: type, types";
     QTest::newRow("unknown profile command") << QStringList{"profile", "load", "x"}
-                                             << "\"profile load\" needs one of: save, apply, diff";
-    QTest::newRow("nothing") << QStringList{} << "no command given";
+                                             << "\"profile load\" 需要以下之一: save, apply, diff";
+    QTest::newRow("nothing") << QStringList{} << "未给出命令";
     QTest::newRow("unknown option")
-        << QStringList{"read", "temps", "--bogus"} << "unknown option \"--bogus\"";
-    QTest::newRow("unknown letter")
-        << QStringList{"read", "temps", "-x"} << "unknown option \"-x\"";
-    QTest::newRow("value missing")
-        << QStringList{"read", "temps", "--rate"} << "--rate needs a value";
+        << QStringList{"read", "temps", "--bogus"} << "未知选项 \"--bogus\"";
+    QTest::newRow("unknown letter") << QStringList{"read", "temps", "-x"} << "未知选项 \"-x\"";
+    QTest::newRow("value missing") << QStringList{"read", "temps", "--rate"} << "--rate 需要一个值";
     QTest::newRow("value to a switch")
-        << QStringList{"read", "temps", "--json=1"} << "--json takes no value";
+        << QStringList{"read", "temps", "--json=1"} << "--json 不带值";
     QTest::newRow("option twice") << QStringList{"read", "temps", "--json", "--json"}
-                                  << "--json is given twice";
+                                  << "--json 给了两次";
     QTest::newRow("option of another command")
         << QStringList{"write", "offset", "3", "1", "--watch", "2"}
-        << "--watch does not go with write offset";
+        << "--watch 不能用于 write offset";
+    QTest::newRow("dry run of a diff") << QStringList{"profile", "diff", "m.json", "--dry-run"}
+                                       << "--dry-run 不能用于 profile diff";
     QTest::newRow("port for the listing")
-        << QStringList{"ports", "--port", "COM1"} << "--port does not go with ports";
+        << QStringList{"ports", "--port", "COM1"} << "--port 不能用于 ports";
     QTest::newRow("count alone") << QStringList{"read", "temps", "--count", "3"}
-                                 << "--count needs --watch";
-    QTest::newRow("watch 0") << QStringList{"read", "temps", "--watch", "0"}
-                             << "watch period \"0\"";
+                                 << "--count 需要 --watch";
+    QTest::newRow("watch 0") << QStringList{"read", "temps", "--watch", "0"} << "重复周期 \"0\"";
     QTest::newRow("watch below a millisecond")
-        << QStringList{"read", "temps", "--watch", "0.0004"} << "watch period \"0.0004\"";
+        << QStringList{"read", "temps", "--watch", "0.0004"} << "重复周期 \"0.0004\"";
     QTest::newRow("watch no number")
-        << QStringList{"read", "temps", "--watch", "abc"} << "watch period \"abc\"";
+        << QStringList{"read", "temps", "--watch", "abc"} << "重复周期 \"abc\"";
     QTest::newRow("count 0") << QStringList{"read", "temps", "--watch", "1", "--count", "0"}
-                             << "count \"0\"";
+                             << "次数 \"0\"";
     QTest::newRow("csv of types") << QStringList{"read", "types", "--csv", "t.csv"}
-                                  << "--csv records temperatures";
-    QTest::newRow("port 0") << QStringList{"--port", "COM0", "read", "temps"} << "port \"COM0\"";
+                                  << "--csv 记录温度";
+    QTest::newRow("port 0") << QStringList{"--port", "COM0", "read", "temps"} << "端口 \"COM0\"";
     QTest::newRow("port 101") << QStringList{"--port", "COM101", "read", "temps"}
-                              << "port \"COM101\"";
-    QTest::newRow("port no number") << QStringList{"--port", "x", "read", "temps"} << "port \"x\"";
+                              << "端口 \"COM101\"";
+    QTest::newRow("port no number") << QStringList{"--port", "x", "read", "temps"} << "端口 \"x\"";
     QTest::newRow("port and device")
         << QStringList{"--port", "COM1", "--device", "/dev/x", "read", "temps"}
-        << "--port and --device";
-    QTest::newRow("timeout 0") << QStringList{"--timeout", "0", "read", "temps"} << "timeout \"0\"";
+        << "--port 与 --device";
+    QTest::newRow("timeout 0") << QStringList{"--timeout", "0", "read", "temps"} << "超时 \"0\"";
     QTest::newRow("timeout with a fraction")
-        << QStringList{"--timeout", "1.5", "read", "temps"} << "timeout \"1.5\"";
+        << QStringList{"--timeout", "1.5", "read", "temps"} << "超时 \"1.5\"";
     QTest::newRow("search port 0") << QStringList{"search", "--ports", "0-3"} << "\"0-3\"";
     QTest::newRow("search range backwards") << QStringList{"search", "--ports", "5-2"} << "\"5-2\"";
     QTest::newRow("search empty piece")
-        << QStringList{"search", "--ports", "1,,2"} << "port list \"1,,2\"";
+        << QStringList{"search", "--ports", "1,,2"} << "端口列表 \"1,,2\"";
     QTest::newRow("search rate not listed")
-        << QStringList{"search", "--rates", "9600,9601"} << "rate \"9601\"";
+        << QStringList{"search", "--rates", "9600,9601"} << "波特率 \"9601\"";
     QTest::newRow("search ports and device")
-        << QStringList{"search", "--ports", "1", "--device", "/dev/x"} << "--ports and --device";
-    QTest::newRow("raw no hex") << QStringList{"raw", "zz"} << "\"zz\" is not a request";
-    QTest::newRow("raw one byte") << QStringList{"raw", "00"} << "\"00\" is not a request";
+        << QStringList{"search", "--ports", "1", "--device", "/dev/x"} << "--ports 与 --device";
+    QTest::newRow("raw no hex") << QStringList{"raw", "zz"} << "\"zz\" 不是请求";
+    QTest::newRow("raw one byte") << QStringList{"raw", "00"} << "\"00\" 不是请求";
     QTest::newRow("raw byte beyond FF")
-        << QStringList{"raw", "00", "03", "100"} << "\"00 03 100\" is not a request";
-    QTest::newRow("profile without file")
-        << QStringList{"profile", "save"} << "missing argument: FILE";
+        << QStringList{"raw", "00", "03", "100"} << "\"00 03 100\" 不是请求";
+    QTest::newRow("profile without file") << QStringList{"profile", "save"} << "缺少参数: FILE";
 }
 
 void tst_ctlarguments::refused() {
@@ -347,29 +345,34 @@ void tst_ctlarguments::readOutput_data() {
     QTest::addColumn<QStringList>("text");
     QTest::newRow("read all")
         << allReadParts() << false << true
-        << "{\"temps\": [23.5, null, 0.0, -0.5, 25.0, 3276.7, -3276.8, 0.1], \"module\": 26.5, "
+        << "{\"temps\": [23.5, null, 0.0, -0.5, 25.0, 3276.7, -3276.8, 0.1], "
+           "\"temps_fault\": [false, true, false, false, false, false, false, false], "
+           "\"module\": 26.5, \"module_fault\": false, "
            "\"station_address\": 7, \"baud\": 9600, "
            "\"offsets\": [1.5, -0.3, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0], "
            "\"types\": [\"K\", \"J\", \"R\", \"S\", \"T\", \"E\", \"B\", \"N\"]}"
-        << QStringList{"temps: 23,5  错误  0  -0,5  25  3276,7  -3276,8  0,1",
-                       "module: 26,5",
-                       "station_address: 7",
-                       "baud: 9600",
-                       "offsets: 1,5  -0,3  0  0  0  0  0  0",
-                       "types: K  J  R  S  T  E  B  N"};
+        << QStringList{"CH1~CH8 温度: 23,5  错误  0  -0,5  25  3276,7  -3276,8  0,1",
+                       "模块温度: 26,5",
+                       "站地址: 7",
+                       "波特率: 9600",
+                       "CH1~CH8 偏移值: 1,5  -0,3  0  0  0  0  0  0",
+                       "CH1~CH8 传感器类型: K  J  R  S  T  E  B  N"};
     QTest::newRow("a watched round")
         << QVector<ReadPart>{ReadPart::Module} << true << true
-        << "{\"time\": \"2026-12-31T10:15:00.000+08:00\", \"module\": 26.5}"
-        << QStringList{QStringLiteral("time: ") +
+        << "{\"time\": \"2026-12-31T10:15:00.000+08:00\", \"module\": 26.5, \"module_fault\": "
+           "false}"
+        << QStringList{QStringLiteral("时间: ") +
                            QLocale::system().toString(QDate(2026, 12, 31), QLocale::ShortFormat) +
                            QStringLiteral(" 10:15:00"),
-                       "module: 26,5"};
+                       "模块温度: 26,5"};
     QTest::newRow("no reply")
         << allReadParts() << false << false
-        << "{\"temps\": null, \"module\": null, \"station_address\": null, \"baud\": null, "
+        << "{\"temps\": null, \"temps_fault\": null, \"module\": null, \"module_fault\": null, "
+           "\"station_address\": null, \"baud\": null, "
            "\"offsets\": null, \"types\": null}"
-        << QStringList{"temps: (no reply)", "module: (no reply)",  "station_address: (no reply)",
-                       "baud: (no reply)",  "offsets: (no reply)", "types: (no reply)"};
+        << QStringList{"CH1~CH8 温度: 无应答",   "模块温度: 无应答",
+                       "站地址: 无应答",         "波特率: 无应答",
+                       "CH1~CH8 偏移值: 无应答", "CH1~CH8 传感器类型: 无应答"};
 }
 
 // JSON keeps its keys and full stops whatever the region; the text is in the user's separator
@@ -404,26 +407,27 @@ void tst_ctlarguments::jsonStringsReadBack() {
 
 void tst_ctlarguments::openFailure_data() {
     QTest::addColumn<QString>("device");
-    QTest::addColumn<bool>("denied");
-    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("why");
     QTest::addColumn<QString>("text");
     QTest::newRow("no device behind the number")
-        << "" << false << false << "COM3 names no serial device (qx40ctl ports lists them)";
-    QTest::newRow("no permission")
-        << "/dev/ttyUSB0" << true << true << noPermissionLine({QStringLiteral("/dev/ttyUSB0")});
-    QTest::newRow("not there") << "/dev/ttyUSB0" << false << false
-                               << "/dev/ttyUSB0: no such device";
+        << "" << int(SerialLibrary::NoDevice) << "COM3 没有对应的串口设备 (qx40ctl ports 列出串口)";
+    QTest::newRow("no permission") << "/dev/ttyUSB0" << int(SerialLibrary::NoPermission)
+                                   << noPermissionLine({QStringLiteral("/dev/ttyUSB0")});
+    QTest::newRow("not there") << "/dev/ttyUSB0" << int(SerialLibrary::NoDevice)
+                               << "设备 /dev/ttyUSB0 不存在";
     QTest::newRow("held by another program")
-        << "/dev/ttyUSB0" << false << true
-        << "COM3 (/dev/ttyUSB0) is busy: another program holds it";
+        << "/dev/ttyUSB0" << int(SerialLibrary::Busy) << "COM3 (/dev/ttyUSB0) 已被其他程序占用";
+    QTest::newRow("a file, a folder, /dev/null")
+        << "/dev/null" << int(SerialLibrary::NotSerialLine) << "COM3 (/dev/null) 不是串口";
+    QTest::newRow("the line refused to be set up")
+        << "/dev/ttyUSB0" << int(SerialLibrary::Failed) << "COM3 (/dev/ttyUSB0) 无法打开或设置";
 }
 
 void tst_ctlarguments::openFailure() {
     QFETCH(QString, device);
-    QFETCH(bool, denied);
-    QFETCH(bool, exists);
+    QFETCH(int, why);
     QFETCH(QString, text);
-    QCOMPARE(openFailureText(QStringLiteral("COM3"), device, denied, exists), text);
+    QCOMPARE(openFailureText(QStringLiteral("COM3"), device, SerialLibrary::Result(why)), text);
 }
 
 QTEST_GUILESS_MAIN(tst_ctlarguments)

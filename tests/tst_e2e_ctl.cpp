@@ -14,12 +14,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -136,13 +138,21 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void busyPort();
+    void filesRefusedBeforeTheLine_data();
+    void filesRefusedBeforeTheLine();
+    void deviceThatIsNoSerialLine();
     void profileMakesASecondModuleIdentical();
     void rawPrintsTheReplyInHex();
     void watchPrintsRoundsAndRecords();
+    void watchRecordsOnlyWhatWasMissed();
     void portsAndSearchThroughTheWindowsSettings();
     void stopEndsWithThePortClosed_data();
     void stopEndsWithThePortClosed();
-    void toolAnswersWithoutADisplay();
+    void stopMidWriteSaysHowFarItCame_data();
+    void stopMidWriteSaysHowFarItCame();
+    void commandLinesAgree_data();
+    void commandLinesAgree();
+    void toolOutlivesAGoneReader();
 };
 
 void tst_e2e_ctl::readsTheSimulatorsRegisters() {
@@ -155,7 +165,8 @@ void tst_e2e_ctl::readsTheSimulatorsRegisters() {
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     // The keys in the profile file's words, always in this order.
-    const QStringList keys = {"temps", "module", "station_address", "baud", "offsets", "types"};
+    const QStringList keys = {"temps",           "temps_fault", "module",  "module_fault",
+                              "station_address", "baud",        "offsets", "types"};
     qsizetype at = 0;
     for (const QString& key : keys) {
         const qsizetype found = lines.first().indexOf(u'"' + key + u'"');
@@ -167,7 +178,9 @@ void tst_e2e_ctl::readsTheSimulatorsRegisters() {
     for (int ch = 1; ch <= kChannelCount; ++ch) {
         const qint16 reading = qint16(model.reg(ModuleModel::kChannelTemperature + ch - 1));
         const QJsonValue temp = all["temps"].toArray().at(ch - 1);
-        if (reading == kFaultTemperature)
+        const bool fault = reading == kFaultTemperature;
+        QCOMPARE(all["temps_fault"].toArray().at(ch - 1).toBool(), fault);
+        if (fault)
             QVERIFY2(temp.isNull(), qPrintable(QString::number(ch)));
         else
             QCOMPARE(temp.toDouble(), reading / 10.0);
@@ -197,7 +210,7 @@ void tst_e2e_ctl::textInTheUsersSeparator() {
     const QStringList german = {"LC_ALL=de_DE.UTF-8"};
     Finished run = runCtl(module.device() + QStringList{"read", "temps"}, german);
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
-    QCOMPARE(run.out, QStringLiteral("temps: ") + texts.join(QStringLiteral("  ")) + u'\n');
+    QCOMPARE(run.out, QStringLiteral("CH1~CH8 温度: ") + texts.join(QStringLiteral("  ")) + u'\n');
     run = runCtl(module.device() + QStringList{"read", "temps", "--json"}, german);
     QCOMPARE(jsonOf(run.out)["temps"].toArray().at(0).toDouble(),
              model.reg(ModuleModel::kChannelTemperature) / 10.0);
@@ -250,12 +263,12 @@ void tst_e2e_ctl::badValueSendsNothing() {
     Module module(kSteady + QStringList{"--log", log});
     QVERIFY(module.start());
     const QList<QPair<QStringList, QString>> refusals = {
-        {{"write", "offset", "9", "1"}, "channel \"9\""},
-        {{"write", "type", "1", "X"}, "type \"X\""},
-        {{"write", "offset", "1", "abc"}, "offset \"abc\""},
-        {{"write", "address", "65536"}, "address \"65536\""},
-        {{"write", "baud", "12345"}, "rate \"12345\""},
-        {{"--rate", "1234", "read", "temps"}, "rate \"1234\""},
+        {{"write", "offset", "9", "1"}, "通道 \"9\""},
+        {{"write", "type", "1", "X"}, "类型 \"X\""},
+        {{"write", "offset", "1", "abc"}, "偏移值 \"abc\""},
+        {{"write", "address", "65536"}, "站地址 \"65536\""},
+        {{"write", "baud", "12345"}, "波特率 \"12345\""},
+        {{"--rate", "1234", "read", "temps"}, "波特率 \"1234\""},
     };
     for (const auto& [arguments, named] : refusals) {
         const Finished run = module.run(arguments);
@@ -276,25 +289,35 @@ void tst_e2e_ctl::exitCodes_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("no reply") << QStringList{"--drop-every", "1"}
                               << QStringList{"read", "temps", "--timeout", "700"} << 3
-                              << "no reply to 00 03 00 28 00 08 within 700 ms";
+                              << "00 03 00 28 00 08: 700 ms 内无应答";
     QTest::newRow("no reply by the queue's deadline")
         << QStringList{"--drop-every", "1"} << QStringList{"read", "module"} << 3
-        << "no reply to 00 03 00 05 00 01 within 2516 ms";
+        << "00 03 00 05 00 01: 2516 ms 内无应答";
+    QTest::newRow("two answers in one burst")
+        << QStringList{"--double"} << QStringList{"read", "module"} << 3
+        << "00 03 00 05 00 01: 应答无法对应";
     QTest::newRow("exception reply") << QStringList{"--exception"} << QStringList{"read", "baud"}
-                                     << 3 << "exception reply to 00 03 00 03 00 01: 04";
+                                     << 3 << "00 03 00 03 00 01: 异常应答 04";
     QTest::newRow("apply stops at the write whose reply is lost")
         << QStringList{"--drop-at", "5"} << QStringList{"profile", "apply", "PROFILE"} << 3
-        << "no reply to 00 10 02 58 00 08";
+        << "00 10 02 58 00 08";
+    // Written but not verified, which a script must tell from never answered.
+    QTest::newRow("write answered, its read-back's reply lost")
+        << QStringList{"--drop-at", "2"}
+        << QStringList{"write", "offset", "1", "1.5", "--timeout", "700"} << 4
+        << "00 03 01 F4 00 08";
+    QTest::newRow("write answered, its read-back refused")
+        << QStringList{"--exception-at", "2"} << QStringList{"write", "type", "1", "J"} << 4
+        << "00 03 02 58 00 08";
     QTest::newRow("module differs from the profile")
         << QStringList{} << QStringList{"profile", "diff", "PROFILE"} << 4 << "";
     QTest::newRow("baud the serial layer cannot verify")
-        << QStringList{} << QStringList{"write", "baud", "56000"} << 4 << "not verified";
+        << QStringList{} << QStringList{"write", "baud", "56000"} << 4 << "未校验";
     QTest::newRow("no module at the rates searched")
-        << QStringList{} << QStringList{"search", "--rates", "19200,38400"} << 3
-        << "no module answered";
+        << QStringList{} << QStringList{"search", "--rates", "19200,38400"} << 3 << "没有模块应答";
     QTest::newRow("device not there")
         << QStringList{} << QStringList{"--device", "/nonexistent/tty", "read", "temps"} << 2
-        << "/nonexistent/tty: no such device";
+        << "设备 /nonexistent/tty 不存在";
     QTest::newRow("profile file missing")
         << QStringList{} << QStringList{"profile", "diff", "/nonexistent/p.qx40.json"} << 1
         << "/nonexistent/p.qx40.json";
@@ -331,12 +354,58 @@ void tst_e2e_ctl::busyPort() {
     QVERIFY(holder.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(lockedElsewhere(device), kRunWaitMs);
     Finished run = module.run({"read", "temps"});
-    QVERIFY2(run.exitCode == 2 && run.err.contains(QStringLiteral("is busy")),
+    QVERIFY2(run.exitCode == 2 && run.err.contains(QStringLiteral("已被其他程序占用")),
              qPrintable(described(run)));
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(kRunWaitMs));
     run = module.run({"read", "temps"});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+}
+
+void tst_e2e_ctl::filesRefusedBeforeTheLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    // Nobody is at the pipe's other end: opening it would wait for good, deaf to SIGINT.
+    QTest::newRow("profile apply from a pipe")
+        << QStringList{"profile", "apply", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+    QTest::newRow("profile diff from a device")
+        << QStringList{"profile", "diff", "/dev/zero"} << "/dev/zero: 是一个设备, 不是普通文件";
+    QTest::newRow("profile save into a pipe")
+        << QStringList{"profile", "save", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+    QTest::newRow("profile save into a folder that is not there")
+        << QStringList{"profile", "save", "/nonexistent/p.qx40.json"}
+        << "无法创建配置文件 /nonexistent/p.qx40.json";
+    QTest::newRow("recording into a pipe")
+        << QStringList{"read", "temps", "--csv", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+}
+
+// A file that cannot serve is said at once, before the line is opened or the module read for it
+// (the line named here is not there, so any use of it would be said instead), and nothing waits.
+void tst_e2e_ctl::filesRefusedBeforeTheLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    arguments.replaceInStrings(QStringLiteral("PIPE"), pipe);
+    message.replace(QStringLiteral("PIPE"), pipe);
+    const Finished run = runCtl(QStringList{"--device", "/nonexistent/tty"} + arguments);
+    QVERIFY2(run.exitCode == 1 && run.signal == 0 && run.err.contains(message) &&
+                 !run.err.contains(QStringLiteral("/nonexistent/tty")),
+             qPrintable(described(run)));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+}
+
+// A device path that names a file, a folder or the null device is said to be no serial line.
+void tst_e2e_ctl::deviceThatIsNoSerialLine() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("capture.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const QString& device : {file, dir.path(), QStringLiteral("/dev/null")}) {
+        const Finished run = runCtl({"--device", device, "read", "temps"});
+        QVERIFY2(run.exitCode == 2 && run.err.contains(device + " 不是串口"),
+                 qPrintable(described(run)));
+    }
 }
 
 // A cabinet's configuration saved from one module and applied to another: the address and baud
@@ -360,9 +429,15 @@ void tst_e2e_ctl::profileMakesASecondModuleIdentical() {
     const QString log = dir.filePath(QStringLiteral("second.log"));
     Module second(kSteady + QStringList{"--log", log});
     QVERIFY(second.start());
-    run = second.run({"profile", "diff", path, "--json"});
+    // Every field, the address and the baud compared only when asked for.
+    run = second.run({"profile", "diff", path, "--with-address", "--json"});
     QCOMPARE(run.exitCode, 4);
-    QCOMPARE(jsonOf(run.out)["differences"].toArray().size(), 2 + 6 + 4);
+    QMap<QString, QStringList> comparisons;
+    for (const QJsonValue field : jsonOf(run.out)["fields"].toArray())
+        comparisons[field["comparison"].toString()].append(field["field"].toString());
+    QCOMPARE(comparisons.value("differs").size(), 1 + 6 + 4);
+    QCOMPARE(comparisons.value("same").size(), 2 + 4);
+    QCOMPARE(comparisons.value("not_compared"), QStringList{"baud"});
 
     // A dry run lists the writes and sends none.
     run = second.run(
@@ -379,6 +454,17 @@ void tst_e2e_ctl::profileMakesASecondModuleIdentical() {
                  qPrintable(line));
     }
 
+    // The cabinet loop: a default apply leaves the module's own address and rate, and the diff
+    // after it compares what it wrote.
+    run = second.run({"profile", "apply", path});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    run = second.run({"profile", "diff", path});
+    QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+    QCOMPARE(run.out, QStringLiteral("模块已与配置相同\n未比较: 站地址, 波特率\n"));
+    run = second.run({"profile", "diff", path, "--with-address"});
+    QVERIFY2(run.exitCode == 4, qPrintable(described(run)));
+    QCOMPARE(run.out, QStringLiteral("站地址: 1 → 12\n未比较: 波特率\n"));
+
     run = second.run({"profile", "apply", path, "--with-address", "--with-baud", "--json"});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
     const QJsonObject report = jsonOf(run.out);
@@ -391,9 +477,9 @@ void tst_e2e_ctl::profileMakesASecondModuleIdentical() {
                  qPrintable(field["field"].toString() + u' ' + outcome));
         QCOMPARE(field["after"], field["profile"]);
     }
-    run = second.run({"--rate", "19200", "profile", "diff", path});
+    run = second.run({"--rate", "19200", "profile", "diff", path, "--with-address", "--with-baud"});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
-    QCOMPARE(run.out, QStringLiteral("the module holds the profile\n"));
+    QCOMPARE(run.out, QStringLiteral("模块已与配置相同\n"));
 
     // Both modules read the same, setting for setting.
     QJsonObject settings[2];
@@ -445,7 +531,7 @@ void tst_e2e_ctl::watchPrintsRoundsAndRecords() {
     QDateTime last = before;
     for (const QString& line : lines) {
         const QJsonObject round = jsonOf(line);
-        QCOMPARE(round.keys(), (QStringList{"temps", "time"}));
+        QCOMPARE(round.keys(), (QStringList{"temps", "temps_fault", "time"}));
         QVERIFY2(line.startsWith(QStringLiteral("{\"time\": ")), qPrintable(line));
         const QDateTime time = QDateTime::fromString(round["time"].toString(), Qt::ISODateWithMs);
         QVERIFY2(time.isValid() && time > last, qPrintable(line));
@@ -462,6 +548,40 @@ void tst_e2e_ctl::watchPrintsRoundsAndRecords() {
     values << fileTenthsText(model.reg(ModuleModel::kModuleTemperature)) << QString();
     for (const QString& row : rows.mid(1))
         QCOMPARE(row.section(u',', 1), values.join(u','));
+}
+
+// A line that loses every third reply: each round sends what the window's poll sends, the
+// channels' read and the module's, and its row records only the read that went unanswered.
+void tst_e2e_ctl::watchRecordsOnlyWhatWasMissed() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sim.log"));
+    Module module(kSteady + QStringList{"--drop-every", "3", "--log", log});
+    QVERIFY(module.start());
+    const QString csv = dir.filePath(QStringLiteral("trend.csv"));
+    const Finished run = module.run(
+        {"read", "temps", "--watch", "0.2", "--count", "3", "--timeout", "1500", "--csv", csv});
+    QVERIFY2(run.exitCode == 3, qPrintable(described(run)));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList rows =
+        QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(1).section(u',', -1), QString());
+    // Request 3, the second round's channels: its module read still went out and was answered.
+    QCOMPARE(rows.at(2).section(u',', 1, 8), QStringLiteral(",,,,,,,"));
+    QVERIFY2(!rows.at(2).section(u',', 9, 9).isEmpty(), qPrintable(rows.at(2)));
+    QCOMPARE(rows.at(2).section(u',', -1), QStringLiteral("通道温度无应答"));
+    // Request 6, the third round's module read.
+    QCOMPARE(rows.at(3).section(u',', -1), QStringLiteral("模块温度无应答"));
+    QFile frames(log);
+    QVERIFY(frames.open(QIODevice::ReadOnly));
+    QStringList heard;
+    for (const QString& line : QString::fromUtf8(frames.readAll()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("RX ")))
+            heard.append(line.mid(3, 17));
+    }
+    const QStringList round = {"00 03 00 28 00 08", "00 03 00 05 00 01"};
+    QCOMPARE(heard, round + round + round);
 }
 
 // The port numbers and pins of the window's settings file: the same file, the same numbers.
@@ -488,10 +608,8 @@ void tst_e2e_ctl::portsAndSearchThroughTheWindowsSettings() {
     run = runCtl({"search", "--ports", "1-2", "--rates", "9600,19200", "--json"});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
     QCOMPARE(jsonOf(run.out), (QJsonObject{{"port", 1}, {"device", device}, {"baud", 19200}}));
-    QVERIFY2(run.err.contains(QStringLiteral("COM1 at 9600 bit/s: no answer")),
-             qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("COM1 at 19200 bit/s: a module answers")),
-             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("COM1, 9600 bit/s: 无应答")), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("COM1, 19200 bit/s: 模块应答")), qPrintable(run.err));
 }
 
 void tst_e2e_ctl::stopEndsWithThePortClosed_data() {
@@ -533,26 +651,138 @@ void tst_e2e_ctl::stopEndsWithThePortClosed() {
     QVERIFY2(again.exitCode == 0, qPrintable(described(again)));
 }
 
-void tst_e2e_ctl::toolAnswersWithoutADisplay() {
-    for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        // The X11 platform, which aborts without a display, were a window system started.
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral(QX40TOOL_PATH), {option});
-        const Finished run = finishedOf(tool);
-        QVERIFY2(run.exitCode == 0 && run.signal == 0, qPrintable(described(run)));
-        QVERIFY2(
-            run.out.startsWith(option == QLatin1String("--help")
-                                   ? QStringLiteral("Usage: ")
-                                   : QStringLiteral("qx40tool ") + QLatin1String(QX40_VERSION)),
-            qPrintable(run.out));
+void tst_e2e_ctl::stopMidWriteSaysHowFarItCame_data() {
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QStringList>("out");
+    // The write's reply goes missing; the signal comes while it is awaited.
+    QTest::newRow("write offsets")
+        << QStringList{"--drop-at", "1"}
+        << QStringList{"write", "offsets", "1,2,3,4,5,6,7,8", "--timeout", "30000"}
+        << "qx40ctl: 已中断: CH1~CH8 偏移值: 未确认\n"
+        << QStringList{};
+    QStringList fields = {"站地址: 1  相同", "波特率: 9600  相同", "CH1 传感器类型: K → J  未确认"};
+    for (int ch = 2; ch <= kChannelCount; ++ch)
+        fields.append(QStringLiteral("CH%1 传感器类型: K  相同").arg(ch));
+    for (int ch = 1; ch <= kChannelCount; ++ch)
+        fields.append(QStringLiteral("CH%1 偏移值: 0 → 1  未写入").arg(ch));
+    // Requests 1 to 4 read the module; 5 writes the types.
+    QTest::newRow("profile apply")
+        << QStringList{"--drop-at", "5"}
+        << QStringList{"profile", "apply", "PROFILE", "--timeout", "30000"} << QString() << fields;
+}
+
+// Stopped while the module may already hold some fields, it says what it knows before it ends
+// by the signal.
+void tst_e2e_ctl::stopMidWriteSaysHowFarItCame() {
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, err);
+    QFETCH(QStringList, out);
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("sim.log"));
+    Module module(kSteady + simulator + QStringList{"--log", log});
+    QVERIFY(module.start());
+    ModuleProfile profile;
+    profile.typeCodes[0] = 1;
+    profile.offsetTenths.fill(10);
+    arguments.replaceInStrings(QStringLiteral("PROFILE"), writeProfile(dir, profile));
+    QProcess process;
+    startCtl(process, module.device() + arguments);
+    const auto heardAWrite = [&log] {
+        QFile frames(log);
+        return frames.open(QIODevice::ReadOnly) && frames.readAll().contains("RX 00 10");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heardAWrite(), kRunWaitMs);
+    ::kill(pid_t(process.processId()), SIGINT);
+    const Finished run = finishedOf(process);
+    QVERIFY2(run.signal == SIGINT, qPrintable(described(run)));
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out.split(u'\n', Qt::SkipEmptyParts), out);
+}
+
+void tst_e2e_ctl::commandLinesAgree_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    const QString version = QLatin1String(" ") + QLatin1String(QX40_VERSION) + u'\n';
+    const QList<std::pair<QString, QString>> programs = {
+        {QStringLiteral(QX40TOOL_PATH), QStringLiteral("qx40tool")},
+        {QStringLiteral(QX40CTL_PATH), QStringLiteral("qx40ctl")},
+        {QStringLiteral(QX40SIM_PATH), QStringLiteral("qx40sim")}};
+    for (const auto& [path, name] : programs) {
+        const auto row = [&name](const char* what) -> QTestData& {
+            return QTest::addRow("%s %s", qPrintable(name), what);
+        };
+        row("--version") << path << QStringList{"--version"} << 0 << name + version;
+        row("--help") << path << QStringList{"--help"} << 0 << QString();
+        row("-h") << path << QStringList{"-h"} << 0 << QString();
+        // Usage errors end every program with the same code, before anything else happens.
+        row("unknown option") << path << QStringList{"--no-such-option"} << 1 << QString();
+        row("--help-all") << path << QStringList{"--help-all"} << 1 << QString();
+        if (name != QLatin1String("qx40ctl"))
+            row("-v") << path << QStringList{"-v"} << 1 << QString();
     }
-    const Finished run = runCtl({"--version"});
-    QCOMPARE(run.out, QStringLiteral("qx40ctl ") + QLatin1String(QX40_VERSION) + u'\n');
+    QTest::newRow("qx40tool argument")
+        << QString(QX40TOOL_PATH) << QStringList{"COM1"} << 1 << QString();
+}
+
+// The three programs take --help and --version alike, and a usage error ends each with code 1
+// and a word on stderr; the window's program answers all of it without a display.
+void tst_e2e_ctl::commandLinesAgree() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // The X11 platform, which aborts without a display, were a window system started.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    const Finished run = finishedOf(process);
+    QVERIFY2(run.exitCode == exitCode && run.signal == 0, qPrintable(described(run)));
+    if (exitCode != 0) {
+        QVERIFY2(run.out.isEmpty() && !run.err.isEmpty(), qPrintable(described(run)));
+        QVERIFY2(run.err.contains(QStringLiteral("--help")), qPrintable(run.err));
+    } else if (!out.isEmpty()) {
+        QCOMPARE(run.out, out);
+    } else {
+        QVERIFY2(run.out.contains(QStringLiteral("--version")), qPrintable(run.out));
+    }
+}
+
+// Whatever the tool writes to a reader that has gone fails, and the tool runs on: SIGPIPE does
+// not end it, SIGTERM still does.
+void tst_e2e_ctl::toolOutlivesAGoneReader() {
+    QTemporaryDir home;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(QX40TOOL_PATH), QStringList{});
+    QVERIFY(tool.waitForStarted(kRunWaitMs));
+    const QString status = QStringLiteral("/proc/%1/status").arg(tool.processId());
+    const auto ignoresSigpipe = [&] {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("SigIgn:"))
+                return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGPIPE - 1)) & 1) != 0;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ignoresSigpipe(), kRunWaitMs);
+    ::kill(pid_t(tool.processId()), SIGPIPE);
+    ::kill(pid_t(tool.processId()), SIGTERM);
+    const Finished run = finishedOf(tool);
+    QVERIFY2(run.signal == SIGTERM, qPrintable(described(run)));
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_ctl)

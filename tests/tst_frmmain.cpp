@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -131,25 +134,38 @@ void tst_frmmain::restoresSelections_data() {
     QTest::addColumn<QVariant>("baudrate");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("rate");
+    QTest::addColumn<QVariant>("device");
     const QVariant missing;
     QTest::newRow("first start") << missing << missing << "COM1"
-                                 << "300";
+                                 << "300" << missing;
     QTest::newRow("saved") << QVariant("2") << QVariant("11") << "COM12"
-                           << "115200";
+                           << "115200" << missing;
     QTest::newRow("position beyond list") << QVariant("3") << QVariant("5") << ""
-                                          << "9600";
+                                          << "9600" << missing;
     QTest::newRow("negative") << QVariant("-1") << QVariant("-1") << ""
-                              << "300";
+                              << "300" << missing;
     QTest::newRow("not numbers") << QVariant("abc") << QVariant("x9") << "COM1"
-                                 << "300";
+                                 << "300" << missing;
     QTest::newRow("empty") << QVariant("") << QVariant("") << "COM1"
-                           << "300";
-    QTest::newRow("huge") << QVariant("99999999999") << QVariant("4294967301") << "COM1"
-                          << "300";
+                           << "300" << missing;
+    QTest::newRow("huge") << QVariant("99999999999") << QVariant("4294967301") << ""
+                          << "300" << missing;
+    QTest::newRow("huge negative") << QVariant("-99999999999") << missing << ""
+                                   << "300" << missing;
     QTest::newRow("rate beyond list") << QVariant("1") << QVariant("12") << "COM3"
-                                      << "300";
+                                      << "300" << missing;
     QTest::newRow("fraction") << QVariant("1.5") << QVariant("2.0") << "COM1"
-                              << "300";
+                              << "300" << missing;
+    // With the device the position meant, the device decides: its entry wherever it is now,
+    // none when it is not offered.
+    QTest::newRow("device at its position") << QVariant("1") << missing << "COM3"
+                                            << "300" << QVariant("/dev/scripted3");
+    QTest::newRow("device moved") << QVariant("0") << missing << "COM12"
+                                  << "300" << QVariant("/dev/scripted12");
+    QTest::newRow("device absent") << QVariant("0") << missing << ""
+                                   << "300" << QVariant("/dev/scripted2");
+    QTest::newRow("device empty") << QVariant("0") << missing << ""
+                                  << "300" << QVariant("");
 }
 
 void tst_frmmain::restoresSelections() {
@@ -157,9 +173,12 @@ void tst_frmmain::restoresSelections() {
     QFETCH(QVariant, baudrate);
     QFETCH(QString, port);
     QFETCH(QString, rate);
+    QFETCH(QVariant, device);
     WindowFixture f({1, 3, 12});
     if (comPort.isValid())
         f.settings().setValue("Config/ComPort", comPort);
+    if (device.isValid())
+        f.settings().setValue("Config/ComPortDevice", device);
     if (baudrate.isValid())
         f.settings().setValue("Config/Baudrate", baudrate);
     f.show();
@@ -258,6 +277,8 @@ void tst_frmmain::openAndClose() {
     QCOMPARE(f.serial.baud(3), 19200);
     QCOMPARE(portControls(f), QStringLiteral("01010"));
     QCOMPARE(f.settings().value("Config/ComPort").toString(), QStringLiteral("1"));
+    QCOMPARE(f.settings().value("Config/ComPortDevice").toString(),
+             QStringLiteral("/dev/scripted3"));
     QCOMPARE(f.settings().value("Config/Baudrate").toString(), QStringLiteral("6"));
     f.click("cmdClosePort");
     QVERIFY(!f.serial.isOpen(3));
@@ -329,6 +350,9 @@ void tst_frmmain::openFailureReasons_data() {
         << "无权限打开 /dev/ttyUSB0: 请将当前用户加入 dialout 组后重新登录";
     QTest::newRow("busy, no device name") << int(SerialLibrary::Busy) << ""
                                           << "打开 COM3 失败: COM3 已被其他程序占用";
+    QTest::newRow("a file, a folder, /dev/null")
+        << int(SerialLibrary::NotSerialLine) << "/tmp/capture.txt"
+        << "打开 COM3 失败: /tmp/capture.txt 不是串口";
 }
 
 void tst_frmmain::openFailureReasons() {
@@ -436,19 +460,33 @@ void tst_frmmain::unloadClosesPort() {
 }
 
 void tst_frmmain::settingsFailureSaidOnce_data() {
+    QTest::addColumn<QString>("inPlace");
     QTest::addColumn<bool>("unreadable");
-    QTest::newRow("unreadable: a folder in the file's place") << true;
-    QTest::newRow("not saved: a file in its folder's place") << false;
+    QTest::newRow("unreadable: a folder in the file's place") << "folder" << true;
+    // Nobody writes to the pipe: reading it would keep the window from ever appearing.
+    QTest::newRow("unreadable: a pipe in the file's place") << "pipe" << true;
+    QTest::newRow("unreadable: larger than any settings file") << "huge" << true;
+    QTest::newRow("not saved: a file in its folder's place") << "blocker" << false;
 }
 
 // Failures that keep out root as well as an ordinary user: the store could not be read, or the
-// selections could not be saved. One line says it, whatever the number of saves.
+// selections could not be saved. One line says it, whatever the number of saves; a refused file
+// is left as it was.
 void tst_frmmain::settingsFailureSaidOnce() {
+    QFETCH(QString, inPlace);
     QFETCH(bool, unreadable);
     QTemporaryDir dir;
     const QString path = dir.filePath(unreadable ? "qx40.conf" : "folder/qx40.conf");
-    if (unreadable) {
+    QByteArray huge;
+    if (inPlace == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("qx40.conf"));
+    } else if (inPlace == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (inPlace == "huge") {
+        huge = "[Config]\nComPort=0\n" + QByteArray(kMaxSettingsFileBytes, ';');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(huge), huge.size());
     } else {
         QFile blocker(dir.filePath("folder"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -469,6 +507,10 @@ void tst_frmmain::settingsFailureSaidOnce() {
     }
     QCOMPARE(said(), unreadable ? readLine : saveLine);
     QVERIFY(f.messenger.shown.isEmpty());
+    if (inPlace == "pipe")
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    if (inPlace == "huge")
+        QCOMPARE(QFileInfo(path).size(), huge.size());
 }
 
 QTEST_MAIN(tst_frmmain)

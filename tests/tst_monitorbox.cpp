@@ -1,6 +1,7 @@
 #include "support/recordingfiledialog.h"
 #include "support/recordingmessenger.h"
 #include "ui/monitorbox.h"
+#include "ui/qttranslation.h"
 
 #include <QFile>
 #include <QMenu>
@@ -41,6 +42,7 @@ private slots:
     void caretAwayFromEndIsBroughtBack();
     void scrollsToLastLine();
     void contextMenu();
+    void qtEntriesInChinese();
     void timeBeforeEachNewLine();
     void save_data();
     void save();
@@ -117,6 +119,23 @@ void tst_monitorbox::contextMenu() {
     QVERIFY(save);
     QCOMPARE(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     QVERIFY(!f.box.showTime());
+}
+
+// Qt's own entries of the menu (and Qt's texts elsewhere, a line box's menu, the file dialogs)
+// come in Chinese once Qt's translation is installed, as the tool does at start.
+void tst_monitorbox::qtEntriesInChinese() {
+    QVERIFY(installQtChineseTranslation(*QCoreApplication::instance()));
+    Logged f;
+    const std::unique_ptr<QMenu> menu(f.box.createContextMenu({}));
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-copy") ||
+            action->objectName() == QLatin1String("select-all"))
+            texts << action->text().section(u'\t', 0, 0); // its shortcut after a tab
+    }
+    QCOMPARE(texts, (QStringList{QStringLiteral("复制(&C)"), QStringLiteral("全选")}));
+    QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("撤消(&U)"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
 }
 
 void tst_monitorbox::timeBeforeEachNewLine() {

@@ -6,11 +6,15 @@
 #include "support/frames.h"
 #include "support/profiles.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,6 +102,8 @@ private slots:
     void newerFormatIsRefusedUnread();
     void optionalFieldsAndWarnings();
     void files();
+    void noRegularFileIsRefused_data();
+    void noRegularFileIsRefused();
     void readsTheConfiguration();
     void applyOrder_data();
     void applyOrder();
@@ -293,6 +299,39 @@ void tst_profile::files() {
     QVERIFY(loadProfile(huge.fileName()).error.contains("过大"));
 }
 
+void tst_profile::noRegularFileIsRefused_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    // Nobody is at the pipe's other end: opening it would wait for good.
+    QTest::newRow("a pipe") << "pipe"
+                            << "是一个管道, 不是普通文件";
+    QTest::newRow("a device") << "/dev/null"
+                              << "是一个设备, 不是普通文件";
+    QTest::newRow("a folder") << "folder"
+                              << "是一个目录";
+}
+
+// A profile is neither read from nor saved into what is no regular file; a save leaves it as it
+// was, and the check before a save says the same as the save.
+void tst_profile::noRegularFileIsRefused() {
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    if (path == "pipe") {
+        path = dir.filePath(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (path == "folder") {
+        path = dir.filePath(path);
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+    }
+    QCOMPARE(loadProfile(path).error, "无法打开配置文件 " + path + ": " + reason);
+    const QString notSaved = "无法创建配置文件 " + path + ": " + reason;
+    QCOMPARE(profileSaveRefusal(path), notSaved);
+    QCOMPARE(saveProfile(path, exampleProfile()), notSaved);
+    QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
 // The four reads of a module's configuration and what their replies fill in; an exception reply
 // or a value that is no type or rate leaves its field unknown, so no profile can be made of it.
 void tst_profile::readsTheConfiguration() {
@@ -401,7 +440,7 @@ void tst_profile::verification_data() {
         << "station_address=已写入并校验 baud=已写入, 未回读 types.CH3=已写入并校验 "
            "offsets.CH1=已写入并校验";
     QTest::newRow("offsets unanswered: apply stopped")
-        << ApplyOptions{true, true} << QVector<WriteState>{Acknowledged, Failed} <<
+        << ApplyOptions{true, true} << QVector<WriteState>{Acknowledged, Unanswered} <<
         [&] {
             ModuleReading r = otherModule();
             r.typeCodes[2] = 1;
@@ -409,7 +448,7 @@ void tst_profile::verification_data() {
         }()
         << "station_address=未写入 baud=未写入 types.CH3=已写入并校验 offsets.CH1=失败";
     QTest::newRow("offsets' reply lost, the write took")
-        << ApplyOptions{} << QVector<WriteState>{Acknowledged, Failed} << appliedAddressKept
+        << ApplyOptions{} << QVector<WriteState>{Acknowledged, Unanswered} << appliedAddressKept
         << "station_address=未写入 baud=未写入 types.CH3=已写入并校验 offsets.CH1=已写入并校验";
     QTest::newRow("types refused, nothing after")
         << ApplyOptions{} << QVector<WriteState>{Failed} << otherModule()
@@ -423,7 +462,11 @@ void tst_profile::verification_data() {
     ModuleReading unread = appliedAddressKept;
     unread.typeCodes[2].reset();
     unread.offsetTenths[0].reset();
+    // Neither an answer nor a read-back: the module may hold the offsets or not.
     QTest::newRow("fields the read-back missed")
+        << ApplyOptions{} << QVector<WriteState>{Acknowledged, Unanswered} << unread
+        << "station_address=未写入 baud=未写入 types.CH3=已写入, 未回读 offsets.CH1=未确认";
+    QTest::newRow("offsets refused, not read back")
         << ApplyOptions{} << QVector<WriteState>{Acknowledged, Failed} << unread
         << "station_address=未写入 baud=未写入 types.CH3=已写入, 未回读 offsets.CH1=失败";
 }
@@ -452,6 +495,25 @@ void tst_profile::diff() {
              (QStringList{"站地址: 7 → 1", "波特率: 19200 → 9600", "CH3 传感器类型: K → J",
                           "CH1 偏移值: 0.0 → 1.5", "CH8 偏移值: ? → 12.7"}));
     QVERIFY(diffLines(profileDiff(exampleProfile(), readingOf(exampleProfile()))).isEmpty());
+
+    // Compared as an apply with these options writes: the address and the baud only when asked.
+    const QList<std::pair<ApplyOptions, QStringList>> compared = {
+        {ApplyOptions{},
+         {"CH3 传感器类型: K → J", "CH1 偏移值: 0.0 → 1.5", "CH8 偏移值: ? → 12.7"}},
+        {ApplyOptions{true, false},
+         {"站地址: 7 → 1", "CH3 传感器类型: K → J", "CH1 偏移值: 0.0 → 1.5",
+          "CH8 偏移值: ? → 12.7"}},
+        {ApplyOptions{false, true},
+         {"波特率: 19200 → 9600", "CH3 传感器类型: K → J", "CH1 偏移值: 0.0 → 1.5",
+          "CH8 偏移值: ? → 12.7"}},
+    };
+    for (const auto& [options, lines] : compared) {
+        const QVector<FieldDiff> limited = profileDiff(exampleProfile(), module, options);
+        QCOMPARE(limited.size(), profileFields().size());
+        QCOMPARE(diffLines(limited), lines);
+        for (const FieldDiff& entry : limited)
+            QCOMPARE(entry.compared, appliedField(entry.field, options));
+    }
 }
 
 void tst_profile::commissioningRecord() {

@@ -339,7 +339,8 @@ void tst_profileapplier::cancelledAtTheConfirmationWritesNothing() {
 }
 
 // Closing the port empties the queue: the apply ends at once, with no read-back on a closed
-// port, and what was acknowledged stays unverified.
+// port; what was acknowledged stays unverified, and the write cut off before its answer is
+// unconfirmed, never failed: the module may hold its values.
 void tst_profileapplier::queueEmptiedMidApply() {
     Bench b;
     b.module.faults[6] = Fault::Unheard;
@@ -353,9 +354,13 @@ void tst_profileapplier::queueEmptiedMidApply() {
     QCOMPARE(failureText(*b.report->stoppedAt), QStringLiteral("CH1~CH8 偏移值: 已取消"));
     QVERIFY(!b.report->readBackFailure);
     QCOMPARE(b.module.heard, (kReadAll + QStringList{kWriteTypes, kWriteOffsets}));
-    QCOMPARE(::outcomes(*b.report), QStringLiteral("station_address=未写入 baud=未写入 ") +
-                                        allOf("types", "已写入, 未回读") + u' ' +
-                                        allOf("offsets", "失败"));
+    QCOMPARE(::outcomes(*b.report),
+             QStringLiteral("station_address=未写入 baud=未写入 ") +
+                 allOf("types", "已写入, 未回读") +
+                 " offsets.CH1=未确认 offsets.CH3=未确认 offsets.CH8=未确认");
+    QVERIFY(applyHeadline(*b.report).contains(
+        QStringLiteral("; 未确认: CH1 偏移值, CH3 偏移值, CH8 偏移值")));
+    QVERIFY(!b.report->allVerified());
     QVERIFY(b.host.shown.isEmpty());
 }
 

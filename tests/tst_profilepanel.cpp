@@ -13,15 +13,20 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTableWidget>
 #include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,7 +105,13 @@ private slots:
     void recordFiles_data();
     void recordFiles();
     void recordDocument();
+    void recordIntoAPipeIsRefused();
+    void noteStaysWithItsReading_data();
+    void noteStaysWithItsReading();
     void confirmationDialog();
+    void noteDialogKeys_data();
+    void noteDialogKeys();
+    void resultDialogKeepsRedForWhatIsKnownToHaveFailed();
 };
 
 // The frame in the window's free area, at its top right: nothing overlaps it.
@@ -410,6 +421,70 @@ void tst_profilepanel::recordFiles() {
         QVERIFY2(html.contains(text), qPrintable(text));
 }
 
+// A pipe chosen as the record is someone's: it is neither written to nor replaced.
+void tst_profilepanel::recordIntoAPipeIsRefused() {
+    QTemporaryDir dir;
+    for (const QString& name : {QStringLiteral("record.html"), QStringLiteral("record.pdf")}) {
+        const QString path = dir.filePath(name);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QCOMPARE(saveRecord(path, QStringLiteral("<p>记录</p>")),
+                 "无法写入报告 " + path + ": 是一个管道, 不是普通文件");
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    }
+}
+
+void tst_profilepanel::noteStaysWithItsReading_data() {
+    QTest::addColumn<QString>("typedAt");
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<QString>("offered");
+    for (const char* typedAt : {"cmdSaveConfig", "cmdReport"}) {
+        const QString at = QLatin1String(typedAt);
+        QTest::addRow("%s, then nothing", typedAt) << at << ""
+                                                   << "柜 3";
+        QTest::addRow("%s, then 读取配置", typedAt) << at << "read"
+                                                    << "";
+        QTest::addRow("%s, then the port reopened", typedAt) << at << "reopen"
+                                                             << "";
+        QTest::addRow("%s, then an apply", typedAt) << at << "apply"
+                                                    << "";
+    }
+}
+
+// A note typed for one module is offered again only while its reading is current: a plain OK
+// on the next module must not file the last module's note.
+void tst_profilepanel::noteStaysWithItsReading() {
+    QFETCH(QString, typedAt);
+    QFETCH(QString, between);
+    QFETCH(QString, offered);
+    ModuleWindow w;
+    w.dialogs.savePath = w.dir.filePath("saved.qx40.json");
+    w.dialogs.recordPath = w.dir.filePath("record.html");
+    w.dialogs.noteAnswer = QStringLiteral("柜 3");
+    w.click(typedAt.toLatin1().constData());
+    QVERIFY(w.runUntil([&] { return w.messenger.shown.size() == 1; }));
+    QCOMPARE(w.dialogs.notesOffered, QStringList{QString()});
+
+    if (between == QLatin1String("read")) {
+        w.click("cmdReadConfig");
+        QVERIFY(w.runUntilReleased());
+    } else if (between == QLatin1String("reopen")) {
+        w.click("cmdClosePort");
+        w.openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
+    } else if (between == QLatin1String("apply")) {
+        w.dialogs.openPath = w.writeProfile(cabinetProfile());
+        w.click("cmdApplyConfig");
+        QVERIFY(w.runUntil([&] { return !w.dialogs.results.isEmpty(); }));
+    }
+    w.dialogs.noteAnswer.reset();
+    for (const char* button : {"cmdReport", "cmdSaveConfig"}) {
+        const qsizetype before = w.dialogs.notesOffered.size();
+        w.click(button);
+        QVERIFY(w.runUntil([&] { return w.dialogs.notesOffered.size() > before; }));
+        QCOMPARE(w.dialogs.notesOffered.last(), offered);
+        QVERIFY(w.runUntilReleased());
+    }
+}
+
 // The record on its A4 page: every field in the document's text, on one page.
 void tst_profilepanel::recordDocument() {
     CommissioningRecord record;
@@ -504,6 +579,83 @@ void tst_profilepanel::confirmationDialog() {
 
     QTimer::singleShot(0, this, [] { QApplication::activeModalWidget()->close(); });
     QVERIFY(!dialogs.confirmApply(confirmation));
+}
+
+void tst_profilepanel::noteDialogKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return)
+                                 << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+    QTest::newRow("Ctrl+Enter (keypad)")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::KeypadModifier)
+        << true;
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << false;
+}
+
+// The note is several lines: Return starts a new one, Ctrl+Return (or the keypad's Enter) takes
+// the note, and the label says so.
+void tst_profilepanel::noteDialogKeys() {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, accepted);
+    QtProfileDialogs dialogs;
+    QString label;
+    bool focused = false;
+    bool stillOpen = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        // Whatever fails below, the dialog does not stay open.
+        const auto close = qScopeGuard([dialog] { dialog->close(); });
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        label = dialog->findChild<QLabel*>()->text();
+        auto* text = dialog->findChild<QPlainTextEdit*>();
+        QVERIFY(text);
+        focused = text->hasFocus();
+        QTest::keyClicks(text, QStringLiteral("cabinet 2"));
+        QTest::keyClick(text, Qt::Key(key), modifiers);
+        stillOpen = dialog->isVisible();
+        if (stillOpen) {
+            QTest::keyClicks(text, QStringLiteral("left"));
+            QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+        }
+    });
+    const std::optional<QString> note = dialogs.note(QStringLiteral("报告备注"), QString());
+    QCOMPARE(label, QStringLiteral("备注 (Ctrl+Enter 确定):"));
+    QVERIFY(focused);
+    QCOMPARE(stillOpen, !accepted);
+    QVERIFY(note);
+    QCOMPARE(*note, accepted ? QStringLiteral("cabinet 2") : QStringLiteral("cabinet 2\nleft"));
+}
+
+// The real result table: red only where the module refused a write or the read-back shows another
+// value; a write whose outcome is unknown says so, and is not shown as failed.
+void tst_profilepanel::resultDialogKeepsRedForWhatIsKnownToHaveFailed() {
+    ApplyReport report;
+    report.results = {
+        {{ProfileField::Type, 3}, FieldOutcome::WrittenVerified, 1, 0, 1},
+        {{ProfileField::Offset, 1}, FieldOutcome::Unconfirmed, 15, 0, std::nullopt},
+        {{ProfileField::Offset, 8}, FieldOutcome::Failed, 127, 0, 0},
+    };
+    QtProfileDialogs dialogs;
+    QStringList verdicts;
+    QList<bool> red;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* table = dialog->findChild<QTableWidget*>();
+        QVERIFY(table);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const QTableWidgetItem* verdict = table->item(row, table->columnCount() - 1);
+            verdicts.append(verdict->text());
+            red.append(verdict->foreground().color() == QColor(Qt::red));
+        }
+        dialog->accept();
+    });
+    dialogs.showApplyResult(report);
+    QCOMPARE(verdicts, (QStringList{"已写入并校验", "未确认", "失败"}));
+    QCOMPARE(red, (QList<bool>{false, false, true}));
 }
 
 QTEST_MAIN(tst_profilepanel)

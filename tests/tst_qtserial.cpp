@@ -23,8 +23,12 @@ class tst_qtserial : public QObject {
 private slots:
     void heldPortIsBusyNotDenied_data();
     void heldPortIsBusyNotDenied();
+    void noSerialLineIsSaidSo_data();
+    void noSerialLineIsSaidSo();
     void arrivalsAreTold();
     void portListFollowsAdapters();
+    void savedSelectionOfAnAbsentPinnedAdapter_data();
+    void savedSelectionOfAnAbsentPinnedAdapter();
 };
 
 void tst_qtserial::heldPortIsBusyNotDenied_data() {
@@ -66,6 +70,33 @@ void tst_qtserial::heldPortIsBusyNotDenied() {
     QCOMPARE(comm.OpenComm(1, 9600), cComm::Opened);
     comm.CloseComm();
     ::close(master);
+}
+
+void tst_qtserial::noSerialLineIsSaidSo_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("a regular file") << "file";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("the null device") << "/dev/null";
+}
+
+// A pin (or --device) naming something that is there but no serial line does not open, and the
+// reason is that, not another program holding it.
+void tst_qtserial::noSerialLineIsSaidSo() {
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    if (path == "file") {
+        path = dir.filePath(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (path == "folder") {
+        path = dir.path();
+    }
+    QtSerialLibrary library(PortMap({{1, path}}, [] { return QStringList{}; }));
+    ManualTicks ticks;
+    cComm comm(library, ticks);
+    QCOMPARE(comm.OpenComm(1, 9600), cComm::OpenFailed);
+    QCOMPARE(comm.OpenFailure(), SerialLibrary::NotSerialLine);
+    QVERIFY(library.deniedDevices().isEmpty());
 }
 
 // Bytes written to the other end are told of from the event loop, and so is the end going
@@ -140,6 +171,46 @@ void tst_qtserial::portListFollowsAdapters() {
     QCOMPARE(openList(), (QStringList{entry(2, "ttyUSB3"), entry(3, "ttyUSB0"), entry(4, "ttyUSB2"),
                                       entry(7, "ttyPinned")}));
     QVERIFY(window.messenger.shown.isEmpty());
+}
+
+void tst_qtserial::savedSelectionOfAnAbsentPinnedAdapter_data() {
+    QTest::addColumn<bool>("deviceSaved");
+    QTest::addColumn<bool>("pinnedPlugged");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("device saved, adapter absent") << true << false << "";
+    QTest::newRow("device saved, adapter there") << true << true << "COM1";
+    // An older file: its position, whatever it names now.
+    QTest::newRow("position alone, adapter absent") << false << false << "COM2";
+}
+
+// COM1 is pinned to an adapter and was the last one opened; the machine's own serial line is
+// COM2. With the adapter not plugged in, the saved position would name the machine's line: the
+// saved device keeps the tool from selecting it, and the open button then opens nothing.
+void tst_qtserial::savedSelectionOfAnAbsentPinnedAdapter() {
+    QFETCH(bool, deviceSaved);
+    QFETCH(bool, pinnedPlugged);
+    QFETCH(QString, selected);
+    PtyAdapters adapters;
+    QVERIFY(adapters.plug(QStringLiteral("ttyS0")));
+    if (pinnedPlugged)
+        QVERIFY(adapters.plug(QStringLiteral("ttyPinned")));
+    const QString pinned = adapters.path(QStringLiteral("ttyPinned"));
+    QtSerialLibrary library(PortMap(
+        {{1, pinned}}, [&adapters] { return adapters.listed(); }, [] { return qint64(0); }));
+    QHash<QString, QString> saved{{QStringLiteral("Config/ComPort"), QStringLiteral("0")},
+                                  {QStringLiteral("Config/Baudrate"), QStringLiteral("5")}};
+    if (deviceSaved)
+        saved.insert(QStringLiteral("Config/ComPortDevice"), pinned);
+    WindowOnSerialLayer window(library, saved);
+    QCOMPARE(window.portList()->currentText(), selected);
+
+    QTest::mouseClick(window.window->findChild<QWidget*>(QStringLiteral("cmdOpenPort")),
+                      Qt::LeftButton);
+    QCOMPARE(window.window->oComm()->PortOpen(), !selected.isEmpty());
+    // Nothing opened, nothing saved: the next start still means the pinned adapter.
+    if (selected.isEmpty())
+        QCOMPARE(window.settings()->value(QStringLiteral("Config/ComPortDevice")).toString(),
+                 pinned);
 }
 
 QTEST_MAIN(tst_qtserial)

@@ -352,6 +352,8 @@ void tst_splash::programEntry() {
     const int result = f.run([&] {
         QCOMPARE(windows(false), QStringList{"frmSplash"});
         QCOMPARE(windows(true), QStringList{"frmSplash"});
+        // Qt's own texts are Chinese from the start, as the window's are.
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("撤消(&U)"));
         f.clock.advance(1499);
         QCOMPARE(windows(false), QStringList{"frmSplash"});
         f.clock.advance(1);

@@ -30,6 +30,24 @@ void PortComboBox::setPorts(const QVector<Port>& ports) {
     setCurrentIndex(selected.isEmpty() ? -1 : findText(selected));
 }
 
+int PortComboBox::savedEntry(const QVector<Port>& ports, int position,
+                             const std::optional<QString>& device) {
+    if (device) {
+        for (int i = 0; i < ports.size(); ++i) {
+            if (ports[i].device == *device)
+                return i;
+        }
+        return -1;
+    }
+    return position >= 0 && position < ports.size() ? position : -1;
+}
+
+QString PortComboBox::currentDevice() const {
+    if (currentIndex() < 0)
+        return QString();
+    return itemData(currentIndex(), Qt::ToolTipRole).toString();
+}
+
 std::optional<int> PortComboBox::currentPort() const {
     if (currentIndex() < 0)
         return std::nullopt;

@@ -21,12 +21,20 @@ public:
 
     explicit PortComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
 
+    // The entry to select at start for the saved selection: the saved device's entry, none
+    // when that device is not offered now. A selection saved without its device (by an older
+    // version) is the entry at the saved position, none when the position has no entry.
+    static int savedEntry(const QVector<Port>& ports, int position,
+                          const std::optional<QString>& device);
+
     void setLister(Lister lister) { m_lister = std::move(lister); }
     // Offers these ports. The selected port stays selected while it is offered; otherwise no
     // port is selected.
     void setPorts(const QVector<Port>& ports);
     // The number of the selected port; none while no port is selected.
     std::optional<int> currentPort() const;
+    // The device of the selected port; empty while no port is selected.
+    QString currentDevice() const;
     // Selects port `number` when it is offered; otherwise the selection stays as it is.
     void selectPort(int number);
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +25,8 @@ namespace {
 const QString kProfileFilter = QStringLiteral("模块配置 (*.qx40.json);;所有文件 (*)");
 const QString kPdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
 const QString kHtmlFilter = QStringLiteral("HTML 文件 (*.html)");
+// Advice on a profile and a result whose truth is not known.
+const QColor kWarningColour(0xb0, 0x50, 0x00);
 
 QWidget* activeWindow() {
     return QApplication::activeWindow();
@@ -107,10 +111,15 @@ std::optional<QString> QtProfileDialogs::note(const QString& title, const QStrin
     dialog.setWindowTitle(title);
     dialog.setFont(songFont(10.5));
     dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
-    dialog.setLabelText(QStringLiteral("备注:"));
+    // Return is a new line in the note; Ctrl+Return accepts, as in other Qt programs.
+    dialog.setLabelText(QStringLiteral("备注 (Ctrl+Enter 确定):"));
     dialog.setTextValue(note);
     dialog.setOkButtonText(QStringLiteral("确定"));
     dialog.setCancelButtonText(QStringLiteral("取消"));
+    for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto* accept = new QShortcut(QKeySequence(keys), &dialog);
+        QObject::connect(accept, &QShortcut::activated, &dialog, &QDialog::accept);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
@@ -130,7 +139,7 @@ std::optional<ApplyOptions> QtProfileDialogs::confirmApply(const ApplyConfirmati
     for (const QString& warning : confirmation.warnings) {
         auto* advice = new QLabel(QStringLiteral("注意: ") + warning);
         advice->setWordWrap(true);
-        advice->setStyleSheet(QStringLiteral("color: #b05000"));
+        advice->setStyleSheet(QStringLiteral("color: %1").arg(kWarningColour.name()));
         layout->addWidget(advice);
     }
 
@@ -190,8 +199,11 @@ void QtProfileDialogs::showApplyResult(const ApplyReport& report) {
             outcomeText(result.outcome)};
         for (int column = 0; column < cells.size(); ++column) {
             auto* item = new QTableWidgetItem(cells.at(column));
+            // Red only for what is known to have gone wrong; an unknown outcome is a warning.
             if (result.outcome == FieldOutcome::Failed)
                 item->setForeground(Qt::red);
+            else if (result.outcome == FieldOutcome::Unconfirmed)
+                item->setForeground(kWarningColour);
             table->setItem(row, column, item);
         }
     }

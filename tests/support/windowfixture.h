@@ -9,6 +9,7 @@
 #include "virtualtime.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +35,7 @@ struct WindowFixture {
     frmMain& show() {
         settings().sync();
         window = std::make_unique<frmMain>(platform, messenger, fileDialog, dialogs,
-                                           openSettingsFile(settings().fileName()));
+                                           openSettingsFile(settingsFilePath(settings())));
         window->show();
         return *window;
     }
@@ -76,15 +77,26 @@ private:
 };
 
 // The main window in virtual time on a serial layer of the caller's (the real one over
-// pseudo-terminals), with the tests' answers and a throw-away settings file; shown.
+// pseudo-terminals), with the tests' answers and a throw-away settings file that holds `saved`
+// ("Section/Key" to value) at start; shown.
 struct WindowOnSerialLayer {
-    explicit WindowOnSerialLayer(SerialLibrary& library) : platform(clock, library) {
-        window =
-            std::make_unique<frmMain>(platform, messenger, fileDialog, dialogs,
-                                      openSettingsFile(dir.filePath(QStringLiteral("s.conf"))));
+    explicit WindowOnSerialLayer(SerialLibrary& library, const QHash<QString, QString>& saved = {})
+        : platform(clock, library) {
+        const QString path = dir.filePath(QStringLiteral("s.conf"));
+        {
+            const std::unique_ptr<QSettings> settings = openSettingsFile(path);
+            for (auto entry = saved.begin(); entry != saved.end(); ++entry)
+                settings->setValue(entry.key(), entry.value());
+        }
+        window = std::make_unique<frmMain>(platform, messenger, fileDialog, dialogs,
+                                           openSettingsFile(path));
         window->show();
     }
     ~WindowOnSerialLayer() { window.reset(); }
+
+    std::unique_ptr<QSettings> settings() const {
+        return openSettingsFile(dir.filePath(QStringLiteral("s.conf")));
+    }
 
     QComboBox* portList() const {
         return window->findChild<QComboBox*>(QStringLiteral("ComboPort"));

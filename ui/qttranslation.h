@@ -1,0 +1,9 @@
+#pragma once
+
+class QCoreApplication;
+
+// Qt's own texts (the file dialogs' labels and buttons, the text boxes' context menus) in
+// Simplified Chinese like the rest of the window: Qt's translation from Debian's
+// qt6-translations-l10n, in Qt's translations folder. False when it is not there; those texts
+// then stay English. Installed once however often it is called.
+bool installQtChineseTranslation(QCoreApplication& application);

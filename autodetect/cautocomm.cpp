@@ -2,9 +2,9 @@
 
 #include "platform/platform.h"
 #include "platform/timer.h"
-#include "protocol/rounding.h"
 #include "serial/ccomm.h"
 #include "serial/rates.h"
+#include "serial/rounding.h"
 #include "serial/seriallibrary.h"
 
 #include <algorithm>

@@ -3,11 +3,11 @@
 #include "autodetect/cautocomm.h"
 #include "autodetect/searchreply.h"
 #include "ctl/ctlio.h"
-#include "platform/qtplatform.h"
 #include "platform/timer.h"
 #include "protocol/codec.h"
 #include "serial/ccomm.h"
 #include "serial/portreport.h"
+#include "serial/qtplatform.h"
 
 #include <QEventLoop>
 #include <QSettings>

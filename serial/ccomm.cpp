@@ -2,8 +2,8 @@
 
 #include "platform/tickcounter.h"
 #include "platform/timer.h"
-#include "protocol/rounding.h"
 #include "serial/global.h"
+#include "serial/rounding.h"
 #include "serial/seriallibrary.h"
 
 #include <algorithm>

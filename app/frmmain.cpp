@@ -267,6 +267,9 @@ void frmMain::cmdOpenPort_Click() {
         return;
     const int baud = Combt->currentText().toInt();
     m_comm->OpenComm(*port, baud);
+    if (m_comm->PortOpen() &&
+        m_platform.serial().lineKind(*port) == SerialLibrary::LineKind::RawNetwork)
+        AddMonitor(fixedRateLine(m_platform.serial().deviceName(*port)));
     if (!m_comm->PortOpen()) {
         AddMonitor(openFailedLine(*port, m_comm->OpenFailure(),
                                   m_platform.serial().deviceName(*port), baud));
@@ -291,7 +294,8 @@ void frmMain::cmdClosePort_Click() {
 }
 
 void frmMain::oComm_OnPortLost(int ComPort) {
-    AddMonitor(portLostLine(m_platform.serial().deviceName(ComPort)));
+    AddMonitor(
+        portLostLine(m_platform.serial().deviceName(ComPort), m_platform.serial().lossOf(ComPort)));
     // A search goes on to its next attempt by itself; otherwise the port panel comes back as
     // after the close button, so the open button is there once the device is back.
     if (!m_oAC || !m_oAC->Searching())
@@ -326,6 +330,9 @@ void frmMain::Command1_Click() {
     releaseScanner();
     m_oAC = newScanner();
     m_oAC->InitComm(m_comm, m_timer1.get(), probe);
+    // A raw network port is tried at the rate chosen: the tool cannot set its server's.
+    if (Combt->currentIndex() >= 0)
+        m_oAC->SetFixedRate(Combt->currentText().toInt());
     m_oAC->StartAutoDetect();
 }
 

@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 #include "app/module1.h"
-#include "platform/qtplatform.h"
+#include "serial/qtplatform.h"
 #include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"

@@ -3,10 +3,11 @@
 #include "autodetect/cautocomm.h"
 #include "autodetect/searchreply.h"
 #include "ctl/ctlio.h"
-#include "platform/qtplatform.h"
 #include "platform/timer.h"
 #include "protocol/codec.h"
 #include "serial/ccomm.h"
+#include "serial/portreport.h"
+#include "serial/qtplatform.h"
 
 #include <QEventLoop>
 #include <QSettings>
@@ -39,6 +40,16 @@ CtlSession::CtlSession(const LineChoice& line, Output& diagnostics, bool verbose
     m_comm = new cComm(m_platform->serial(), m_platform->ticks(), this);
     m_comm->InitObject(m_pollTimer.get());
     m_cycle->attach(m_comm);
+    // As in the window: the line's loss is said once and ends what was under way on it.
+    // A search goes on to its next attempt; anything else ends: the waits return.
+    connect(m_comm, &cComm::OnPortLost, this, [this](int port) {
+        m_diagnostics.line(QStringLiteral("qx40ctl: ") +
+                           portLostLine(deviceOf(port), m_platform->serial().lossOf(port)));
+        if (!m_searching)
+            m_lineLost = true;
+        m_cycle->clear();
+        wake();
+    });
 }
 
 CtlSession::~CtlSession() {
@@ -62,8 +73,11 @@ QString CtlSession::deviceOf(int port) {
 
 bool CtlSession::open(int rate) {
     const cComm::OpenResult result = m_comm->OpenComm(portNumber(), rate);
-    if (result == cComm::Opened)
+    if (result == cComm::Opened) {
+        if (m_platform->serial().lineKind(portNumber()) == SerialLibrary::LineKind::RawNetwork)
+            AddMonitor(fixedRateLine(deviceOf(portNumber())));
         return true;
+    }
     if (result == cComm::RateRefused) {
         m_diagnostics.line(QStringLiteral("qx40ctl: 串口不支持波特率 %1").arg(rate));
         return false;
@@ -97,7 +111,7 @@ int CtlSession::rate() const {
 
 RequestOutcome CtlSession::request(int code, const ReplyCycle::Payload& payload) {
     std::optional<RequestOutcome> result;
-    if (m_stopped)
+    if (m_stopped || m_lineLost)
         return RequestOutcome{};
     m_cycle->submit(code, payload, this, [this, &result](const RequestOutcome& outcome) {
         result = outcome;
@@ -109,13 +123,13 @@ RequestOutcome CtlSession::request(int code, const ReplyCycle::Payload& payload)
 }
 
 bool CtlSession::waitForWake() {
-    if (m_stopped)
+    if (m_stopped || m_lineLost)
         return false;
     QEventLoop loop;
     m_loop = &loop;
     loop.exec();
     m_loop = nullptr;
-    return !m_stopped;
+    return !m_stopped && !m_lineLost;
 }
 
 void CtlSession::wake() {
@@ -124,7 +138,7 @@ void CtlSession::wake() {
 }
 
 bool CtlSession::pause(int ms) {
-    if (m_stopped)
+    if (m_stopped || m_lineLost)
         return false;
     QTimer::singleShot(ms, this, &CtlSession::wake);
     return waitForWake();
@@ -151,6 +165,7 @@ std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports
                                                     const QVector<qint32>& rates) {
     std::optional<Found> found;
     m_cycle->lendLineToSearch();
+    m_searching = true;
     cAutoComm scanner(*m_platform);
     scanner.InitComm(m_comm, m_searchTimer.get(),
                      Module1::BuildFrame(SearchReply::kProbeRequest).value());
@@ -160,6 +175,8 @@ std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports
         scanner.SetPortList(ports);
     if (!rates.isEmpty())
         scanner.SetBaudList(rates);
+    // A raw network port is tried at the line's rate, as the window tries it at the one chosen.
+    scanner.SetFixedRate(m_line.rate);
     connect(&scanner, &cAutoComm::EndDetect, this, [this](int port, int rate, bool isOK) {
         const QString name =
             m_line.device.isEmpty() ? QStringLiteral("COM%1").arg(port) : m_line.device;
@@ -182,6 +199,7 @@ std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports
     scanner.StartAutoDetect();
     while (!ended && waitForWake()) {
     }
+    m_searching = false;
     m_searchTimer->setEnabled(false);
     m_comm->CloseComm();
     m_cycle->takeLineBack();

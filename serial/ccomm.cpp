@@ -2,8 +2,8 @@
 
 #include "platform/tickcounter.h"
 #include "platform/timer.h"
-#include "protocol/rounding.h"
 #include "serial/global.h"
+#include "serial/rounding.h"
 #include "serial/seriallibrary.h"
 
 #include <algorithm>
@@ -136,6 +136,14 @@ int cComm::effectiveBaud() {
     if (rate > 0)
         return rate;
     return m_requestedBaud > 0 ? m_requestedBaud : Global::CodeToBaud(BaudCode);
+}
+
+int cComm::LineDelayMs() const {
+    return m_portOpen ? m_library.lineDelayMs(PortNo) : 0;
+}
+
+bool cComm::LineReady() const {
+    return !m_portOpen || m_library.lineReady(PortNo);
 }
 
 void cComm::CloseComm() {

@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,6 +142,8 @@ private slots:
     void filesRefusedBeforeTheLine_data();
     void filesRefusedBeforeTheLine();
     void deviceThatIsNoSerialLine();
+    void networkLineThatCannotConnect_data();
+    void networkLineThatCannotConnect();
     void profileMakesASecondModuleIdentical();
     void rawPrintsTheReplyInHex();
     void watchPrintsRoundsAndRecords();
@@ -406,6 +409,32 @@ void tst_e2e_ctl::deviceThatIsNoSerialLine() {
         QVERIFY2(run.exitCode == 2 && run.err.contains(device + " 不是串口"),
                  qPrintable(described(run)));
     }
+}
+
+void tst_e2e_ctl::networkLineThatCannotConnect_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QStringList>("command");
+    for (const QString scheme : {"tcp", "rfc2217"}) {
+        const QByteArray name = scheme.toLatin1();
+        QTest::newRow(name + ", one read") << scheme << QStringList{"read", "address"};
+        QTest::newRow(name + ", the poller's read") << scheme << QStringList{"read", "module"};
+        QTest::newRow(name + ", a watch") << scheme << QStringList{"read", "temps", "--watch", "1"};
+    }
+}
+
+// The connection is made after the open: its refusal still ends the run, as a port that cannot
+// be opened, instead of leaving it waiting for replies that cannot come.
+void tst_e2e_ctl::networkLineThatCannotConnect() {
+    QFETCH(QString, scheme);
+    QFETCH(QStringList, command);
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    const QString device =
+        QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(listener.serverPort());
+    listener.close();
+    const Finished run = runCtl(QStringList{"--device", device} + command);
+    QVERIFY2(run.exitCode == 2 && run.err.contains(QStringLiteral("连接被拒绝: ") + device),
+             qPrintable(described(run)));
 }
 
 // A cabinet's configuration saved from one module and applied to another: the address and baud

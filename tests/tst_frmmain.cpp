@@ -15,6 +15,9 @@
 
 #include <sys/stat.h>
 
+Q_DECLARE_METATYPE(SerialLibrary::Loss)
+Q_DECLARE_METATYPE(SerialLibrary::LineKind)
+
 namespace {
 
 bool enabled(WindowFixture& f, const char* name) {
@@ -49,6 +52,10 @@ private slots:
     void openFailureReasons_data();
     void openFailureReasons();
     void deviceGoneWhileOpen();
+    void networkLineLost_data();
+    void networkLineLost();
+    void rawNetworkPortSaysTheRateIsTheServers_data();
+    void rawNetworkPortSaysTheRateIsTheServers();
     void openWithoutPortSelection();
     void openWithoutRateSelection();
     void portTwelveOpensPortTwelve();
@@ -377,6 +384,60 @@ void tst_frmmain::deviceGoneWhileOpen() {
     f.click("cmdOpenPort");
     QVERIFY(f.serial.isOpen(3));
     QCOMPARE(portControls(f), QStringLiteral("01010"));
+}
+
+void tst_frmmain::networkLineLost_data() {
+    QTest::addColumn<SerialLibrary::Loss>("why");
+    QTest::addColumn<QString>("line");
+    using Loss = SerialLibrary::Loss;
+    QTest::newRow("connect timed out") << Loss::ConnectTimedOut << "连接超时: /dev/scripted3";
+    QTest::newRow("refused") << Loss::ConnectionRefused << "连接被拒绝: /dev/scripted3";
+    QTest::newRow("host not found") << Loss::HostNotFound << "找不到主机: /dev/scripted3";
+    QTest::newRow("unreachable") << Loss::HostUnreachable << "无法连接: /dev/scripted3";
+    QTest::newRow("dropped") << Loss::ConnectionDropped << "网络连接已断开: /dev/scripted3";
+    QTest::newRow("no COM port control")
+        << Loss::NoComPortControl << "设备服务器不支持 RFC 2217: /dev/scripted3";
+}
+
+// A network port's connection fails or drops: one line says why, the port panel is back to
+// closed, and the port opens again.
+void tst_frmmain::networkLineLost() {
+    QFETCH(SerialLibrary::Loss, why);
+    QFETCH(QString, line);
+    WindowFixture f({1, 3});
+    f.serial.makeNetworkPort(3, SerialLibrary::LineKind::Rfc2217Network);
+    f.show();
+    f.openPort("COM3", "9600");
+    QCOMPARE(portControls(f), QStringLiteral("01010"));
+    f.serial.loseLine(3, why);
+    f.clock.advance(50);
+    QCOMPARE(f.monitorLines().mid(4), (QStringList{line, ""}));
+    QVERIFY(!f.serial.isOpen(3));
+    QCOMPARE(portControls(f), QStringLiteral("11101"));
+    QVERIFY(f.messenger.shown.isEmpty());
+    f.click("cmdOpenPort");
+    QVERIFY(f.serial.isOpen(3));
+    QCOMPARE(portControls(f), QStringLiteral("01010"));
+}
+
+void tst_frmmain::rawNetworkPortSaysTheRateIsTheServers_data() {
+    QTest::addColumn<SerialLibrary::LineKind>("kind");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("raw TCP") << SerialLibrary::LineKind::RawNetwork
+                             << QStringList{fixedRateLine("/dev/scripted3"), ""};
+    QTest::newRow("RFC 2217") << SerialLibrary::LineKind::Rfc2217Network << QStringList{""};
+    QTest::newRow("serial") << SerialLibrary::LineKind::Serial << QStringList{""};
+}
+
+void tst_frmmain::rawNetworkPortSaysTheRateIsTheServers() {
+    QFETCH(SerialLibrary::LineKind, kind);
+    QFETCH(QStringList, lines);
+    WindowFixture f({3});
+    f.serial.makeNetworkPort(3, kind);
+    f.show();
+    f.openPort("COM3", "19200");
+    QVERIFY(f.serial.isOpen(3));
+    QCOMPARE(f.monitorLines().mid(4), lines);
 }
 
 void tst_frmmain::openWithoutPortSelection() {

@@ -1,4 +1,4 @@
-#include "platform/qtplatform.h"
+#include "serial/qtplatform.h"
 
 #include "platform/timer.h"
 #include "serial/settingsfile.h"

@@ -4,13 +4,16 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 enum class Existing { Empty, Recording, NotRecording, Unreadable };
 
-// What `path` holds already: nothing (or no file), rows under this recording's header, or
-// something else that must not be appended to.
-Existing existingContent(const QString& path, QString& error, bool& endsInLineBreak) {
+// What `path` holds already: nothing (or no file), rows under a header of a known layout (set in
+// `layout`), or something else that must not be appended to.
+Existing existingContent(const QString& path, QString& error, bool& endsInLineBreak,
+                         CsvLayout& layout) {
     endsInLineBreak = true;
     const QFileInfo info(path);
     if (info.isDir()) {
@@ -24,9 +27,13 @@ Existing existingContent(const QString& path, QString& error, bool& endsInLineBr
         error = file.errorString();
         return Existing::Unreadable;
     }
-    const QByteArray header = csvHeaderLine().toUtf8().trimmed();
-    if (file.readLine(header.size() + 3).trimmed() != header)
+    qsizetype longest = 0;
+    for (const CsvLayout& known : knownCsvLayouts())
+        longest = std::max(longest, csvHeaderLine(known).toUtf8().size());
+    const std::optional<CsvLayout> found = csvLayoutOfHeader(file.readLine(longest + 1));
+    if (!found)
         return Existing::NotRecording;
+    layout = *found;
     // A row cut short by a crash must not run into the next one.
     file.seek(file.size() - 1);
     endsInLineBreak = file.read(1) == "\n";
@@ -40,7 +47,8 @@ bool CsvRecorder::start(const QString& path) {
     m_error.clear();
     bool endsInLineBreak = true;
     QString readError;
-    const Existing existing = existingContent(path, readError, endsInLineBreak);
+    CsvLayout layout = currentCsvLayout();
+    const Existing existing = existingContent(path, readError, endsInLineBreak, layout);
     if (existing == Existing::Unreadable) {
         m_error = QStringLiteral("无法打开记录文件 %1: %2").arg(path, readError);
         return false;
@@ -65,6 +73,7 @@ bool CsvRecorder::start(const QString& path) {
         m_file.close();
         return false;
     }
+    m_layout = layout;
     return true;
 }
 
@@ -75,7 +84,7 @@ void CsvRecorder::stop() {
 void CsvRecorder::append(const PollSample& sample) {
     if (!isRecording())
         return;
-    if (write(csvRowLine(sample)))
+    if (write(csvRowLine(sample, m_layout)))
         return;
     const QString message =
         QStringLiteral("写入记录文件 %1 失败: %2, 记录已停止").arg(m_file.fileName(), m_error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/csvrow.h"
 #include "acquisition/pollsample.h"
 
 #include <QFile>
@@ -17,8 +18,9 @@ public:
     using QObject::QObject;
 
     // Starts recording into `path`. A new or empty file gets the header first; a file that
-    // already holds rows is appended to and keeps its header, but only when it begins with
-    // this recording's header. False, with errorString() telling why, when the file cannot be
+    // already holds rows is appended to and keeps its header, but only when it begins with the
+    // header of a layout this version knows (knownCsvLayouts()), whose columns its rows then
+    // take. False, with errorString() telling why, when the file cannot be
     // created or written or holds something else; the file is then left as it was.
     bool start(const QString& path);
     void stop();
@@ -38,5 +40,6 @@ private:
     bool write(const QString& text);
 
     QFile m_file;
+    CsvLayout m_layout;
     QString m_error;
 };

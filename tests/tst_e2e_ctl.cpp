@@ -500,12 +500,14 @@ void tst_e2e_ctl::watchPrintsRoundsAndRecords() {
         QCOMPARE(row.section(u',', 1), values.join(u','));
 }
 
-// A line that loses every third reply: each round sends what the window's poll sends, the
-// channels' read and the module's, and its row records only the read that went unanswered.
+// A line that loses the second round's channel read and the third round's module read: each
+// round sends what the window's poll sends, the channels' read and the module's, and its row
+// records only the read that went unanswered.
 void tst_e2e_ctl::watchRecordsOnlyWhatWasMissed() {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("sim.log"));
-    Module module(kSteady + QStringList{"--drop-every", "3", "--log", log});
+    Module module(kSteady + QStringList{"--drop-at", "2:00030028", "--drop-every", "3:00030005",
+                                        "--log", log});
     QVERIFY(module.start());
     const QString csv = dir.filePath(QStringLiteral("trend.csv"));
     const Finished run = module.run(
@@ -517,11 +519,11 @@ void tst_e2e_ctl::watchRecordsOnlyWhatWasMissed() {
         QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.at(1).section(u',', -1), QString());
-    // Request 3, the second round's channels: its module read still went out and was answered.
+    // The second round's channels: its module read still went out and was answered.
     QCOMPARE(rows.at(2).section(u',', 1, 8), QStringLiteral(",,,,,,,"));
     QVERIFY2(!rows.at(2).section(u',', 9, 9).isEmpty(), qPrintable(rows.at(2)));
     QCOMPARE(rows.at(2).section(u',', -1), QStringLiteral("通道温度无应答"));
-    // Request 6, the third round's module read.
+    // The third round's module read.
     QCOMPARE(rows.at(3).section(u',', -1), QStringLiteral("模块温度无应答"));
     QFile frames(log);
     QVERIFY(frames.open(QIODevice::ReadOnly));

@@ -49,6 +49,10 @@ Poller::Poller(ReplyCycle& cycle, std::unique_ptr<Timer> periodTimer, const Tick
     m_timer->setEnabled(false);
     m_timer->setInterval(kDefaultPollPeriodMs);
     connect(m_timer.get(), &Timer::tick, this, &Poller::onPeriod);
+    connect(&cycle, &ReplyCycle::quietOver, this, [this] {
+        if (m_overdue)
+            poll();
+    });
 }
 
 Poller::~Poller() = default;
@@ -108,6 +112,12 @@ void Poller::onPeriod() {
 void Poller::poll() {
     if (!m_running || m_outstanding > 0)
         return;
+    // The queue holds requests back while it keeps quiet after one went unanswered: the poll
+    // starts when the line is in step again, so it is stamped with the time it is read at.
+    if (m_cycle.isQuiet()) {
+        m_overdue = true;
+        return;
+    }
     m_overdue = false;
     m_outstanding = int(m_reads.channels) + int(m_reads.module);
     m_lacking = false;

@@ -45,7 +45,8 @@ struct PollReads {
 // line (a slow line, or the operator's requests in front of it) is not queued again; the poll
 // then starts as soon as the previous one ends, so a period shorter than the exchanges runs at
 // the speed of the line. A poll's requests enter the queue behind every request already there,
-// so an operator's press during polling goes out before the next poll.
+// so an operator's press during polling goes out before the next poll. While the queue keeps
+// quiet after a request that went unanswered, no poll starts: it starts when the quiet is over.
 class Poller : public QObject {
     Q_OBJECT
 public:

@@ -3,7 +3,6 @@
 #include "protocol/textrules.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -120,17 +119,29 @@ QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window,
     const qsizetype intervals = maxPoints / 2;
     if (end - first <= maxPoints || intervals < 1)
         return segments(series, window);
-    const double from = double(at(first).msecs);
-    const double width = std::max(1.0, (double(at(end - 1).msecs) - from + 1) / double(intervals));
+    // Interval k runs from `from` + k·span/intervals to the next one's start, in whole
+    // milliseconds: its end is worked out from the quotient and the remainder, so nothing
+    // overflows and every poll lies in exactly one interval. (In floating point a poll on a
+    // boundary could fall in none, and the loop then never moved on.)
+    const qint64 from = at(first).msecs;
+    const qint64 span = at(end - 1).msecs - from + 1;
+    const qint64 whole = span / intervals;
+    const qint64 rest = span % intervals;
+    // intervals < maxPoints < kCapacity here, so k · rest stays far inside 64 bits.
+    const auto intervalEnd = [&](qint64 k) { return from + k * whole + k * rest / intervals; };
     QVector<QVector<QPointF>> lines;
     bool inGap = true;
+    qint64 interval = 0;
     qsizetype i = first;
     while (i < end) {
-        const double intervalEnd =
-            from + (std::floor((double(at(i).msecs) - from) / width) + 1) * width;
+        // The interval of poll i; the last one ends past the last poll, so this stops there.
+        while (intervalEnd(interval + 1) <= at(i).msecs)
+            ++interval;
+        const qint64 until = intervalEnd(interval + 1);
         std::optional<QPointF> lowest;
         std::optional<QPointF> highest;
-        for (; i < end && double(at(i).msecs) < intervalEnd; ++i) {
+        // Takes poll i at least, so every pass moves on.
+        for (; i < end && at(i).msecs < until; ++i) {
             if (!hasValue(at(i), series))
                 continue;
             const QPointF point(double(at(i).msecs), celsius(at(i).tenths[series]));

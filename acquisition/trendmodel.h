@@ -61,10 +61,12 @@ public:
     // The line of `series` in `window`: runs of points, split wherever a poll had no value for
     // the series (a fault or a missed poll), so a gap is never drawn as a value.
     QVector<QVector<QPointF>> segments(int series, TimeWindow window) const;
-    // The same, thinned for a chart: when the window holds more than `maxPoints` polls, its time
-    // is cut into maxPoints / 2 equal intervals, and each interval gives the lowest and the
-    // highest value of the series in it, in the order they were taken, so no peak is lost. An
-    // interval without a value is a gap; a gap shorter than an interval is not shown.
+    // The same, thinned for a chart: when the window holds more than `maxPoints` polls, the time
+    // from its first poll to 1 ms past its last is cut into maxPoints / 2 intervals of equal
+    // length to the millisecond (interval k starts k · length / (maxPoints / 2) after the first
+    // poll, rounded down), and each interval gives the lowest and the highest value of the
+    // series in it, in the order they were taken, so no peak is lost. An interval without a
+    // value is a gap; a gap shorter than an interval is not shown.
     QVector<QVector<QPointF>> segments(int series, TimeWindow window, qsizetype maxPoints) const;
 
     // The lowest and highest value of `series` in `window`; none when they hold no value there.

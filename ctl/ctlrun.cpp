@@ -121,6 +121,11 @@ int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint
                      .arg(m_session.rate()));
         break;
     }
+    case RequestOutcome::Unmatched:
+        complain(QStringLiteral("%1: 应答无法对应 (%2, %3 bit/s): 一次接收中有多个应答")
+                     .arg(request, m_session.lineName())
+                     .arg(m_session.rate()));
+        break;
     case RequestOutcome::Exception:
         complain(QStringLiteral("%1: 异常应答 %2")
                      .arg(request, ReplyMatch::exceptionText(exceptionCode)));

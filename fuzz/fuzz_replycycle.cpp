@@ -88,6 +88,10 @@ public:
             ++logged;
         else if (text.startsWith(QStringLiteral("接收数据无效: ")))
             ++invalid;
+        else if (text.startsWith(QStringLiteral("其他设备的数据: ")))
+            ++foreign;
+        else if (text.startsWith(QStringLiteral("应答无法对应: ")))
+            ++ambiguous;
         else
             FUZZ_REQUIRE(text.startsWith(QStringLiteral("发送: \r\n")) ||
                          text.startsWith(QStringLiteral("异常应答: ")));
@@ -154,14 +158,20 @@ public:
     int decoded = 0;
     int logged = 0;
     int invalid = 0;
+    int foreign = 0;
+    int ambiguous = 0;
 };
 
 // What one input should come to.
 struct Expected {
     bool outstanding = true;
+    // Whether later bytes are still judged against the request: until it is answered.
+    bool judgedAgainst = true;
     int decoded = 0;
     int logged = 0;
     int invalid = 0;
+    int foreign = 0;
+    int ambiguous = 0;
 };
 
 struct Rig {
@@ -214,18 +224,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int decodedBefore = rig.host.decoded;
     const int loggedBefore = rig.host.logged;
     const int invalidBefore = rig.host.invalid;
+    const int foreignBefore = rig.host.foreign;
+    const int ambiguousBefore = rig.host.ambiguous;
     // What the cycle should make of the burst: a piece that completes an answer to the request
     // waiting is judged at once with what the store holds; the rest when the burst has ended.
     Expected expected;
     expected.outstanding = !searching;
+    ReplyMatch::Sources sources;
     QByteArray stored;
     const auto judge = [&](const QByteArray& bytes) {
-        const ReplyMatch::Match match = ReplyMatch::match(rig.host.pendingFrame, bytes);
-        expected.decoded += match.kind == ReplyMatch::Match::Answer ? 1 : 0;
-        expected.logged += match.kind != ReplyMatch::Match::Invalid ? 1 : 0;
-        expected.invalid += match.kind == ReplyMatch::Match::Invalid ? 1 : 0;
-        if (match.kind != ReplyMatch::Match::Invalid)
+        const ReplyMatch::Match match = ReplyMatch::match(
+            expected.judgedAgainst ? rig.host.pendingFrame : QByteArray(), bytes, sources);
+        switch (match.kind) {
+        case ReplyMatch::Match::Answer:
+        case ReplyMatch::Match::Exception:
+            if (match.kind == ReplyMatch::Match::Answer) {
+                ++expected.decoded;
+                // The cycle knows the module by the station address it has just told.
+                if (const auto station =
+                        ReplyMatch::stationAddressIn(rig.host.pendingFrame, match.frame))
+                    sources.stationAddress = station;
+            }
+            ++expected.logged;
             expected.outstanding = false;
+            expected.judgedAgainst = false;
+            break;
+        case ReplyMatch::Match::Foreign:
+            ++expected.foreign;
+            break;
+        case ReplyMatch::Match::Ambiguous:
+            if (!expected.judgedAgainst) {
+                ++expected.invalid;
+                break;
+            }
+            // The request ends unanswered; the queue keeps quiet, still judging against it.
+            ++expected.ambiguous;
+            expected.outstanding = false;
+            break;
+        case ReplyMatch::Match::Invalid:
+            ++expected.invalid;
+            break;
+        }
     };
     // The reply arrives in pieces closer together than the silence: one burst.
     for (qsizetype at = 0; at < reply.size(); at += chunk) {
@@ -236,7 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const qsizetype kept = std::min(piece.size(), cComm::kAccBufSize - stored.size());
         stored.append(piece.left(kept));
         if (kept > 0 && expected.outstanding &&
-            ReplyMatch::holdsCompleteReply(rig.host.pendingFrame, stored)) {
+            ReplyMatch::holdsCompleteReply(rig.host.pendingFrame, stored, sources)) {
             judge(stored);
             stored.clear();
         }
@@ -251,6 +290,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(rig.host.decoded - decodedBefore == expected.decoded);
     FUZZ_REQUIRE(rig.host.logged - loggedBefore == expected.logged);
     FUZZ_REQUIRE(rig.host.invalid - invalidBefore == expected.invalid);
+    FUZZ_REQUIRE(rig.host.foreign - foreignBefore == expected.foreign);
+    FUZZ_REQUIRE(rig.host.ambiguous - ambiguousBefore == expected.ambiguous);
     FUZZ_REQUIRE(rig.cycle.pendingCount() == (expected.outstanding ? 1 : 0));
     FUZZ_REQUIRE(rig.line.written - writtenBefore ==
                  (searching ? 0 : rig.host.pendingFrame.size()));

@@ -29,7 +29,7 @@ const QString kIdleTip = QStringLiteral("按所选周期连续读取全部通道
 AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& context)
     : DevicePanel(PendingCodes::Panel::None, frame, context.window, context.cycle,
                   context.messenger, context.parent),
-      m_settings(context.settings), m_fileDialog(context.fileDialog),
+      m_settings(context.settings), m_fileDialog(context.fileDialog), m_host(context.host),
       m_poller(new Poller(
           context.cycle, context.platform.createTimer(), context.platform.ticks(),
           [&platform = context.platform] { return platform.wallClock(); }, this)),
@@ -106,8 +106,11 @@ void AcquisitionPanel::cmdAcquire_Click() {
     // A new acquisition draws a new trend: a line across the pause would show values never
     // read.
     m_trend.clear();
-    if (m_trendWindow)
+    m_trendPort = m_host.openPortName();
+    if (m_trendWindow) {
+        m_trendWindow->setPortName(m_trendPort);
         m_trendWindow->refresh();
+    }
     m_poller->start();
 }
 
@@ -142,6 +145,7 @@ void AcquisitionPanel::cmdTrend_Click() {
     if (!m_trendWindow)
         m_trendWindow =
             new TrendWindow(m_trend, m_settings, m_messenger, m_fileDialog, m_frame->window());
+    m_trendWindow->setPortName(m_trendPort);
     updateControls();
     m_trendWindow->show();
     m_trendWindow->raise();

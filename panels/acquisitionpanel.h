@@ -55,10 +55,13 @@ private:
 
     QSettings& m_settings;
     FileDialog& m_fileDialog;
+    PanelHost& m_host;
     Poller* m_poller;
     TrendModel m_trend;
     CsvRecorder m_recorder;
     QPointer<TrendWindow> m_trendWindow;
+    // The port of the trend's polls, for the title of its picture.
+    QString m_trendPort;
     bool m_portOpen = false;
 
     QComboBox* ComboPeriod;

@@ -54,6 +54,9 @@ QString failureText(const RequestFailure& failure) {
     case RequestOutcome::NoReply:
         what = QStringLiteral("无应答");
         break;
+    case RequestOutcome::Unmatched:
+        what = QStringLiteral("应答无法对应");
+        break;
     case RequestOutcome::Exception:
         what = QStringLiteral("异常应答 ") + ReplyMatch::exceptionText(failure.exceptionCode);
         break;

@@ -21,7 +21,7 @@
 struct RequestFailure {
     // What the request reads or writes: "站地址", "CH1~CH8 偏移值", "CH1~CH8 温度".
     QString subject;
-    // Exception, NoReply or Cancelled.
+    // Exception, NoReply, Unmatched or Cancelled.
     RequestOutcome::Kind kind = RequestOutcome::Cancelled;
     quint8 exceptionCode = 0;
     // The hex command text that went unanswered, for a caller that names the frame itself.

@@ -44,6 +44,10 @@ int ReplyCycle::replyDeadlineMs(const QByteArray& request, int rate, int replyDe
     return replyDelayMs + lineMs + cComm::kPolledAnnounceMs + kAnswerMarginMs;
 }
 
+int ReplyCycle::quietWindowMs(int deadlineMs) {
+    return deadlineMs + cComm::kPolledAnnounceMs;
+}
+
 void ReplyCycle::submit(int code, const QString& hexCommandText) {
     submit(code, hexCommandText, nullptr, {});
 }
@@ -80,7 +84,10 @@ void ReplyCycle::clear() {
         takeEarlierBytes();
     if (m_deadline)
         m_deadline->setEnabled(false);
-    m_lastSent.reset();
+    endQuiet();
+    m_lastDeadlineMs = 0;
+    m_resynchronising = false;
+    m_sources = {};
     // Completions may submit again: the queue is emptied before any of them runs.
     std::optional<Request> outstanding = std::exchange(m_outstanding, std::nullopt);
     std::deque<Request> queued = std::exchange(m_queue, {});
@@ -101,12 +108,16 @@ void ReplyCycle::takeLineBack() {
 }
 
 void ReplyCycle::sendNext() {
-    while (!m_outstanding && !m_lineLent && !m_queue.empty()) {
+    while (!m_outstanding && !m_lineLent && !m_quiet && !m_queue.empty()) {
+        // Bytes no request waits for are judged before the next one goes out, so they are
+        // never credited to it; they may keep the line quiet.
+        takeEarlierBytes();
+        if (m_quiet || m_outstanding)
+            return;
         Request next = std::move(m_queue.front());
         m_queue.pop_front();
-        takeEarlierBytes();
         m_curCmd = next.code;
-        m_lastSent.reset();
+        m_judgedAgainst.reset();
         // The message box of a closed port lets window events run: a request submitted meanwhile
         // may already be on its way when this one ends.
         const std::optional<QByteArray> frame = SendCmd(next.text);
@@ -114,15 +125,16 @@ void ReplyCycle::sendNext() {
             finish(std::move(next), ended(RequestOutcome::Cancelled));
             continue;
         }
-        m_lastSent = Sent{next.code, *frame};
+        m_judgedAgainst = Sent{next.code, *frame};
         if (next.code == PendingCodes::kWrite)
             ++m_writesSent;
         m_outstanding = std::move(next);
         if (m_deadline && m_comm && m_timer1) {
+            m_lastDeadlineMs = m_fixedDeadlineMs ? *m_fixedDeadlineMs
+                                                 : replyDeadlineMs(*frame, m_comm->Baudrate(),
+                                                                   m_timer1->interval());
             m_deadline->setEnabled(false);
-            m_deadline->setInterval(m_fixedDeadlineMs ? *m_fixedDeadlineMs
-                                                      : replyDeadlineMs(*frame, m_comm->Baudrate(),
-                                                                        m_timer1->interval()));
+            m_deadline->setInterval(m_lastDeadlineMs);
             m_deadline->setEnabled(true);
         }
     }
@@ -160,11 +172,12 @@ void ReplyCycle::oComm_OnComm() {
 }
 
 void ReplyCycle::oComm_OnReceive() {
-    // Only for the request waiting: a late answer to one that has ended, like anything that is
-    // not a complete answer, is judged when its burst is over.
-    if (m_lineLent || !m_outstanding || !m_lastSent || !m_comm)
+    // Only for the request waiting, and only while the line is in step: a late answer to one
+    // that has ended, like anything that is not a complete answer, is judged when its burst is
+    // over.
+    if (m_lineLent || !m_outstanding || !m_judgedAgainst || !m_comm || m_resynchronising)
         return;
-    if (!ReplyMatch::holdsCompleteReply(m_lastSent->frame, m_comm->PeekData()))
+    if (!ReplyMatch::holdsCompleteReply(m_judgedAgainst->frame, m_comm->PeekData(), m_sources))
         return;
     if (m_timer1)
         m_timer1->setEnabled(false);
@@ -191,22 +204,62 @@ void ReplyCycle::ParseReply() {
 
 void ReplyCycle::judge(const QByteArray& burst) {
     m_recvBuf = burst;
-    const ReplyMatch::Match match =
-        m_lastSent ? ReplyMatch::match(m_lastSent->frame, burst) : ReplyMatch::Match{};
-    if (match.kind == ReplyMatch::Match::Invalid) {
-        log(QStringLiteral("接收数据无效: ") + Module1::GetHEXString(burst));
+    const QByteArray request = m_judgedAgainst ? m_judgedAgainst->frame : QByteArray();
+    const ReplyMatch::Match match = ReplyMatch::match(request, burst, m_sources);
+    const QString hex = Module1::GetHEXString(burst);
+    switch (match.kind) {
+    case ReplyMatch::Match::Foreign:
+        // Another unit's frame says nothing of this module: no wait ends, no quiet is broken.
+        log(QStringLiteral("其他设备的数据: ") + hex);
+        if (m_quietTimeUp) {
+            endQuiet();
+            emit quietOver();
+        }
         return;
+    case ReplyMatch::Match::Answer:
+    case ReplyMatch::Match::Exception:
+        if (m_judgedAgainst) {
+            credit(*std::exchange(m_judgedAgainst, std::nullopt), match);
+            return;
+        }
+        break;
+    case ReplyMatch::Match::Ambiguous:
+        if (m_judgedAgainst) {
+            log(QStringLiteral("应答无法对应: ") + hex);
+            if (m_outstanding)
+                endUnanswered(RequestOutcome::Unmatched);
+            else
+                keepQuiet();
+            return;
+        }
+        break;
+    case ReplyMatch::Match::Invalid:
+        break;
     }
+    log(QStringLiteral("接收数据无效: ") + hex);
+    // Bytes no request waits for say the line is out of step.
+    if (!m_outstanding)
+        keepQuiet();
+}
+
+void ReplyCycle::credit(const Sent& to, const ReplyMatch::Match& match) {
     const bool answered = match.kind == ReplyMatch::Match::Answer;
-    if (answered)
-        m_host.decodeReply(m_lastSent->code, match.frame, m_tempValue);
-    log(QStringLiteral("接收: \r\n") + Module1::GetHEXString(burst));
+    if (answered) {
+        m_host.decodeReply(to.code, match.frame, m_tempValue);
+        if (const std::optional<quint16> station =
+                ReplyMatch::stationAddressIn(to.frame, match.frame))
+            m_sources.stationAddress = station;
+    }
+    log(QStringLiteral("接收: \r\n") + Module1::GetHEXString(m_recvBuf));
     if (!answered)
         log(QStringLiteral("异常应答: ") + ReplyMatch::exceptionText(match.exceptionCode));
-    // A late answer to a request whose deadline has passed is shown, but that request has
-    // already ended.
-    if (!m_outstanding)
+    // A late answer to a request whose deadline has passed reaches that request's controls, but
+    // the request has already ended; the line stays quiet a while longer.
+    if (!m_outstanding) {
+        keepQuiet();
         return;
+    }
+    m_resynchronising = false;
     if (m_deadline)
         m_deadline->setEnabled(false);
     finish(*std::exchange(m_outstanding, std::nullopt),
@@ -217,11 +270,51 @@ void ReplyCycle::judge(const QByteArray& burst) {
 void ReplyCycle::onDeadline() {
     if (m_deadline)
         m_deadline->setEnabled(false);
+    if (m_quiet) {
+        onQuietEnd();
+        return;
+    }
     if (!m_outstanding)
         return;
     log(QStringLiteral("无应答"));
-    finish(*std::exchange(m_outstanding, std::nullopt), ended(RequestOutcome::NoReply));
+    endUnanswered(RequestOutcome::NoReply);
     sendNext();
+}
+
+void ReplyCycle::endUnanswered(RequestOutcome::Kind kind) {
+    // The window is kept before the completion runs: a request it submits waits for it.
+    m_resynchronising = true;
+    keepQuiet();
+    finish(*std::exchange(m_outstanding, std::nullopt), ended(kind));
+}
+
+void ReplyCycle::keepQuiet() {
+    // Nothing sent on this port yet: nothing can be out of step.
+    if (!m_deadline || m_lastDeadlineMs <= 0)
+        return;
+    m_quiet = true;
+    m_quietTimeUp = false;
+    m_deadline->setEnabled(false);
+    m_deadline->setInterval(quietWindowMs(m_lastDeadlineMs));
+    m_deadline->setEnabled(true);
+}
+
+void ReplyCycle::onQuietEnd() {
+    // A burst under way is judged when its silence is over: unless it is another unit's, it
+    // starts the window again.
+    if (m_comm && m_comm->DataLen() > 0) {
+        m_quietTimeUp = true;
+        return;
+    }
+    endQuiet();
+    emit quietOver();
+    sendNext();
+}
+
+void ReplyCycle::endQuiet() {
+    m_quiet = false;
+    m_quietTimeUp = false;
+    m_judgedAgainst.reset();
 }
 
 void ReplyCycle::finish(Request request, const RequestOutcome& outcome) {

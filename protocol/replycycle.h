@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/pendingcodes.h"
+#include "protocol/replymatch.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -29,7 +30,9 @@ public:
 
 // How one request ended.
 struct RequestOutcome {
-    enum Kind { Answered, Exception, NoReply, Cancelled };
+    // NoReply: none came by its deadline. Unmatched: what came held more than one answer, so
+    // which request each answers could not be told ("应答无法对应"); none is credited to it.
+    enum Kind { Answered, Exception, NoReply, Unmatched, Cancelled };
     Kind kind = Cancelled;
     // The answering frame, CRC included: the answer, or the exception reply.
     QByteArray reply;
@@ -43,13 +46,25 @@ struct RequestOutcome {
 // outstanding until a burst that answers it (ReplyMatch) has been decoded or its deadline has
 // passed. Bytes that complete its answer (ReplyMatch::holdsCompleteReply) are taken and judged
 // as soon as they are in the port object. Anything else waits for the end of its burst, which
-// restarts the reply delay on `Timer1`, whose tick takes the bytes and judges them against the
-// request last sent: an answer is decoded under its code and logged, an exception is logged
-// with its meaning, anything else is logged as invalid and the request stays outstanding. Bytes
-// still in the port object when the next request is due are taken and judged the same way before it
-// goes out, so they are never credited to it; the request last sent stays the one they are judged
-// against until another is sent, so a late answer still reaches its own controls. Closing the port,
-// a search and closing the window empty the queue.
+// restarts the reply delay on `Timer1`, whose tick takes the bytes and judges them: an answer is
+// decoded under its request's code and logged, an exception is logged with its meaning, whole
+// frames of other units only ("其他设备的数据") and anything else ("接收数据无效") are logged and
+// the request stays outstanding; a burst holding more than one answer ("应答无法对应") ends it
+// unanswered. Only frames from the module's addresses (ReplyMatch::Sources) answer: 0, and the
+// station address once read from the module or written to it on this port.
+//
+// Modbus-RTU numbers no transaction, so a request that ended without a credited answer (no reply
+// by its deadline, or an ambiguous one) leaves the line out of step: its answer may still come.
+// The queue then keeps a quiet window: the next request goes out only once the line has been
+// silent for quietWindowMs of that request's deadline (other units' frames apart, which do not
+// answer and would otherwise hold the queue for ever). Bytes in the window restart it and are
+// judged against the unanswered request alone: its answer reaches its own controls, and anything
+// else is logged. The request after the window has its answer judged only when its burst is over,
+// so that a module catching up on requests it missed is seen as more than one answer in one burst
+// and credits nothing. Once the window has passed, the unanswered request is forgotten: a reply
+// that begins later still than its deadline and the window after it answers nothing, or, if the
+// next request has the same answer shape, cannot be told from that request's own answer. Closing
+// the port, a search and closing the window empty the queue and forget the module's address.
 class ReplyCycle : public QObject {
     Q_OBJECT
 public:
@@ -64,7 +79,8 @@ public:
     // Runs once per request with its outcome, unless its context object is gone by then.
     using Completion = std::function<void(const RequestOutcome&)>;
 
-    // `deadline` is the timer that ends the wait for each outstanding request.
+    // `deadline` is the timer that ends the wait for each outstanding request, and the quiet
+    // window after one that went unanswered.
     ReplyCycle(Timer& Timer1, Timer& deadline, ReplyCycleHost& host, QObject* parent = nullptr);
 
     // The port object the requests go through and the replies come from; it subscribes to its
@@ -86,9 +102,9 @@ public:
     // no longer be what the module holds once this has moved.
     int writesSent() const { return m_writesSent; }
 
-    // Judges the bytes already received against the request last sent, then cancels the
-    // outstanding request and every queued one, in that order, and forgets the request last
-    // sent: later bytes answer nothing. For the port's close and the window's.
+    // Judges the bytes already received, then cancels the outstanding request and every queued
+    // one, in that order, and forgets the unanswered request, the quiet window and the module's
+    // station address: later bytes answer nothing. For the port's close and the window's.
     void clear();
     // A search takes the line: the queue is emptied, received frames are ignored, and requests
     // submitted meanwhile are cancelled until `takeLineBack`. Frames stay ignored after it until
@@ -103,16 +119,29 @@ public:
     // depend on how they are read), and `kAnswerMarginMs` for the module. An unknown rate counts
     // as the slowest, 300 bit/s.
     static int replyDeadlineMs(const QByteArray& request, int rate, int replyDelayMs);
-    // Every request sent from now on waits `ms` for its answer instead; none goes back to
-    // replyDeadlineMs. For a caller told how long to wait (a command line's time-out).
+    // The quiet window after a request of deadline `deadlineMs` went unanswered: the deadline
+    // once more, so an answer that begins by twice the deadline after its request still reaches
+    // that request's controls, and the time a burst that has begun takes to be announced at the
+    // latest (cComm::kPolledAnnounceMs), so one under way as the window ends is seen in it.
+    static int quietWindowMs(int deadlineMs);
+    // Every request sent from now on waits `ms` for its answer instead, and a quiet window after
+    // one follows from `ms`; none goes back to replyDeadlineMs. For a caller told how long to wait
+    // (a command line's time-out).
     void setFixedDeadline(std::optional<int> ms) { m_fixedDeadlineMs = ms; }
 
     // The code of the request last sent; kIgnoreReplies while a search owns the line.
     int CurCmd() const { return m_curCmd; }
+    // True while the queue holds its next request back until the line has been quiet.
+    bool isQuiet() const { return m_quiet; }
     // The bytes of the burst judged last.
     const QByteArray& RecvBuf() const { return m_recvBuf; }
     float TempValue() const { return m_tempValue; }
 
+signals:
+    // The quiet window has passed: requests go out again.
+    void quietOver();
+
+public:
     void oComm_OnComm();
     void oComm_OnReceive();
     void onTimer1Tick();
@@ -135,9 +164,21 @@ private:
     std::optional<QByteArray> SendCmd(const QString& text);
     void sendNext();
     void takeEarlierBytes();
-    // Judges one burst against the request last sent and ends that request when it answers.
+    // Judges one burst against the outstanding request, or in the quiet window against the
+    // unanswered one, and ends the outstanding request when the burst answers it or is
+    // ambiguous.
     void judge(const QByteArray& burst);
+    // Decodes and logs the answer or exception to `to`, learns the station address from it, and
+    // ends `to` when it is the outstanding request.
+    void credit(const Sent& to, const ReplyMatch::Match& match);
     void onDeadline();
+    // The outstanding request ends without a credited answer (NoReply or Unmatched); the quiet
+    // window begins.
+    void endUnanswered(RequestOutcome::Kind kind);
+    // (Re)starts the quiet window.
+    void keepQuiet();
+    void onQuietEnd();
+    void endQuiet();
     void finish(Request request, const RequestOutcome& outcome);
     void log(const QString& text);
 
@@ -151,7 +192,18 @@ private:
 
     std::deque<Request> m_queue;
     std::optional<Request> m_outstanding;
-    std::optional<Sent> m_lastSent;
+    // What bytes are judged against: the outstanding request, or in the quiet window the request
+    // that ended unanswered; none otherwise.
+    std::optional<Sent> m_judgedAgainst;
+    bool m_quiet = false;
+    // The window's time is up, but a burst that came in it is still to be judged.
+    bool m_quietTimeUp = false;
+    // The deadline of the request last sent; 0 before the first on this port.
+    int m_lastDeadlineMs = 0;
+    // Set from a request that ended unanswered to the next credited answer: the request then
+    // outstanding has its answer judged only when its burst is over.
+    bool m_resynchronising = false;
+    ReplyMatch::Sources m_sources;
     bool m_lineLent = false;
     int m_writesSent = 0;
     std::optional<int> m_fixedDeadlineMs;

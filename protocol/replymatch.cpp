@@ -15,6 +15,9 @@ constexpr quint8 kExceptionBit = 0x80;
 // Address, function, register address, count or value: the part of a request every answer of
 // 03, 06 and 10 is judged by.
 constexpr int kRequestHeadLength = 6;
+// A read request of functions 01 to 04, or the answer to a write of 05, 06, 0F or 10.
+constexpr int kFixedFrameLength = 8;
+constexpr int kStationAddressRegister = 0x0001;
 
 // What an answer to one request looks like.
 struct Shape {
@@ -26,6 +29,10 @@ struct Shape {
     QByteArray echoedHead;
 };
 
+int wordAt(const QByteArray& bytes, int at) {
+    return (quint8(bytes.at(at)) << 8) | quint8(bytes.at(at + 1));
+}
+
 Shape shapeOf(const QByteArray& request) {
     Shape shape;
     if (request.size() < 2)
@@ -34,7 +41,7 @@ Shape shapeOf(const QByteArray& request) {
     // Request frames of these functions carry at least their head and a CRC.
     if (request.size() < kRequestHeadLength + 2)
         return shape;
-    const int count = (quint8(request.at(4)) << 8) | quint8(request.at(5));
+    const int count = wordAt(request, 4);
     switch (shape.function) {
     case kReadHolding:
         // A byte count must fit its one byte.
@@ -59,41 +66,76 @@ bool passesCRC(const char* bytes, qsizetype size) {
 }
 
 // The header tests come first: they rule out almost every start before the CRC is computed.
-bool isAnswer(const Shape& shape, const char* bytes, qsizetype size) {
-    if (shape.answerLength == 0 || size != shape.answerLength)
+bool isAnswer(const Shape& shape, const QByteArray& frame) {
+    if (shape.answerLength == 0 || frame.size() != shape.answerLength)
         return false;
-    if (quint8(bytes[1]) != shape.function)
+    if (quint8(frame.at(1)) != shape.function)
         return false;
-    if (shape.isRead) {
-        if (quint8(bytes[2]) != size - 5)
-            return false;
-    } else if (std::memcmp(bytes + 2, shape.echoedHead.constData(), 4) != 0) {
-        return false;
+    if (shape.isRead)
+        return quint8(frame.at(2)) == frame.size() - 5;
+    return std::memcmp(frame.constData() + 2, shape.echoedHead.constData(), 4) == 0;
+}
+
+bool isException(const Shape& shape, const QByteArray& frame) {
+    return frame.size() == kExceptionLength &&
+           quint8(frame.at(1)) == (shape.function | kExceptionBit);
+}
+
+// One frame of a burst: CRC-valid, of a Modbus shape.
+struct Frame {
+    QByteArray bytes;
+    // A read answer, a write answer or an exception, as opposed to a read request.
+    bool answersSomething = false;
+};
+
+// The lengths a frame starting at `at` may have, by its function and byte count, the answer
+// shapes first; 0 for none.
+struct Lengths {
+    int first = 0;
+    int second = 0;
+};
+
+Lengths lengthsAt(const QByteArray& bytes, qsizetype at) {
+    if (at + 2 >= bytes.size())
+        return {};
+    const quint8 function = quint8(bytes.at(at + 1));
+    if (function >= 0x01 && function <= 0x04) {
+        const int byteCount = quint8(bytes.at(at + 2));
+        return {byteCount > 0 ? 5 + byteCount : 0, kFixedFrameLength};
     }
-    return passesCRC(bytes, size);
+    if (function == 0x05 || function == kWriteSingle || function == 0x0F ||
+        function == kWriteMultiple)
+        return {kFixedFrameLength, 0};
+    if (function > kExceptionBit)
+        return {kExceptionLength, 0};
+    return {};
 }
 
-bool isException(const Shape& shape, const char* bytes, qsizetype size) {
-    if (size != kExceptionLength || quint8(bytes[1]) != (shape.function | kExceptionBit))
-        return false;
-    return passesCRC(bytes, size);
-}
-
-// The frame of `length` bytes at `at`, when it answers.
-std::optional<Match> matchAt(const Shape& shape, const QByteArray& bytes, qsizetype at,
-                             qsizetype length) {
-    if (length < 3 || at + length > bytes.size())
-        return std::nullopt;
-    const char* start = bytes.constData() + at;
-    if (isAnswer(shape, start, length))
-        return Match{Match::Answer, bytes.mid(at, length), 0};
-    if (isException(shape, start, length))
-        return Match{Match::Exception, bytes.mid(at, length), quint8(start[2])};
+// The frame starting at `at`, when one does.
+std::optional<Frame> frameAt(const QByteArray& bytes, qsizetype at) {
+    const Lengths lengths = lengthsAt(bytes, at);
+    for (const int length : {lengths.first, lengths.second}) {
+        if (length == 0 || at + length > bytes.size())
+            continue;
+        if (!passesCRC(bytes.constData() + at, length))
+            continue;
+        const quint8 function = quint8(bytes.at(at + 1));
+        const bool readRequest = function >= 0x01 && function <= 0x04 &&
+                                 length == kFixedFrameLength &&
+                                 (lengths.first != kFixedFrameLength);
+        return Frame{bytes.mid(at, length), !readRequest};
+    }
     return std::nullopt;
 }
 
-std::optional<Match> matchWhole(const Shape& shape, const QByteArray& bytes) {
-    return matchAt(shape, bytes, 0, bytes.size());
+// Whether a frame's address byte is this module's: one it is known by, or, for an answer about
+// the station address, the address that answer itself tells of.
+bool isModules(const QByteArray& request, const Frame& frame, const Sources& sources) {
+    const quint8 address = quint8(frame.bytes.at(0));
+    if (sources.accepts(address))
+        return true;
+    const std::optional<quint16> named = stationAddressIn(request, frame.bytes);
+    return named && *named == address;
 }
 
 } // namespace
@@ -111,29 +153,69 @@ std::optional<int> answerLength(const QByteArray& request) {
     return shape.answerLength;
 }
 
-Match match(const QByteArray& request, const QByteArray& received) {
-    if (request.size() < 2)
-        return {};
-    const Shape shape = shapeOf(request);
-    const QByteArray rest = withoutEcho(received, request);
-    if (const auto whole = matchWhole(shape, rest))
-        return *whole;
-    if (const auto whole = matchWhole(shape, received))
-        return *whole;
-    for (qsizetype at = rest.size() - kExceptionLength; at >= 0; --at) {
-        if (const auto answer = matchAt(shape, rest, at, shape.answerLength))
-            return *answer;
-        if (const auto exception = matchAt(shape, rest, at, kExceptionLength))
-            return *exception;
+Match match(const QByteArray& request, const QByteArray& received, const Sources& sources) {
+    QByteArray rest = withoutEcho(received, request);
+    // The answer to a single write is a copy of the request.
+    if (rest.isEmpty())
+        rest = received;
+    std::optional<Frame> answer;
+    int answers = 0;
+    bool foreign = false;
+    bool other = false;
+    for (qsizetype at = 0; at < rest.size();) {
+        const std::optional<Frame> frame = frameAt(rest, at);
+        if (!frame) {
+            other = true;
+            ++at;
+            continue;
+        }
+        at += frame->bytes.size();
+        if (!isModules(request, *frame, sources)) {
+            foreign = true;
+        } else if (frame->answersSomething) {
+            ++answers;
+            answer = frame;
+        } else {
+            other = true;
+        }
     }
+    if (answers > 1)
+        return {Match::Ambiguous, {}, 0};
+    if (answers == 0)
+        return {foreign && !other ? Match::Foreign : Match::Invalid, {}, 0};
+    const Shape shape = shapeOf(request);
+    if (isAnswer(shape, answer->bytes))
+        return {Match::Answer, answer->bytes, 0};
+    if (isException(shape, answer->bytes))
+        return {Match::Exception, answer->bytes, quint8(answer->bytes.at(2))};
     return {};
 }
 
-bool holdsCompleteReply(const QByteArray& request, const QByteArray& received) {
+bool holdsCompleteReply(const QByteArray& request, const QByteArray& received,
+                        const Sources& sources) {
     if (received == request)
         return false;
-    const Match found = match(request, received);
-    return found.kind != Match::Invalid && received.endsWith(found.frame);
+    const Match found = match(request, received, sources);
+    return (found.kind == Match::Answer || found.kind == Match::Exception) &&
+           received.endsWith(found.frame);
+}
+
+std::optional<quint16> stationAddressIn(const QByteArray& request, const QByteArray& answer) {
+    if (request.size() < kRequestHeadLength + 2 || wordAt(request, 2) != kStationAddressRegister)
+        return std::nullopt;
+    switch (quint8(request.at(1))) {
+    case kReadHolding:
+        if (wordAt(request, 4) != 1 || answer.size() != 7 || quint8(answer.at(1)) != kReadHolding ||
+            quint8(answer.at(2)) != 2)
+            return std::nullopt;
+        return quint16(wordAt(answer, 3));
+    case kWriteSingle:
+        if (answer.size() != kFixedFrameLength || quint8(answer.at(1)) != kWriteSingle)
+            return std::nullopt;
+        return quint16(wordAt(request, 4));
+    default:
+        return std::nullopt;
+    }
 }
 
 QString exceptionText(quint8 code) {

@@ -152,8 +152,10 @@ private:
         QByteArray reply = model_.handleRequest(request);
         if (reply.isEmpty() || vanishing_)
             return;
-        if (faults_.dropsReplyTo(model_.requestsHeard())) {
-            note(QStringLiteral("reply to request %1 dropped").arg(model_.requestsHeard()));
+        lastRequest_ = request;
+        const int number = model_.requestsHeard();
+        if (faults_.dropsReplyTo(number)) {
+            note(QStringLiteral("reply to request %1 dropped").arg(number));
             return;
         }
         if (faults_.badCrc)
@@ -163,11 +165,33 @@ private:
         if (faults_.echo)
             reply.prepend(request);
         reply.prepend(faults_.prefix);
+        if (faults_.stallAt > 0 && number == faults_.stallAt) {
+            note(QStringLiteral("stalls for %1 ms").arg(faults_.stallForMs));
+            stalling_ = true;
+            QTimer::singleShot(faults_.stallForMs, this, &Simulator::catchUp);
+        }
+        if (stalling_) {
+            held_.append({reply, faults_.replyDelayFor(request)});
+            return;
+        }
         ++answered_;
-        sendPieces(reply);
+        sendPieces(reply, faults_.replyDelayFor(request));
     }
 
-    void sendPieces(const QByteArray& reply) {
+    // The stall is over: every reply held back goes out in order, each its reply delay after
+    // the one before.
+    void catchUp() {
+        stalling_ = false;
+        note(QStringLiteral("stall over, %1 replies held").arg(held_.size()));
+        int at = 0;
+        for (const auto& [reply, delayMs] : std::exchange(held_, {})) {
+            at += delayMs;
+            ++answered_;
+            sendPieces(reply, at);
+        }
+    }
+
+    void sendPieces(const QByteArray& reply, int delayMs) {
         const int pieces = std::clamp(faults_.splitPieces, 1, int(reply.size()));
         const qsizetype size = reply.size() / pieces;
         const int generation = generation_;
@@ -195,7 +219,7 @@ private:
                 if (last)
                     scheduleVanish();
             };
-            const int at = replyStartMs() + i * faults_.splitGapMs;
+            const int at = replyStartMs(delayMs) + i * faults_.splitGapMs;
             if (at == 0)
                 send();
             else
@@ -203,13 +227,13 @@ private:
         }
     }
 
-    // Milliseconds from now to the first byte of a reply: the reply delay, or longer while a
-    // foreign frame has just gone out.
-    int replyStartMs() const {
+    // Milliseconds from now to the first byte of a reply: its delay, or longer while a foreign
+    // frame has just gone out.
+    int replyStartMs(int delayMs) const {
         if (lastForeignMs_ < 0)
-            return faults_.replyDelayMs;
+            return delayMs;
         const qint64 clearAt = lastForeignMs_ + LineFaults::kForeignClearanceMs;
-        return int(std::max<qint64>(faults_.replyDelayMs, clearAt - clock_.elapsed()));
+        return int(std::max<qint64>(delayMs, clearAt - clock_.elapsed()));
     }
 
     void replyFinished() {
@@ -232,7 +256,8 @@ private:
         foreignDue_ = false;
         if (!line_.hostAttached() || line_.isFlooding() || vanishing_)
             return;
-        const QByteArray frame = LineFaults::foreignFrame();
+        const QByteArray frame =
+            LineFaults::foreignFrame(faults_.foreignShape ? lastRequest_ : QByteArray());
         logLine("TX", frame);
         line_.write(frame);
         lastForeignMs_ = now;
@@ -290,6 +315,9 @@ private:
     bool logOpen_ = false;
     bool linked_ = false;
     bool vanishing_ = false;
+    bool stalling_ = false;
+    QList<std::pair<QByteArray, int>> held_;
+    QByteArray lastRequest_;
     int answered_ = 0;
     int repliesUnderway_ = 0;
     bool foreignDue_ = false;

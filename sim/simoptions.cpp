@@ -45,7 +45,10 @@ const OptionEntry kOptions[] = {
     {"vanish-after", "N", "Remove the device after answering N requests."},
     {"vanish-for", "MS", "Bring a new device back after MS milliseconds (0: never).", "0"},
     {"flood", "SECONDS", "After the first answer, send random bytes for SECONDS."},
-    {"reply-delay", "MS", "Wait MS before each reply."},
+    {"reply-delay", "MS[:HEX]",
+     "Wait MS before each reply; with HEX, only before the replies to requests that begin with "
+     "these bytes (device address first), e.g. 3000:00030028 for every read from register "
+     "0x0028. Repeatable: the first matching HEX counts, a plain MS covers the rest."},
     {"split", "N", "Write each reply in N pieces."},
     {"split-gap", "MS", "Milliseconds between reply pieces.", "0"},
     {"bad-crc", nullptr, "Corrupt the last CRC byte of every reply."},
@@ -59,6 +62,14 @@ const OptionEntry kOptions[] = {
     {"foreign-every", "MS",
      "Every MS milliseconds send another device's frame (see above), kept clear of the "
      "module's replies."},
+    {"foreign-shape", nullptr,
+     "The foreign frame has the shape of the answer to the request the module heard last, "
+     "from address 5 (e.g. 05 03 02 01 F4 for a read of one register). Needs --foreign-every."},
+    {"stall-at", "N",
+     "From request N on, answer nothing for --stall-for milliseconds, then answer every "
+     "request heard meanwhile, in order, each its reply delay after the one before (back to "
+     "back without --reply-delay)."},
+    {"stall-for", "MS", "How long the stall of --stall-at lasts."},
 };
 
 QString degrees(int tenths) {
@@ -78,8 +89,9 @@ QString description() {
                "a channel given a --ramp, --step or --fault-for does not drift: its reading is "
                "its course at the time of the request, rounded to the nearest tenth and held "
                "within %2 to %3. Decimal values take up to three places.\n"
-               "The foreign frame is %4; it is sent at least %5 ms away from the module's own "
-               "replies (a reply due sooner after it waits), so the host sees it on its own.")
+               "The foreign frame is %4 (another device at address 5); it is sent at least %5 ms "
+               "away from the module's own replies (a reply due sooner after it waits), so the "
+               "host sees it on its own.")
         .arg(starts.join(u' '), degrees(ModuleModel::kLowestReading),
              degrees(ModuleModel::kHighestReading),
              Module1::GetHEXString(LineFaults::foreignFrame()))
@@ -182,9 +194,41 @@ bool LineFaults::dropsReplyTo(int number) const {
     return (dropEvery > 0 && number % dropEvery == 0) || dropAt.contains(number);
 }
 
-QByteArray LineFaults::foreignFrame() {
-    // A read reply of the device at address 5: two registers, the first 500. No request of the
-    // tool reads two registers, so the frame can never pass for an answer to one of them.
+int LineFaults::replyDelayFor(const QByteArray& request) const {
+    for (const DelayRule& rule : delayRules) {
+        if (request.startsWith(rule.pattern))
+            return rule.ms;
+    }
+    return replyDelayMs;
+}
+
+QByteArray LineFaults::foreignFrame(const QByteArray& lastRequest) {
+    constexpr char kForeignAddress = 0x05;
+    // The answer of the device at address 5 to a read: every register 500.
+    const auto readAnswer = [](int count) {
+        QByteArray payload;
+        payload.append(kForeignAddress);
+        payload.append(char(0x03));
+        payload.append(char(2 * count));
+        for (int i = 0; i < count; ++i)
+            payload.append(QByteArray::fromHex("01F4"));
+        return Module1::WithCRC(payload);
+    };
+    if (lastRequest.size() >= 8) {
+        const int count = (quint8(lastRequest.at(4)) << 8) | quint8(lastRequest.at(5));
+        switch (quint8(lastRequest.at(1))) {
+        case 0x03:
+            if (count >= 1 && count <= 125)
+                return readAnswer(count);
+            break;
+        case 0x06:
+        case 0x10:
+            return Module1::WithCRC(kForeignAddress + lastRequest.mid(1, 5));
+        default:
+            break;
+        }
+    }
+    // Two registers, the first 500: a shape no request of the tool asks for.
     return Module1::WithCRC(QByteArray::fromHex("05030401F40000"));
 }
 
@@ -303,6 +347,34 @@ bool SimulatorCommandLine::readCourses() {
     return true;
 }
 
+bool SimulatorCommandLine::readReplyDelays() {
+    LineFaults& line = m_options.line;
+    bool plainGiven = false;
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{1,7})(?::((?:[0-9A-Fa-f]{2} ?){1,%1}))?$").arg(kLongestPrefix));
+    for (const QString& text : m_parser.values(QStringLiteral("reply-delay"))) {
+        const QRegularExpressionMatch match = pattern.match(text);
+        const std::optional<int> ms =
+            match.hasMatch() ? wholeNumber(match.captured(1), 0, 1000000) : std::nullopt;
+        if (!ms || (!match.hasCaptured(2) && plainGiven))
+            return refuse(QStringLiteral("--reply-delay must be MS or MS:HEX, MS a whole number "
+                                         "from 0 to 1000000 and HEX 1 to %1 bytes of two hex "
+                                         "digits, a plain MS at most once, e.g. 1500 or "
+                                         "3000:00030028 (got '%2')")
+                              .arg(kLongestPrefix)
+                              .arg(text));
+        if (!match.hasCaptured(2)) {
+            plainGiven = true;
+            line.replyDelayMs = *ms;
+            continue;
+        }
+        QString digits = match.captured(2);
+        digits.remove(u' ');
+        line.delayRules.append({QByteArray::fromHex(digits.toLatin1()), *ms});
+    }
+    return true;
+}
+
 bool SimulatorCommandLine::readLine() {
     LineFaults& line = m_options.line;
     const struct {
@@ -314,11 +386,12 @@ bool SimulatorCommandLine::readLine() {
         {"vanish-after", 1, kMostRequests, &line.vanishAfter},
         {"vanish-for", 0, kMostMs, &line.vanishForMs},
         {"flood", 1, 1000000, &line.floodSeconds},
-        {"reply-delay", 0, 1000000, &line.replyDelayMs},
         {"split", 1, 256, &line.splitPieces},
         {"split-gap", 0, 1000000, &line.splitGapMs},
         {"drop-every", 1, kMostRequests, &line.dropEvery},
         {"foreign-every", 1, kMostMs, &line.foreignEveryMs},
+        {"stall-at", 1, kMostRequests, &line.stallAt},
+        {"stall-for", 1, kMostMs, &line.stallForMs},
     };
     for (const auto& number : numbers) {
         const QString name = QString::fromLatin1(number.name);
@@ -348,6 +421,14 @@ bool SimulatorCommandLine::readLine() {
                               .arg(kLongestPrefix));
         line.prefix = *prefix;
     }
+    if (!readReplyDelays())
+        return false;
+    if ((line.stallAt > 0) != (line.stallForMs > 0))
+        return refuse(QStringLiteral("--stall-at and --stall-for go together, e.g. "
+                                     "--stall-at 5 --stall-for 8000"));
+    line.foreignShape = m_parser.isSet(QStringLiteral("foreign-shape"));
+    if (line.foreignShape && line.foreignEveryMs == 0)
+        return refuse(QStringLiteral("--foreign-shape needs --foreign-every"));
     line.badCrc = m_parser.isSet(QStringLiteral("bad-crc"));
     line.doubleReply = m_parser.isSet(QStringLiteral("double"));
     line.echo = m_parser.isSet(QStringLiteral("echo"));

@@ -11,10 +11,18 @@
 // What the simulator does to the module's replies on their way to the host. Requests are
 // numbered from 1 in the order the module hears them (ModuleModel::requestsHeard).
 struct LineFaults {
+    // A reply delay for the requests that begin with `pattern` (device address first, CRC
+    // excluded), e.g. 00 03 00 28 for every read from register 0x0028.
+    struct DelayRule {
+        QByteArray pattern;
+        int ms = 0;
+    };
+
     int vanishAfter = 0; // replies sent before the device goes away; 0 never
     int vanishForMs = 0; // until a new device appears; 0 never
     int floodSeconds = 0;
-    int replyDelayMs = 0;
+    int replyDelayMs = 0;          // for every request no rule names
+    QList<DelayRule> delayRules{}; // the first that matches counts
     int splitPieces = 1;
     int splitGapMs = 0;
     bool badCrc = false;
@@ -24,12 +32,23 @@ struct LineFaults {
     QList<int> dropAt{};
     QByteArray prefix{}; // written just before each reply
     int foreignEveryMs = 0;
+    // The foreign frame has the shape of the answer to the request the module heard last.
+    bool foreignShape = false;
+    // From the request of this number on (0 never), the module answers nothing for
+    // `stallForMs`, then every request it heard meanwhile, in order, each its reply delay after
+    // the one before.
+    int stallAt = 0;
+    int stallForMs = 0;
 
     // True when the reply to request `number` goes missing.
     bool dropsReplyTo(int number) const;
+    // The delay before the reply to `request` (a whole frame) begins.
+    int replyDelayFor(const QByteArray& request) const;
 
-    // What --foreign-every sends: a valid frame of another device on the bus.
-    static QByteArray foreignFrame();
+    // What --foreign-every sends: a valid frame of another device on the bus, the device at
+    // address 5. With --foreign-shape and a request heard, the answer that device would give to
+    // that request, every register read 500; otherwise a read answer of two registers.
+    static QByteArray foreignFrame(const QByteArray& lastRequest = {});
     // The host ends a frame after more than 100 ms of silence (up to 50 ms later while a search
     // polls the line); this much quiet between a foreign frame and a reply keeps them apart.
     static constexpr int kForeignClearanceMs = 200;
@@ -60,6 +79,7 @@ private:
     bool readModule();
     bool readCourses();
     bool readLine();
+    bool readReplyDelays();
     bool refuse(const QString& message);
 
     QCommandLineParser m_parser;

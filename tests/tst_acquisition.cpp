@@ -132,6 +132,7 @@ private slots:
     void slowLineSkipsThePollInsteadOfQueueingIt();
     void operatorRequestGoesBeforeTheNextPoll();
     void missedPollsAreCountedAndShown();
+    void noPollStartsWhileTheQueueKeepsQuiet();
     void stops_data();
     void stops();
     void pollReadsWhatItIsAsked_data();
@@ -314,8 +315,12 @@ void tst_acquisition::missedPollsAreCountedAndShown() {
     f.clock.advance(deadline - 1);
     QCOMPARE(f.sentKinds(), QStringList{"all"});
     f.clock.advance(1);
-    QCOMPARE(f.sentKinds(), (QStringList{"all", "module"}));
     QVERIFY(f.monitorLines().contains(QStringLiteral("无应答")));
+    // The module's read waits for the quiet window after it.
+    f.clock.advance(ReplyCycle::quietWindowMs(deadline) - 1);
+    QCOMPARE(f.sentKinds(), QStringList{"all"});
+    f.clock.advance(1);
+    QCOMPARE(f.sentKinds(), (QStringList{"all", "module"}));
     f.clock.advance(3 * 5000);
     const Poller& poller = f.panel().poller();
     QCOMPARE(poller.pollsTaken(), 4);
@@ -330,6 +335,25 @@ void tst_acquisition::missedPollsAreCountedAndShown() {
     QCOMPARE(trend.segments(0, all).size(), 1);
     QCOMPARE(trend.segments(0, all).first().size(), 3);
     QCOMPARE(trend.segments(kModuleSeries, all).size(), 2);
+}
+
+// After a request that went unanswered the queue holds requests back until the line has been
+// quiet: the polls that come meanwhile wait, and the one that goes is stamped with its send.
+void tst_acquisition::noPollStartsWhileTheQueueKeepsQuiet() {
+    Acquisition f;
+    f.dropped = {2};
+    QVector<QDateTime> stamps;
+    connect(&f.panel().poller(), &Poller::sampleTaken, this,
+            [&stamps](const PollSample& sample) { stamps << sample.time; });
+    f.choosePeriod(QStringLiteral("0.5秒"));
+    f.startPolling();
+    const int deadline = ReplyCycle::replyDeadlineMs(kReadModule, 9600, ReplyCycle::kReplyDelayMs);
+    f.clock.advance(kExchangeMs + deadline + ReplyCycle::quietWindowMs(deadline) + 2000);
+    QCOMPARE(f.sentKinds().mid(0, 4), (QStringList{"all", "module", "all", "module"}));
+    const QVector<qint64> sends = f.sentTimes(kReadAll);
+    QCOMPARE(sends[1], kExchangeMs + deadline + ReplyCycle::quietWindowMs(deadline));
+    QVERIFY(stamps.size() >= 2);
+    QCOMPARE(stamps[1], VirtualPlatform::kWallClockStart.addMSecs(f.started + sends[1]));
 }
 
 void tst_acquisition::stops_data() {
@@ -469,7 +493,8 @@ void tst_acquisition::recordsOneRowPerPoll() {
     f.dropped = {3};
     f.choosePeriod(QStringLiteral("5秒"));
     f.startPolling();
-    f.clock.advance(2 * 5000 + 1100);
+    // The poll that lacks its channels takes its deadline and the quiet window after it.
+    f.clock.advance(2 * 5000 + 2000);
     f.click("cmdAcquire");
     f.clock.advance(5000);
     QStringList lines = fileLines(path);
@@ -621,6 +646,8 @@ void tst_acquisition::trendExport() {
     f.fileDialog.answers = {path, dir.filePath("missing/trend.png")};
     QTest::mouseClick(trend->findChild<QPushButton*>("cmdExport"), Qt::LeftButton);
     QVERIFY(f.fileDialog.requests.last().confirmReplace);
+    QVERIFY2(trend->pictureTitle().contains(QStringLiteral("  COM1  1分钟  2026-03-09 ")),
+             qPrintable(trend->pictureTitle()));
     QImage picture(path);
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 300);

@@ -48,7 +48,9 @@ double secondsBetween(const QStringList& from, const QStringList& to) {
 } // namespace
 
 // Acquisition against the module simulator in real time: channel 2 on a ramp, channel 4 at
-// fault for two seconds, every seventh reply missing, polled as fast as the line allows.
+// fault for seven seconds, every seventh reply missing, polled as fast as the line allows. A lost
+// reply holds the polls for its deadline and the quiet window after it, over five seconds, so
+// the fault lasts long enough for polls to see it.
 class tst_e2e_acquisition : public QObject {
     Q_OBJECT
 private slots:
@@ -56,7 +58,7 @@ private slots:
 };
 
 void tst_e2e_acquisition::recordingFollowsTheRamp() {
-    SimulatorProcess sim({"--ramp", "2:0.5", "--fault-for", "4:5:7", "--drop-every", "7"});
+    SimulatorProcess sim({"--ramp", "2:0.5", "--fault-for", "4:5:12", "--drop-every", "7"});
     QVERIFY(sim.start());
     LiveWindow live(sim.devicePath());
     live.click("cmdOpenPort");

@@ -2,12 +2,14 @@
 #include "protocol/replycycle.h"
 #include "sim/modulemodel.h"
 #include "support/livewindow.h"
+#include "support/modulecontrols.h"
 #include "support/simprocess.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,48 +20,6 @@ namespace {
 // Long enough for a queue of requests on a slow line to drain.
 constexpr int kDrainMs = 60000;
 constexpr int kReplyWaitMs = 5000;
-
-// A control filled by a read, with the module register it shows.
-struct Control {
-    QString name;
-    int address;
-    enum Rule { Tenths, Whole, ListIndex } rule;
-};
-
-QVector<Control> controls() {
-    QVector<Control> list;
-    for (int ch = 1; ch <= ModuleModel::kChannels; ++ch) {
-        list.append({QStringLiteral("CH%1").arg(ch), ModuleModel::kChannelTemperature + ch - 1,
-                     Control::Tenths});
-        list.append(
-            {QStringLiteral("just%1").arg(ch), ModuleModel::kOffset + ch - 1, Control::Tenths});
-        list.append({QStringLiteral("Array_type_CH%1").arg(ch), ModuleModel::kSensorType + ch - 1,
-                     Control::ListIndex});
-    }
-    list.append({QStringLiteral("NtcTemp"), ModuleModel::kModuleTemperature, Control::Tenths});
-    list.append({QStringLiteral("fhGPRSaddr"), ModuleModel::kStationAddress, Control::Whole});
-    list.append({QStringLiteral("bt"), ModuleModel::kBaudIndex, Control::ListIndex});
-    return list;
-}
-
-// One read of each panel that fills all its controls.
-const QStringList kPanelReads{"Command12", "Command22", "Command54",
-                              "Command20", "Command7",  "Command25"};
-
-// Every read button of the panels.
-QStringList readButtons() {
-    QStringList buttons = kPanelReads;
-    for (const char* name : {"Command8", "Command9", "Command10", "Command11", "Command31",
-                             "Command30", "Command29", "Command28"})
-        buttons << name; // CH1 to CH8
-    for (const char* name : {"Command2", "Command14", "Command16", "Command18", "Command39",
-                             "Command36", "Command34", "Command32"})
-        buttons << name; // offsets of CH1 to CH8
-    for (const char* name : {"Command27", "Command40", "Command42", "Command44", "Command46",
-                             "Command48", "Command50", "Command52"})
-        buttons << name; // types of CH1 to CH8
-    return buttons;
-}
 
 // The real window against the simulator, whose registers hold still (--steady), so every value
 // the module sends for a register is the one its model starts with. Every text a control takes
@@ -72,7 +32,7 @@ struct CreditedLine {
         if (!sim.start())
             return false;
         live.emplace(sim.devicePath());
-        for (const Control& control : controls())
+        for (const ModuleControl& control : moduleControls())
             watch(control);
         return true;
     }
@@ -90,27 +50,16 @@ struct CreditedLine {
     QString monitor() const { return live->monitorText(); }
     int monitorCount(const QString& line) const { return int(monitor().count(line)); }
 
-    // What a control shows for the register's value, or none for a control that may show
-    // anything (a list without a selection, a blank box).
-    static bool showsModuleValue(const Control& control, const QString& shown) {
-        const int value = qint16(module.reg(control.address));
-        switch (control.rule) {
-        case Control::Tenths:
-            return shown == QStringLiteral(" ") || qRound(shown.toDouble() * 10) == value;
-        case Control::Whole:
-            return shown == QStringLiteral(" ") || shown.toInt() == value;
-        case Control::ListIndex:
-            return shown.toInt() < 0 || shown.toInt() == value;
-        }
-        return false;
+    static bool showsModuleValue(const ModuleControl& control, const QString& shown) {
+        return control.shows(shown, module.reg(control.address));
     }
     // A control left as the window built it shows its initial text until a read fills it.
-    bool untouched(const Control& control) const { return !shownAny.contains(control.name); }
-    bool showsModuleValue(const Control& control) const {
+    bool untouched(const ModuleControl& control) const { return !shownAny.contains(control.name); }
+    bool showsModuleValue(const ModuleControl& control) const {
         return untouched(control) || showsModuleValue(control, text(control.name));
     }
     bool everyControlShowsModuleValue() const {
-        for (const Control& control : controls()) {
+        for (const ModuleControl& control : moduleControls()) {
             if (!showsModuleValue(control))
                 return false;
         }
@@ -130,6 +79,34 @@ struct CreditedLine {
         return requests;
     }
 
+    // The writes the module received that carry a value other than the one it held (its
+    // registers hold still, so every write of a value the tool read from it changes nothing).
+    QStringList writesOfOtherValues() const {
+        QStringList wrong;
+        for (const QString& request : requestsReceived()) {
+            const QByteArray frame = QByteArray::fromHex(request.toLatin1());
+            if (frame.size() < 8 || (frame.at(1) != 0x06 && frame.at(1) != 0x10))
+                continue;
+            const auto word = [&frame](int at) {
+                return quint16((quint8(frame.at(at)) << 8) | quint8(frame.at(at + 1)));
+            };
+            const bool single = frame.at(1) == 0x06;
+            const int count = single ? 1 : word(4);
+            for (int i = 0; i < count; ++i) {
+                const int at = single ? 4 : 7 + 2 * i;
+                if (at + 1 < frame.size() - 2 && word(at) != module.reg(word(2) + i))
+                    wrong << request;
+            }
+        }
+        return wrong;
+    }
+    // Presses every write button that sends what the boxes show, once the queue is empty.
+    void writeEveryBox() {
+        for (const QString& button :
+             {QStringLiteral("Command19"), QStringLiteral("Command55"), kOffsetWriteButton})
+            click(button);
+    }
+
     QTemporaryDir logDir;
     SimulatorProcess sim;
     std::optional<LiveWindow> live;
@@ -138,7 +115,7 @@ struct CreditedLine {
     QSet<QString> shownAny;
 
 private:
-    void watch(const Control& control) {
+    void watch(const ModuleControl& control) {
         const auto check = [this, control](const QString& shown) {
             shownAny.insert(control.name);
             if (!showsModuleValue(control, shown))
@@ -168,6 +145,9 @@ private slots:
     void everyPanelReads_data();
     void everyPanelReads();
     void randomOperator();
+    void foreignUnitOfTheSameShape();
+    void temperaturesLateThenOffsets();
+    void stallDuringAcquisition();
 };
 
 // A module answering in 250 ms, as a read-all takes at 1200 bit/s: the second press comes
@@ -233,7 +213,7 @@ void tst_e2e_crediting::echoingAdapterFoundThenEveryPanelReads() {
     QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kDrainMs);
     QCOMPARE(line.monitorCount(QStringLiteral("接收: ")) - before, kPanelReads.size());
     QCOMPARE(line.monitorCount(QStringLiteral("无应答")), 0);
-    for (const Control& control : controls())
+    for (const ModuleControl& control : moduleControls())
         QVERIFY2(!line.untouched(control) && line.showsModuleValue(control),
                  qPrintable(control.name + u'=' + line.text(control.name)));
     QVERIFY2(line.wrongValues.isEmpty(), qPrintable(line.wrongValues.join(", ")));
@@ -258,7 +238,7 @@ void tst_e2e_crediting::everyPanelReads() {
         line.click(button);
     QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kDrainMs);
     QCOMPARE(line.monitorCount(QStringLiteral("无应答")), 0);
-    for (const Control& control : controls())
+    for (const ModuleControl& control : moduleControls())
         QVERIFY2(!line.untouched(control) && line.showsModuleValue(control),
                  qPrintable(control.name + u'=' + line.text(control.name)));
     QVERIFY2(line.wrongValues.isEmpty(), qPrintable(line.wrongValues.join(", ")));
@@ -299,6 +279,106 @@ void tst_e2e_crediting::randomOperator() {
           offsetWrites, qint64(line.wrongValues.size()));
     QVERIFY2(line.wrongValues.isEmpty(), qPrintable(line.wrongValues.join(", ")));
     QVERIFY(line.everyControlShowsModuleValue());
+}
+
+// Another unit answering every 700 ms with the shape of the pending answer, an operator pressing
+// reads, then every write that sends what the boxes show.
+void tst_e2e_crediting::foreignUnitOfTheSameShape() {
+    CreditedLine line({"--reply-delay", "250", "--foreign-every", "700", "--foreign-shape"});
+    QVERIFY(line.start());
+    QVERIFY(line.open());
+    QRandomGenerator random(7);
+    const QStringList buttons = readButtons();
+    for (int i = 0; i < 20; ++i) {
+        line.click(buttons[random.bounded(int(buttons.size()))]);
+        QTest::qWait(300 + random.bounded(401));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kDrainMs);
+    for (const QString& button : kPanelReads)
+        line.click(button);
+    QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kDrainMs);
+    line.writeEveryBox();
+    QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kDrainMs);
+    QVERIFY(line.monitorCount(QStringLiteral("其他设备的数据: ")) > 0);
+    QVERIFY2(line.wrongValues.isEmpty(), qPrintable(line.wrongValues.join(", ")));
+    QVERIFY2(line.writesOfOtherValues().isEmpty(),
+             qPrintable(line.writesOfOtherValues().join(", ")));
+}
+
+// The temperatures' read-all answered in 3.0 s, after its deadline, and the offsets' read-all
+// pressed 2.8 s later: the late answer reaches the temperatures only, and the offsets written
+// back are the module's.
+void tst_e2e_crediting::temperaturesLateThenOffsets() {
+    CreditedLine line({"--reply-delay", "3000:00030028"});
+    QVERIFY(line.start());
+    QVERIFY(line.open());
+    line.click("Command12");
+    QTest::qWait(2800);
+    line.click("Command22");
+    QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kDrainMs);
+    QCOMPARE(line.text("CH1"), QStringLiteral("23.5"));
+    QCOMPARE(line.text("just8"), QStringLiteral("0"));
+    QCOMPARE(line.monitorCount(QStringLiteral("无应答")), 1);
+    line.click("Command19");
+    QTRY_COMPARE_WITH_TIMEOUT(line.requestsReceived().size(), 3, kReplyWaitMs);
+    QVERIFY2(line.wrongValues.isEmpty(), qPrintable(line.wrongValues.join(", ")));
+    QVERIFY2(line.writesOfOtherValues().isEmpty(),
+             qPrintable(line.writesOfOtherValues().join(", ")));
+}
+
+// The module stops for 8 s during an acquisition at 0.5 s with recording and presses, then
+// answers every request it missed: no box, no row and no write holds another register's value,
+// and the stall's polls count as missed.
+void tst_e2e_crediting::stallDuringAcquisition() {
+    CreditedLine line({"--reply-delay", "250", "--stall-at", "6", "--stall-for", "8000"});
+    QVERIFY(line.start());
+    QVERIFY(line.open());
+    const QString path = line.logDir.filePath("run.csv");
+    line.live->fileDialog.answers = {path};
+    line.click("cmdRecord");
+    auto* periods = line.live->find<QComboBox>("ComboPeriod");
+    periods->setCurrentIndex(periods->findText(QStringLiteral("0.5秒")));
+    line.click("cmdAcquire");
+    QRandomGenerator random(3);
+    const QStringList buttons = readButtons();
+    for (int i = 0; i < 12; ++i) {
+        line.click(buttons[random.bounded(int(buttons.size()))]);
+        QTest::qWait(1000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(line.monitor().contains(QStringLiteral("应答无法对应: ")) ||
+                                 line.monitorCount(QStringLiteral("无应答")) >= 3,
+                             kDrainMs);
+    QTest::qWait(3000);
+    line.click("cmdAcquire");
+    QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kDrainMs);
+    line.click("cmdRecord");
+    line.writeEveryBox();
+    QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kDrainMs);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList rows = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    rows.removeAll(QString());
+    QStringList wrong;
+    int lacking = 0;
+    for (const QString& row : rows.mid(1)) {
+        const QStringList cells = row.split(u',');
+        bool complete = true;
+        for (int column = 1; column <= 9 && column < cells.size(); ++column) {
+            const int address = column <= 8 ? ModuleModel::kChannelTemperature + column - 1
+                                            : ModuleModel::kModuleTemperature;
+            complete = complete && !cells[column].isEmpty();
+            if (!cells[column].isEmpty() &&
+                qRound(cells[column].toDouble() * 10) != qint16(CreditedLine::module.reg(address)))
+                wrong << row;
+        }
+        lacking += complete ? 0 : 1;
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
+    QVERIFY(lacking > 0);
+    QVERIFY2(line.wrongValues.isEmpty(), qPrintable(line.wrongValues.join(", ")));
+    QVERIFY2(line.writesOfOtherValues().isEmpty(),
+             qPrintable(line.writesOfOtherValues().join(", ")));
 }
 
 QTEST_MAIN(tst_e2e_crediting)

@@ -288,6 +288,9 @@ void tst_e2e_ctl::exitCodes_data() {
     QTest::newRow("no reply by the queue's deadline")
         << QStringList{"--drop-every", "1"} << QStringList{"read", "module"} << 3
         << "00 03 00 05 00 01: 2516 ms 内无应答";
+    QTest::newRow("two answers in one burst")
+        << QStringList{"--double"} << QStringList{"read", "module"} << 3
+        << "00 03 00 05 00 01: 应答无法对应";
     QTest::newRow("exception reply") << QStringList{"--exception"} << QStringList{"read", "baud"}
                                      << 3 << "00 03 00 03 00 01: 异常应答 04";
     QTest::newRow("apply stops at the write whose reply is lost")

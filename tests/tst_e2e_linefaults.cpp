@@ -223,9 +223,9 @@ void tst_e2e_linefaults::replyShapes_data() {
     QTest::newRow("wrong CRC") << QStringList{"--bad-crc"} << false << false << 1;
     // A valid frame with no whole register before its CRC: logged, nothing shown.
     QTest::newRow("exception") << QStringList{"--exception"} << false << true << 0;
-    // Of two answers in one burst the newer counts; an echoing adapter's copy of the request is
-    // set aside.
-    QTest::newRow("two replies back to back") << QStringList{"--double"} << true << true << 0;
+    // Two answers in one burst: which request each answers cannot be told, so neither counts.
+    // An echoing adapter's copy of the request is set aside.
+    QTest::newRow("two replies back to back") << QStringList{"--double"} << false << false << 1;
     QTest::newRow("echo of the request") << QStringList{"--echo"} << true << true << 0;
     QTest::newRow("a 00 byte before the reply")
         << QStringList{"--prefix", "00"} << true << true << 0;

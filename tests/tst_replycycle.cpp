@@ -1,5 +1,6 @@
 #include "protocol/codec.h"
 #include "protocol/replycycle.h"
+#include "protocol/stationaddress.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
 #include "serial/ccomm.h"
@@ -49,6 +50,37 @@ struct OpenWindow : WindowFixture {
     std::map<int, std::pair<qint64, QByteArray>> answers;
 };
 
+// Every text the boxes took, in order.
+struct BoxTexts {
+    BoxTexts(WindowFixture& f, const QStringList& names) {
+        for (const QString& name : names) {
+            auto* box = f.find<QLineEdit>(qPrintable(name));
+            QObject::connect(box, &QLineEdit::textChanged, box,
+                             [this, name](const QString& text) { taken[name] << text; });
+        }
+    }
+    // The texts other than the blank a read leaves and `right`.
+    QStringList wrong(const QString& name, const QString& right) const {
+        QStringList texts;
+        for (const QString& text : taken.value(name)) {
+            if (text != QStringLiteral(" ") && text != right)
+                texts << name + u'=' + text;
+        }
+        return texts;
+    }
+    QHash<QString, QStringList> taken;
+};
+
+const QByteArray kReplyCh5 = crcFrame("00030200E8");
+const QByteArray kReplyOffsets = crcFrame("000310"
+                                          "00010002000300040005000600070008");
+const QByteArray kForeignSameShape = crcFrame("05030201F4");
+const QStringList kChannelBoxes{"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"};
+const QStringList kOffsetBoxes{"just1", "just2", "just3", "just4",
+                               "just5", "just6", "just7", "just8"};
+const QStringList kAllChannels{"23.5", "24.1", "23.8", "24.6", "23.2", "25", "24.4", "23.9"};
+const QStringList kAllOffsets{"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8"};
+
 // Records the outcomes of requests submitted through it.
 struct Outcomes : QObject {
     ReplyCycle::Completion record() {
@@ -80,7 +112,6 @@ private slots:
     void completeAnswerDecodedAtOnce();
     void overlongBurstLeftToTheSilence();
     void everyBurstRestartsTheDelay();
-    void lateReplyDecodedUnderItsOwnRequest();
 
     void secondPressWaitsThenGoes();
     void deadline_data();
@@ -91,8 +122,17 @@ private slots:
     void searchEmptiesTheQueue();
     void lineBackAfterTheSearch();
     void closingTheWindowCancels();
-    void lateBytesTakenBeforeTheNextSend();
-    void replyAfterTheDeadlineNotCreditedToTheNext();
+    void lateAnswer_data();
+    void lateAnswer();
+    void lateAnswerAfterTheWindowAnswersNothing();
+    void lateAnswerInTheNextRequestsWaitIsRefused();
+    void foreignFrame_data();
+    void foreignFrame();
+    void catchUp_data();
+    void catchUp();
+    void answeringAddresses_data();
+    void answeringAddresses();
+    void stationAddressForgottenAtClose();
     void outcomes_data();
     void outcomes();
     void completionSubmitsTheNextRequest();
@@ -148,8 +188,6 @@ void tst_replycycle::burstsThatAnswerNothing_data() {
     QTest::newRow("two bytes") << QByteArray::fromHex("FFFF") << "FF FF";
     QTest::newRow("bad crc") << QByteArray::fromHex("00030200EBC5CC") << "00 03 02 00 EB C5 CC";
     QTest::newRow("echo alone") << kReadCh1 << "00 03 00 28 00 01 05 D3";
-    QTest::newRow("another device's frame")
-        << crcFrame("050301F40002") << "05 03 01 F4 00 02 85 81";
     QTest::newRow("eight registers for one") << kReplyAll << Module1::GetHEXString(kReplyAll);
     QTest::newRow("truncated") << kReplyCh1.left(6) << "00 03 02 00 EB C5";
 }
@@ -322,19 +360,6 @@ void tst_replycycle::everyBurstRestartsTheDelay() {
     QCOMPARE(f.window->cycle()->RecvBuf(), burst);
 }
 
-// The request last sent is what late bytes are judged against, so a reply long after its
-// deadline still reaches its own box, and only that one.
-void tst_replycycle::lateReplyDecodedUnderItsOwnRequest() {
-    OpenWindow f;
-    f.click("Command8");
-    f.clock.advance(60000);
-    QCOMPARE(f.log().mid(2), (QStringList{"无应答", ""}));
-    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
-    f.serial.deliver(1, QByteArray::fromHex("000302F800C644"));
-    f.clock.advance(1000);
-    QCOMPARE(f.box("CH1"), QStringLiteral("错误"));
-}
-
 void tst_replycycle::secondPressWaitsThenGoes() {
     OpenWindow f;
     f.answerWrite(1, 20, kReplyCh1);
@@ -389,7 +414,11 @@ void tst_replycycle::deadline() {
     QCOMPARE(f.log().size(), 3);
     f.clock.advance(1);
     QCOMPARE(f.log().mid(2, 1), QStringList{"无应答"});
-    // The next request goes out at once.
+    // The next request goes out once the line has been quiet as long again.
+    QVERIFY(f.cycle().isQuiet());
+    f.clock.advance(ReplyCycle::quietWindowMs(deadlineMs) - 1);
+    QCOMPARE(f.written(), 1);
+    f.clock.advance(1);
     QCOMPARE(f.written(), 2);
     QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::readCode(2));
     QCOMPARE(ReplyCycle::replyDeadlineMs(f.serial.writes(1).first().bytes, rate.toInt(), 300),
@@ -406,8 +435,13 @@ void tst_replycycle::fixedDeadline() {
     QVERIFY(ends.seen.isEmpty());
     f.clock.advance(1);
     QCOMPARE(ends.kinds(), QVector{RequestOutcome::NoReply});
+    // The quiet window after it is as long.
     f.cycle().setFixedDeadline(std::nullopt);
     f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.clock.advance(ReplyCycle::quietWindowMs(700) - 1);
+    QCOMPARE(f.written(), 1);
+    f.clock.advance(1);
+    QCOMPARE(f.written(), 2);
     f.clock.advance(kDeadline9600 - 1);
     QCOMPARE(ends.seen.size(), 1);
     f.clock.advance(1);
@@ -491,43 +525,263 @@ void tst_replycycle::closingTheWindowCancels() {
     QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Cancelled, RequestOutcome::Cancelled}));
 }
 
-// A module slower than the deadline: its answer, with a byte more that leaves it to the silence,
-// lands in the port object just before the deadline, after the queued request is due. It is
-// judged under its own request before the next one goes out.
-void tst_replycycle::lateBytesTakenBeforeTheNextSend() {
-    OpenWindow f;
-    const QByteArray burst = kReplyCh3 + QByteArray::fromHex("FF");
-    f.answerWrite(1, kDeadline9600 - 90, burst);
-    f.click("Command10");
-    f.clock.advance(100);
-    f.click("Command31");
-    f.clock.advance(kDeadline9600 - 100);
-    QCOMPARE(f.box("CH3"), tenths("23.8"));
-    QCOMPARE(f.box("CH5"), QStringLiteral(" "));
-    QCOMPARE(f.log().mid(2), (QStringList{"无应答", "接收: ", Module1::GetHEXString(burst),
-                                          "发送: ", "00 03 00 2C 00 01 44 12", ""}));
-    f.clock.advance(kDeadline9600);
-    QCOMPARE(f.box("CH5"), QStringLiteral(" "));
-    QCOMPARE(f.log().mid(7), (QStringList{"无应答", ""}));
+void tst_replycycle::lateAnswer_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QByteArray>("firstReply");
+    // When the first request's answer comes, ms after its send.
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QByteArray>("secondReply");
+    // The boxes the two fill and what each shows of the module's.
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QStringList>("values");
+    const int all = ReplyCycle::replyDeadlineMs(crcFrame("000300280008"), 9600, 300);
+    const auto sameShape = [](const char* name, int lateMs) {
+        QTest::newRow(name) << "Command10" << kReplyCh3 << lateMs << "Command31" << kReplyCh5
+                            << QStringList{"CH3", "CH5"} << QStringList{"23.8", "23.2"};
+    };
+    sameShape("1x, the same shape next", kDeadline9600);
+    sameShape("1.2x, the same shape next", kDeadline9600 * 6 / 5);
+    sameShape("2x, the same shape next", 2 * kDeadline9600);
+    const auto otherShape = [](const char* name, int lateMs) {
+        QTest::newRow(name) << "Command10" << kReplyCh3 << lateMs << "Command12" << kReplyAll
+                            << kChannelBoxes << kAllChannels;
+    };
+    otherShape("1x, another shape next", kDeadline9600);
+    otherShape("1.2x, another shape next", kDeadline9600 * 6 / 5);
+    otherShape("2x, another shape next", 2 * kDeadline9600);
+    // The temperatures answered in 3.0 s, the offsets' read pressed 2.8 s later: the same shape.
+    QTest::newRow("temperatures 1.2x late, then the offsets")
+        << "Command12" << kReplyAll << all * 6 / 5 << "Command22" << kReplyOffsets
+        << kChannelBoxes + kOffsetBoxes << kAllChannels + kAllOffsets;
 }
 
-// The answer to the first request comes after the second one went out: it does not answer the
-// second (another count), so nothing of it is shown there.
-void tst_replycycle::replyAfterTheDeadlineNotCreditedToTheNext() {
+// An answer later than its deadline, by up to the deadline again, reaches its own boxes only;
+// the next request, pressed meanwhile, goes out once the line has been quiet and gets its own.
+void tst_replycycle::lateAnswer() {
+    QFETCH(QString, first);
+    QFETCH(QByteArray, firstReply);
+    QFETCH(int, lateMs);
+    QFETCH(QString, second);
+    QFETCH(QByteArray, secondReply);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, values);
     OpenWindow f;
-    f.answerWrite(1, 3000, kReplyCh3);
-    f.answerWrite(2, 1100, kReplyAll);
+    BoxTexts texts(f, boxes);
+    f.answerWrite(1, lateMs, firstReply);
+    f.answerWrite(2, 250, secondReply);
+    f.click(qPrintable(first));
+    f.clock.advance(2800);
+    f.click(qPrintable(second));
+    f.clock.advance(20000);
+    QCOMPARE(f.written(), 2);
+    QCOMPARE(f.cycle().pendingCount(), 0);
+    QStringList wrong;
+    for (int i = 0; i < boxes.size(); ++i) {
+        QCOMPARE(f.box(qPrintable(boxes[i])), tenths(qPrintable(values[i])));
+        wrong << texts.wrong(boxes[i], tenths(qPrintable(values[i])));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u' ')));
+    QCOMPARE(f.log().count(QStringLiteral("接收: ")), 2);
+}
+
+// Once the window after the deadline has passed, the request is forgotten: its answer, come
+// after the next request's own, answers nothing.
+void tst_replycycle::lateAnswerAfterTheWindowAnswersNothing() {
+    OpenWindow f;
+    BoxTexts texts(f, {"CH3"});
+    const QByteArray late = crcFrame("0003020100");
+    const int window = ReplyCycle::quietWindowMs(kDeadline9600);
+    f.answerWrite(1, kDeadline9600 + window + 1500, late);
+    f.answerWrite(2, 250, kReplyAll);
     f.click("Command10");
     f.click("Command12");
-    f.clock.advance(3500);
-    for (const char* name : {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"})
-        QCOMPARE(f.box(name), QStringLiteral(" "));
-    QVERIFY(f.log().contains("接收数据无效: " + Module1::GetHEXString(kReplyCh3)));
-    QCOMPARE(f.cycle().CurCmd(), ChannelTemperatures::kReadAllCode);
-    QCOMPARE(f.cycle().pendingCount(), 1);
-    f.clock.advance(1000);
-    QCOMPARE(f.box("CH1"), tenths("23.5"));
+    f.clock.advance(kDeadline9600 + window - 1);
+    QCOMPARE(f.written(), 1);
+    f.clock.advance(1);
+    QCOMPARE(f.written(), 2);
+    f.clock.advance(10000);
+    QCOMPARE(f.box("CH3"), tenths("23.8"));
     QCOMPARE(f.box("CH8"), tenths("23.9"));
+    QVERIFY(texts.wrong("CH3", tenths("23.8")).isEmpty());
+    QVERIFY(f.log().contains("接收数据无效: " + Module1::GetHEXString(late)));
+}
+
+// An answer later still, in the wait of the next request of the same shape: that request's
+// answer is judged at the end of its burst, so the two are one burst and neither is credited.
+void tst_replycycle::lateAnswerInTheNextRequestsWaitIsRefused() {
+    OpenWindow f;
+    BoxTexts texts(f, {"CH5"});
+    const int window = ReplyCycle::quietWindowMs(kDeadline9600);
+    f.answerWrite(1, kDeadline9600 + window + 100, kReplyCh3);
+    f.answerWrite(2, 250, kReplyCh5);
+    Outcomes ends;
+    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(5), QStringLiteral("00 03 00 2C 00 01"), &ends,
+                     ends.record());
+    f.clock.advance(kDeadline9600 + window + 1000);
+    QCOMPARE(ends.kinds(), (QVector{RequestOutcome::NoReply, RequestOutcome::Unmatched}));
+    QVERIFY(texts.wrong("CH5", tenths("23.2")).isEmpty());
+    QVERIFY(f.log().contains(QStringLiteral("应答无法对应: ") +
+                             Module1::GetHEXString(kReplyCh3 + kReplyCh5)));
+}
+
+void tst_replycycle::foreignFrame_data() {
+    QTest::addColumn<QList<int>>("foreignAt");
+    // When the module answers the first request, -1 never.
+    QTest::addColumn<int>("answerAt");
+    QTest::addColumn<QString>("CH1");
+    // When the second request goes out.
+    QTest::addColumn<int>("secondAt");
+    QTest::newRow("before the answer") << QList<int>{100} << 250 << "23.5" << 250;
+    QTest::newRow("just before, in the answer's burst") << QList<int>{200} << 230 << "23.5" << 230;
+    QTest::newRow("after the answer and the next one's") << QList<int>{700} << 250 << "23.5" << 250;
+    // Every 700 ms from the first send on: the quiet window after the deadline is not held up.
+    QList<int> every700;
+    for (int at = 250; at < 8000; at += 700)
+        every700 << at;
+    QTest::newRow("instead of the answer")
+        << every700 << -1 << "" << kDeadline9600 + ReplyCycle::quietWindowMs(kDeadline9600);
+}
+
+// Another unit on the bus answering with the shape of the module's answer: never credited,
+// never the end of a wait, never a break in the quiet.
+void tst_replycycle::foreignFrame() {
+    QFETCH(QList<int>, foreignAt);
+    QFETCH(int, answerAt);
+    QFETCH(QString, CH1);
+    QFETCH(int, secondAt);
+    OpenWindow f;
+    BoxTexts texts(f, {"CH1", "CH2"});
+    if (answerAt >= 0)
+        f.answerWrite(1, answerAt, kReplyCh1);
+    f.answerWrite(2, 250, crcFrame("00030200F1"));
+    for (int at : foreignAt)
+        f.serial.deliverAfter(1, at, kForeignSameShape);
+    Outcomes ends;
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.click("Command9");
+    f.clock.advance(secondAt - 1);
+    QCOMPARE(f.written(), 1);
+    // A foreign frame in the port object as the window ends is judged first.
+    f.clock.advance(1 + cComm::FrameGap + ReplyCycle::kReplyDelayMs + 10);
+    QCOMPARE(f.written(), 2);
+    f.clock.advance(10000);
+    QCOMPARE(ends.kinds(),
+             QVector{answerAt >= 0 ? RequestOutcome::Answered : RequestOutcome::NoReply});
+    QCOMPARE(f.box("CH1"), CH1.isEmpty() ? CH1 : tenths(qPrintable(CH1)));
+    QCOMPARE(f.box("CH2"), tenths("24.1"));
+    QVERIFY2(texts.wrong("CH1", tenths("23.5")).isEmpty(), qPrintable(f.log().join(u'|')));
+    QVERIFY(texts.wrong("CH2", tenths("24.1")).isEmpty());
+    if (answerAt < 0 || foreignAt.first() > answerAt)
+        QVERIFY(f.log().contains(QStringLiteral("其他设备的数据: ") +
+                                 Module1::GetHEXString(kForeignSameShape)));
+    QCOMPARE(f.log().count(QStringLiteral("无应答")), answerAt >= 0 ? 0 : 1);
+}
+
+void tst_replycycle::catchUp_data() {
+    QTest::addColumn<QByteArrayList>("answers");
+    // Whether the request the burst comes to follows one that went unanswered.
+    QTest::addColumn<bool>("afterALoss");
+    const QByteArrayList answers{kReplyAll, kReplyCh1, crcFrame("0003020006"), kReplyCh3,
+                                 kReplyCh5};
+    for (int n = 2; n <= 5; ++n) {
+        QTest::addRow("%d answers, after a loss", n) << answers.mid(5 - n) << true;
+        QTest::addRow("%d answers, in step", n) << answers.mid(5 - n) << false;
+    }
+}
+
+// A burst holding more than one answer of the module's (it stalled and answers every request it
+// missed, back to back) is credited to nothing: the request ends unanswered and the queue keeps
+// quiet before it goes on.
+void tst_replycycle::catchUp() {
+    QFETCH(QByteArrayList, answers);
+    QFETCH(bool, afterALoss);
+    OpenWindow f;
+    const QStringList boxes{"CH1", "CH3", "CH5", "just1"};
+    BoxTexts texts(f, boxes);
+    const int burstAt =
+        afterALoss ? kDeadline9600 + ReplyCycle::quietWindowMs(kDeadline9600) + 250 : 250;
+    f.serial.deliverAfter(1, burstAt, answers.join());
+    Outcomes ends;
+    if (afterALoss)
+        f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+    f.cycle().submit(ChannelTemperatures::readCode(5), QStringLiteral("00 03 00 2C 00 01"), &ends,
+                     ends.record());
+    f.click("Command8");
+    f.clock.advance(burstAt + 1000);
+    QCOMPARE(ends.kinds().last(), RequestOutcome::Unmatched);
+    QVERIFY(
+        f.log().contains(QStringLiteral("应答无法对应: ") + Module1::GetHEXString(answers.join())));
+    for (const QString& box : boxes)
+        QVERIFY2(texts.wrong(box, QStringLiteral(" ")).isEmpty(),
+                 qPrintable(texts.wrong(box, QStringLiteral(" ")).join(u',')));
+    // The next request waits for the quiet window after the burst.
+    const int before = f.written();
+    f.clock.advance(ReplyCycle::quietWindowMs(kDeadline9600) - 1000 - 1);
+    QCOMPARE(f.written(), before);
+    f.clock.advance(1000 + 400);
+    QCOMPARE(f.written(), before + 1);
+}
+
+void tst_replycycle::answeringAddresses_data() {
+    // The station address the module reports first, -1 when it is not read.
+    QTest::addColumn<int>("station");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<bool>("credited");
+    QTest::newRow("0") << -1 << 0 << true;
+    QTest::newRow("0, station 5 known") << 5 << 0 << true;
+    QTest::newRow("the station address") << 5 << 5 << true;
+    QTest::newRow("the station address, not read") << -1 << 5 << false;
+    QTest::newRow("another address") << 5 << 6 << false;
+    QTest::newRow("the station address above 255, its low byte") << 0x0105 << 5 << false;
+}
+
+// An answer is taken from address 0, or from the station address read from the module.
+void tst_replycycle::answeringAddresses() {
+    QFETCH(int, station);
+    QFETCH(int, address);
+    QFETCH(bool, credited);
+    OpenWindow f;
+    Outcomes ends;
+    QByteArray reply = kReplyCh1.left(5);
+    reply[0] = char(address);
+    int n = 1;
+    if (station >= 0) {
+        f.answerWrite(n++, 20,
+                      Module1::WithCRC(QByteArray::fromHex("000302") + char(station >> 8) +
+                                       char(station & 0xFF)));
+        f.cycle().submit(StationAddress::kReadCode, QStringLiteral("00 03 00 01 00 01"), &ends,
+                         ends.record());
+    }
+    f.answerWrite(n, 20, Module1::WithCRC(reply));
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.clock.advance(2 * kDeadline9600);
+    QCOMPARE(ends.kinds().last(), credited ? RequestOutcome::Answered : RequestOutcome::NoReply);
+    QCOMPARE(f.box("CH1"), credited ? tenths("23.5") : QString());
+    QCOMPARE(f.log().contains(QStringLiteral("其他设备的数据: ") +
+                              Module1::GetHEXString(Module1::WithCRC(reply))),
+             !credited);
+}
+
+// The station address is this port's: closed and opened again, the module is known by 0 only
+// until it is read again.
+void tst_replycycle::stationAddressForgottenAtClose() {
+    OpenWindow f;
+    f.answerWrite(1, 20, crcFrame("0003020005"));
+    f.answerWrite(2, 20, crcFrame("05030200EB"));
+    f.answerWrite(3, 20, crcFrame("05030200EB"));
+    f.click("Command20");
+    f.click("Command8");
+    f.clock.advance(100);
+    QCOMPARE(f.box("fhGPRSaddr"), QStringLiteral("5"));
+    QCOMPARE(f.box("CH1"), tenths("23.5"));
+    f.click("cmdClosePort");
+    f.click("cmdOpenPort");
+    f.click("Command8");
+    f.clock.advance(kDeadline9600 + 1);
+    QCOMPARE(f.box("CH1"), QStringLiteral(" "));
+    QCOMPARE(f.log().count(QStringLiteral("无应答")), 1);
 }
 
 void tst_replycycle::outcomes_data() {
@@ -568,7 +822,8 @@ void tst_replycycle::outcomes() {
     f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, watched,
                      [&calls](const RequestOutcome&) { ++calls; });
     gone.reset();
-    f.clock.advance(kDeadline9600 + 1);
+    // After a request that went unanswered, the quiet window comes first.
+    f.clock.advance(kDeadline9600 + ReplyCycle::quietWindowMs(kDeadline9600) + 1);
     QCOMPARE(calls, 0);
     QCOMPARE(f.cycle().pendingCount(), 0);
 }

@@ -23,6 +23,8 @@ const QByteArray kReplyAll = crcFrame("000310"
 const QByteArray kWriteTypesReply = crcFrame("001002580008");
 // Another master on the line asking another device for two registers.
 const QByteArray kForeign = crcFrame("050301F40002");
+// Another device answering a read of one register: the shape of the module's answer.
+const QByteArray kForeignSameShape = crcFrame("05030201F4");
 
 } // namespace
 
@@ -31,8 +33,12 @@ class tst_replymatch : public QObject {
 private slots:
     void match_data();
     void match();
+    void addresses_data();
+    void addresses();
     void completeReply_data();
     void completeReply();
+    void stationAddressIn_data();
+    void stationAddressIn();
     void completeOnlyWithTheLastByte_data();
     void completeOnlyWithTheLastByte();
     void answerLength_data();
@@ -54,11 +60,13 @@ void tst_replymatch::match_data() {
                            const QByteArray& reply) {
         QTest::newRow(name) << request << bytes << Match::Answer << reply << 0;
     };
-    const QByteArray otherAddress = crcFrame("01030200EB");
+    const auto judged = [](const char* name, const QByteArray& request, const QByteArray& bytes,
+                           Match::Kind kind) {
+        QTest::newRow(name) << request << bytes << kind << QByteArray() << 0;
+    };
     const QByteArray exception = crcFrame("008302");
 
     answer("right reply", kReadCh1, kReplyCh1, kReplyCh1);
-    answer("right reply, the module's own address", kReadCh1, otherAddress, otherAddress);
     answer("read-all reply", kReadAll, kReplyAll, kReplyAll);
     invalid("other function", kReadCh1, crcFrame("00040200EB"));
     invalid("read-all answered with one register", kReadAll, kReplyCh1);
@@ -85,11 +93,21 @@ void tst_replymatch::match_data() {
            kReplyAll);
     answer("reply, then trailing noise", kReadCh1, kReplyCh1 + QByteArray::fromHex("FF"),
            kReplyCh1);
-    const QByteArray newer = crcFrame("00030200F1");
-    answer("two replies: the newer counts", kReadCh1, kReplyCh1 + newer, newer);
-    invalid("foreign frame", kReadCh1, kForeign);
+    // A module catching up, or a late answer and the current one: which is which cannot be told.
+    judged("two replies", kReadCh1, kReplyCh1 + crcFrame("00030200F1"), Match::Ambiguous);
+    judged("an answer of another shape, then the reply", kReadCh1, kReplyAll + kReplyCh1,
+           Match::Ambiguous);
+    judged("a write's answer, then the reply", kReadCh1, kWriteTypesReply + kReplyCh1,
+           Match::Ambiguous);
+    judged("two replies after an echo and a 00", kReadCh1,
+           kReadCh1 + QByteArray(1, '\0') + kReplyCh1 + kReplyCh1, Match::Ambiguous);
+    judged("foreign frame", kReadCh1, kForeign, Match::Foreign);
+    judged("two foreign frames", kReadCh1, kForeign + kForeign, Match::Foreign);
+    invalid("foreign frame and noise", kReadCh1, kForeign + QByteArray::fromHex("FF"));
     answer("foreign frame, then reply", kReadCh1, kForeign + kReplyCh1, kReplyCh1);
     answer("reply, then foreign frame", kReadCh1, kReplyCh1 + kForeign, kReplyCh1);
+    answer("foreign reply of the same shape, then reply", kReadCh1, kForeignSameShape + kReplyCh1,
+           kReplyCh1);
     invalid("truncated", kReadCh1, kReplyCh1.left(6));
     invalid("truncated read-all", kReadAll, kReplyAll.left(20));
     invalid("wrong CRC", kReadCh1, crcFrame("00030200EB").left(5) + QByteArray::fromHex("0000"));
@@ -110,6 +128,85 @@ void tst_replymatch::match() {
     QCOMPARE(int(found.exceptionCode), exceptionCode);
 }
 
+void tst_replymatch::addresses_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("received");
+    // The station address known, -1 for none.
+    QTest::addColumn<int>("station");
+    QTest::addColumn<Match::Kind>("kind");
+    const QByteArray readStation = crcFrame("000300010001");
+    const QByteArray writeStation = crcFrame("000600010007");
+    const auto row = [](const char* name, const QByteArray& request, const QByteArray& bytes,
+                        int station, Match::Kind kind) {
+        QTest::newRow(name) << request << bytes << station << kind;
+    };
+    row("address 0", kReadCh1, kReplyCh1, -1, Match::Answer);
+    row("address 0, station known", kReadCh1, kReplyCh1, 5, Match::Answer);
+    row("the station address", kReadCh1, crcFrame("05030200EB"), 5, Match::Answer);
+    row("the station address unknown", kReadCh1, crcFrame("05030200EB"), -1, Match::Foreign);
+    row("another address", kReadCh1, crcFrame("06030200EB"), 5, Match::Foreign);
+    row("address 255 known", kReadCh1, crcFrame("FF030200EB"), 255, Match::Answer);
+    // 300 cannot be the address byte; 300 mod 256 is no address of the module's.
+    row("address above 255 known", kReadCh1, crcFrame("2C030200EB"), 300, Match::Foreign);
+    row("an exception from another address", kReadCh1, crcFrame("058302"), -1, Match::Foreign);
+    row("write answered from another address", kWriteOffset1, crcFrame("050601F4000F"), -1,
+        Match::Foreign);
+    // The module naming itself: its station address in the address byte and the register.
+    row("station read answered from the address it reports", readStation, crcFrame("0703020007"),
+        -1, Match::Answer);
+    row("station read answered from another address", readStation, crcFrame("0703020008"), -1,
+        Match::Foreign);
+    row("station write answered from the address it sets", writeStation, crcFrame("070600010007"),
+        -1, Match::Answer);
+    row("station write answered from another address", writeStation, crcFrame("080600010007"), -1,
+        Match::Foreign);
+    // Another device's answer does not make the module's a second one.
+    row("foreign reply, then the reply", kReadCh1, kForeignSameShape + kReplyCh1, -1,
+        Match::Answer);
+    row("the station's reply, then another device's", kReadCh1,
+        crcFrame("05030200EB") + crcFrame("06030200EC"), 5, Match::Answer);
+    row("two replies, one from 0, one from the station", kReadCh1,
+        kReplyCh1 + crcFrame("05030200EB"), 5, Match::Ambiguous);
+}
+
+// Only frames from the module's addresses answer, and a frame from any other is another
+// device's, whatever its shape.
+void tst_replymatch::addresses() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, received);
+    QFETCH(int, station);
+    QFETCH(Match::Kind, kind);
+    ReplyMatch::Sources sources;
+    if (station >= 0)
+        sources.stationAddress = quint16(station);
+    const Match found = ReplyMatch::match(request, received, sources);
+    QCOMPARE(found.kind, kind);
+    QCOMPARE(ReplyMatch::holdsCompleteReply(request, received, sources),
+             kind == Match::Answer && received.endsWith(found.frame));
+}
+
+void tst_replymatch::stationAddressIn_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("station");
+    QTest::newRow("read") << crcFrame("000300010001") << crcFrame("000302012C") << 300;
+    QTest::newRow("write") << crcFrame("000600010007") << crcFrame("000600010007") << 7;
+    QTest::newRow("read of another register") << kReadCh1 << kReplyCh1 << -1;
+    QTest::newRow("read of two from the station address")
+        << crcFrame("000300010002") << crcFrame("0003040001000F") << -1;
+    QTest::newRow("write of another register") << kWriteOffset1 << kWriteOffset1 << -1;
+    QTest::newRow("read answered with an exception")
+        << crcFrame("000300010001") << crcFrame("008302") << -1;
+}
+
+void tst_replymatch::stationAddressIn() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, station);
+    const std::optional<quint16> found = ReplyMatch::stationAddressIn(request, answer);
+    QCOMPARE(found ? int(*found) : -1, station);
+}
+
 void tst_replymatch::completeReply_data() {
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("received");
@@ -121,8 +218,9 @@ void tst_replymatch::completeReply_data() {
     QTest::newRow("leading noise, then reply")
         << kReadAll << QByteArray::fromHex("FFFE00") + kReplyAll << true;
     QTest::newRow("foreign frame, then reply") << kReadCh1 << kForeign + kReplyCh1 << true;
-    QTest::newRow("two replies: the newer ends it")
-        << kReadCh1 << kReplyCh1 + crcFrame("00030200F1") << true;
+    QTest::newRow("foreign reply of the same shape") << kReadCh1 << kForeignSameShape << false;
+    // More than one answer is never credited, so it is left to the silence.
+    QTest::newRow("two replies") << kReadCh1 << kReplyCh1 + crcFrame("00030200F1") << false;
     QTest::newRow("write: echo, then its answer")
         << kWriteOffset1 << kWriteOffset1 + kWriteOffset1 << true;
     QTest::newRow("write-multiple echoed") << kWriteTypes << kWriteTypesReply << true;

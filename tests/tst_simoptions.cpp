@@ -128,6 +128,18 @@ void tst_simoptions::refusesBadArguments_data() {
     QTest::newRow("prefix bytes run together") << QStringList{"--prefix", "00FF"} << "--prefix";
     QTest::newRow("foreign frames every 0 ms")
         << QStringList{"--foreign-every", "0"} << "--foreign-every must be";
+    QTest::newRow("reply delay for a pattern not hex")
+        << QStringList{"--reply-delay", "3000:0G"} << "--reply-delay must be";
+    QTest::newRow("reply delay with an empty pattern")
+        << QStringList{"--reply-delay", "3000:"} << "--reply-delay must be";
+    QTest::newRow("two plain reply delays")
+        << QStringList{"--reply-delay", "10", "--reply-delay", "20"} << "at most once";
+    QTest::newRow("foreign shape without foreign frames")
+        << QStringList{"--foreign-shape"} << "--foreign-shape needs --foreign-every";
+    QTest::newRow("stall without its length")
+        << QStringList{"--stall-at", "3"} << "--stall-at and --stall-for go together";
+    QTest::newRow("stall at request 0")
+        << QStringList{"--stall-at", "0", "--stall-for", "10"} << "--stall-at must be";
 }
 
 void tst_simoptions::refusesBadArguments() {
@@ -146,7 +158,8 @@ void tst_simoptions::readsEveryOption() {
                        "--exception-code 0b --drop-every 3 --drop-at 2,7 --foreign-every 250 "
                        "--reply-delay 1500 --split 2 --split-gap 60 --vanish-after 4 "
                        "--vanish-for 2500 --flood 3 --bad-crc --double --echo --exception "
-                       "--link /tmp/qx40 --log /tmp/qx40.log")
+                       "--link /tmp/qx40 --log /tmp/qx40.log --reply-delay 3000:00030028 "
+                       "--foreign-shape --stall-at 5 --stall-for 8000")
             .split(u' ');
     arguments << QStringLiteral("--prefix") << QStringLiteral("00 ff");
     QVERIFY2(commandLine.parse(withProgram(arguments)), qPrintable(commandLine.errorText()));
@@ -171,6 +184,12 @@ void tst_simoptions::readsEveryOption() {
     QCOMPARE(line.prefix, QByteArray::fromHex("00FF"));
     QCOMPARE(line.foreignEveryMs, 250);
     QCOMPARE(line.replyDelayMs, 1500);
+    QCOMPARE(line.delayRules.size(), 1);
+    QCOMPARE(line.replyDelayFor(crcFrame("000300280008")), 3000);
+    QCOMPARE(line.replyDelayFor(crcFrame("000300290001")), 1500);
+    QVERIFY(line.foreignShape);
+    QCOMPARE(line.stallAt, 5);
+    QCOMPARE(line.stallForMs, 8000);
     QCOMPARE(line.splitPieces, 2);
     QCOMPARE(line.splitGapMs, 60);
     QCOMPARE(line.vanishAfter, 4);
@@ -231,6 +250,16 @@ void tst_simoptions::optionsReachTheLine_data() {
         << QByteArrayList{readAddress, readBaud} << crcFrame("00 83 0B") + baudReply;
     QTest::newRow("foreign frame") << QStringList{"--foreign-every", "100"} << QByteArrayList{}
                                    << crcFrame("05 03 04 01 F4 00 00");
+    QTest::newRow("foreign frame of the shape of the last request's answer")
+        << QStringList{"--foreign-every", "1000", "--foreign-shape"} << QByteArrayList{readAddress}
+        << addressReply + crcFrame("05 03 02 01 F4");
+    // The address read's reply waits: the baud setting's comes first.
+    QTest::newRow("a reply delay for one register only")
+        << QStringList{"--reply-delay", "1500:00 03 00 01"} << QByteArrayList{readAddress, readBaud}
+        << baudReply + addressReply;
+    QTest::newRow("a stall, then every reply held back")
+        << QStringList{"--stall-at", "1", "--stall-for", "300"}
+        << QByteArrayList{readAddress, readBaud} << addressReply + baudReply;
     QTest::newRow("fault span from the start")
         << QStringList{"--fault-for", "1:0:1000"} << QByteArrayList{crcFrame("00 03 00 28 00 01")}
         << crcFrame("00 03 02 F8 00");

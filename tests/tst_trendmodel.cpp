@@ -1,6 +1,12 @@
 #include "acquisition/trendmodel.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -30,6 +36,144 @@ TimeWindow everything() {
     return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
 }
 
+// Stops the run, naming the case at hand, when a call does not come back within `limit`: a loop
+// that never ends would otherwise hold the test until the runner's timeout without saying where.
+class HangGuard {
+public:
+    explicit HangGuard(std::chrono::seconds limit)
+        : m_limit(limit), m_thread([this] { watch(); }) {}
+    ~HangGuard() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_one();
+        m_thread.join();
+    }
+    void enter(const QString& what) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_case = what;
+            ++m_calls;
+        }
+        m_changed.notify_one();
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(m_mutex);
+        while (!m_finished) {
+            const quint64 seen = m_calls;
+            if (!m_changed.wait_for(lock, m_limit, [&] { return m_finished || m_calls != seen; }))
+                qFatal("no return after %lld s: %s", qint64(m_limit.count()), qPrintable(m_case));
+        }
+    }
+
+    const std::chrono::seconds m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QString m_case;
+    quint64 m_calls = 0;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// A poll as the test keeps it beside the model: its time and CH1's reading, none for a missed
+// poll or a fault.
+struct KeptPoll {
+    qint64 msecs;
+    std::optional<qint16> tenths;
+};
+
+bool earlier(const KeptPoll& poll, qint64 msecs) {
+    return poll.msecs < msecs;
+}
+
+// The polls in `window`, as a range of `polls` (in time order).
+std::pair<std::vector<KeptPoll>::const_iterator, std::vector<KeptPoll>::const_iterator>
+pollsIn(const std::vector<KeptPoll>& polls, TimeWindow window) {
+    const auto first = std::lower_bound(polls.begin(), polls.end(), window.from, earlier);
+    return {first, std::lower_bound(first, polls.end(), window.to + 1, earlier)};
+}
+
+// What is wrong with `drawn`, the thinned line of CH1 in `window` at `maxPoints`, against the
+// polls it was drawn from (in time order), more than `maxPoints` in the window; empty when nothing
+// is. Every point must be a poll at its time and value, each interval must show its lowest and its
+// highest value in at most two points, and a line must break exactly where an interval between two
+// points has polls but no value.
+QString thinningFault(const std::vector<KeptPoll>& polls, TimeWindow window, qsizetype maxPoints,
+                      const QVector<QVector<QPointF>>& drawn) {
+    const auto [first, end] = pollsIn(polls, window);
+    const qint64 intervals = maxPoints / 2;
+    const qint64 start = first->msecs;
+    const qint64 length = (end - 1)->msecs - start + 1;
+    const auto intervalOf = [&](qint64 msecs) {
+        return ((msecs - start + 1) * intervals - 1) / length;
+    };
+    struct Interval {
+        bool polled = false;
+        std::optional<double> lowest;
+        std::optional<double> highest;
+        int points = 0;
+        bool lowestShown = false;
+        bool highestShown = false;
+    };
+    std::vector<Interval> cut(static_cast<size_t>(intervals));
+    for (auto poll = first; poll != end; ++poll) {
+        Interval& interval = cut[size_t(intervalOf(poll->msecs))];
+        interval.polled = true;
+        if (!poll->tenths)
+            continue;
+        const double value = *poll->tenths / 10.0;
+        interval.lowest = std::min(interval.lowest.value_or(value), value);
+        interval.highest = std::max(interval.highest.value_or(value), value);
+    }
+    const auto gapBetween = [&](qint64 from, qint64 to) {
+        for (qint64 k = from + 1; k < to; ++k) {
+            if (cut[size_t(k)].polled && !cut[size_t(k)].lowest)
+                return true;
+        }
+        return false;
+    };
+    std::optional<qint64> previous;
+    for (qsizetype run = 0; run < drawn.size(); ++run) {
+        if (drawn[run].isEmpty())
+            return QStringLiteral("an empty line");
+        for (qsizetype i = 0; i < drawn[run].size(); ++i) {
+            const QPointF& point = drawn[run][i];
+            const qint64 msecs = qint64(point.x());
+            const auto poll = std::lower_bound(first, end, msecs, earlier);
+            if (poll == end || poll->msecs != msecs || !poll->tenths ||
+                *poll->tenths / 10.0 != point.y())
+                return QStringLiteral("a point where no reading was, at %1 ms").arg(msecs - start);
+            const qint64 k = intervalOf(msecs);
+            if (previous) {
+                if (msecs <= *previous)
+                    return QStringLiteral("points out of time order at %1 ms").arg(msecs - start);
+                const bool gap = gapBetween(intervalOf(*previous), k);
+                if (gap != (i == 0))
+                    return QStringLiteral("%1 before the point at %2 ms")
+                        .arg(gap ? QStringLiteral("a gap not shown")
+                                 : QStringLiteral("a break without a gap"))
+                        .arg(msecs - start);
+            }
+            previous = msecs;
+            Interval& interval = cut[size_t(k)];
+            ++interval.points;
+            interval.lowestShown |= point.y() == *interval.lowest;
+            interval.highestShown |= point.y() == *interval.highest;
+        }
+    }
+    for (size_t k = 0; k < cut.size(); ++k) {
+        const Interval& interval = cut[k];
+        if (interval.points > 2)
+            return QStringLiteral("%1 points in interval %2").arg(interval.points).arg(k);
+        if (interval.lowest && !(interval.lowestShown && interval.highestShown))
+            return QStringLiteral("interval %1 without its lowest or highest value").arg(k);
+    }
+    return {};
+}
+
 } // namespace
 
 class tst_trendmodel : public QObject {
@@ -42,6 +186,8 @@ private slots:
     void valueRangeOfTheVisibleSeries();
     void clockSetBack();
     void thinnedForTheChart();
+    void thinningHoldsAtEveryWidth_data();
+    void thinningHoldsAtEveryWidth();
 };
 
 void tst_trendmodel::faultsAndMissesAreGaps() {
@@ -188,6 +334,65 @@ void tst_trendmodel::thinnedForTheChart() {
     // A window that holds no more polls than points is drawn as it is.
     const TimeWindow minute = model.window(TrendSpan::OneMinute, model.lastTime());
     QCOMPARE(model.segments(0, minute, 200), model.segments(0, minute));
+}
+
+void tst_trendmodel::thinningHoldsAtEveryWidth_data() {
+    QTest::addColumn<int>("periodMs");
+    QTest::newRow("1 s polls") << 1000;
+    QTest::newRow("0.5 s polls") << 500;
+}
+
+// The ring filled past its bound with polls a period apart, a few milliseconds late or early as
+// a real line answers, missed in stretches shorter and longer than an interval and now and then
+// at fault; every plot width from 100 to 4000 pixels, each span ending somewhere else in the
+// ring, so the windows hold anything from a minute to the whole ring.
+void tst_trendmodel::thinningHoldsAtEveryWidth() {
+    QFETCH(int, periodMs);
+    QRandomGenerator jitter(19);
+    TrendModel model;
+    std::vector<KeptPoll> polls;
+    const int count = int(TrendModel::kCapacity) + 1234;
+    qint64 msecs = kStart;
+    for (int i = 0; i < count; ++i) {
+        msecs += periodMs + jitter.bounded(-40, 41);
+        std::optional<qint16> tenths = qint16(200 + (i * 37) % 101);
+        if (i % 997 < (i / 997) % 5 * 40 || i % 89 == 0)
+            tenths.reset();
+        PollSample sample{QDateTime::fromMSecsSinceEpoch(msecs), {}, tenths};
+        sample.channelTenths.fill(tenths);
+        if (i % 89 == 0)
+            sample.channelTenths[0] = kFault;
+        model.append(sample);
+        if (i >= count - TrendModel::kCapacity)
+            polls.push_back({msecs, tenths});
+    }
+
+    HangGuard guard(std::chrono::seconds(20));
+    constexpr TrendSpan kSpans[] = {TrendSpan::OneMinute, TrendSpan::TenMinutes, TrendSpan::OneHour,
+                                    TrendSpan::All};
+    for (int width = 100; width <= 4000; ++width) {
+        for (int span = 0; span < 4; ++span) {
+            // Every sixteenth width sees "all" over the whole ring, the others over its first
+            // stretch, which keeps the run short.
+            const qsizetype reach =
+                kSpans[span] != TrendSpan::All || width % 16 == 0 ? model.size() : qsizetype(4000);
+            const qsizetype last = (qint64(width) * 7919 + span * 104729) % reach;
+            const TimeWindow window = model.window(kSpans[span], polls[size_t(last)].msecs);
+            const QString what = QStringLiteral("width %1, span %2, ending at poll %3")
+                                     .arg(width)
+                                     .arg(span)
+                                     .arg(last);
+            guard.enter(what);
+            const auto drawn = model.segments(0, window, width);
+            const auto [first, end] = pollsIn(polls, window);
+            if (end - first <= width) {
+                QCOMPARE(drawn, model.segments(0, window));
+                continue;
+            }
+            const QString fault = thinningFault(polls, window, width, drawn);
+            QVERIFY2(fault.isEmpty(), qPrintable(what + QStringLiteral(": ") + fault));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_trendmodel)

@@ -4,6 +4,7 @@
 #include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
+#include "ui/windowplace.h"
 
 #include <QChart>
 #include <QChartView>
@@ -13,11 +14,14 @@
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
+#include <QScatterSeries>
+#include <QScreen>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -71,6 +75,7 @@ constexpr qint64 kShortestWindowMs = 10 * 1000;
 constexpr qint64 kClockOnlyMs = 60 * 60 * 1000;
 
 constexpr double kLineWidth = 1.5;
+constexpr double kDotSize = 5.0;
 constexpr int kFontPoints = 9;
 
 QIcon swatch(const QColor& colour, Qt::PenStyle style) {
@@ -101,6 +106,18 @@ QString readingText(const SeriesReading& reading) {
 
 } // namespace
 
+QString trendPictureTitle(const QString& port, const QString& span, const QDateTime& from,
+                          const QDateTime& to) {
+    const QString dateAndTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QString end =
+        to.toString(from.date() == to.date() ? QStringLiteral("HH:mm:ss") : dateAndTime);
+    QStringList parts{QStringLiteral("QX40-K 温度曲线")};
+    if (!port.isEmpty())
+        parts.append(port);
+    parts << span << from.toString(dateAndTime) + QStringLiteral(" – ") + end;
+    return parts.join(QStringLiteral("  "));
+}
+
 TrendWindow::TrendWindow(const TrendModel& model, QSettings& settings, Messenger& messenger,
                          FileDialog& fileDialog, QWidget* parent)
     : QWidget(parent, Qt::Window), m_model(model), m_settings(settings), m_messenger(messenger),
@@ -109,7 +126,13 @@ TrendWindow::TrendWindow(const TrendModel& model, QSettings& settings, Messenger
     setWindowTitle(QStringLiteral("QX40-K 温度曲线"));
     setFont(songFont(kFontPoints));
     buildWindow();
-    if (!restoreGeometry(m_settings.value(kGeometryKey).toByteArray()))
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    if (const std::optional<QRect> placed =
+            placedWindow(m_settings.value(kGeometryKey).toString(), screens))
+        setGeometry(*placed);
+    else
         resize(900, 560);
 }
 
@@ -156,6 +179,17 @@ void TrendWindow::buildWindow() {
     m_valueAxis->setLabelsFont(songFont(kFontPoints));
     m_valueAxis->setRange(0, 50);
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    for (int series = 0; series < kTrendSeriesCount; ++series) {
+        auto* dots = new QScatterSeries;
+        dots->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        dots->setMarkerSize(kDotSize);
+        dots->setColor(kLooks[series].colour);
+        dots->setBorderColor(kLooks[series].colour);
+        m_chart->addSeries(dots);
+        dots->attachAxis(m_timeAxis);
+        dots->attachAxis(m_valueAxis);
+        m_dots[series] = dots;
+    }
 
     m_picture = new QWidget(this);
     m_picture->setObjectName(QStringLiteral("trendPicture"));
@@ -272,20 +306,21 @@ void TrendWindow::layOut(int series, const QVector<QVector<QPointF>>& runs) {
         QPen pen(kLooks[series].colour, kLineWidth);
         pen.setStyle(kLooks[series].style);
         line->setPen(pen);
-        line->setMarkerSize(4);
         m_chart->addSeries(line);
         line->attachAxis(m_timeAxis);
         line->attachAxis(m_valueAxis);
         lines.push_back(line);
     }
+    QVector<QPointF> dots;
     for (qsizetype i = 0; i < runs.size(); ++i) {
-        // A value between two gaps has no line to be part of: it is drawn as a dot.
-        lines[i]->setPointsVisible(runs[i].size() == 1);
         lines[i]->replace(runs[i]);
+        if (runs[i].size() == 1)
+            dots.append(runs[i].first());
     }
     for (qsizetype i = runs.size(); i < m_linesInUse[series]; ++i)
         lines[i]->clear();
     m_linesInUse[series] = runs.size();
+    m_dots[series]->replace(dots);
 }
 
 QVector<QVector<QPointF>> TrendWindow::drawnSegments(int series) const {
@@ -293,6 +328,10 @@ QVector<QVector<QPointF>> TrendWindow::drawnSegments(int series) const {
     for (qsizetype i = 0; i < m_linesInUse[series]; ++i)
         runs.append(m_lines[series][i]->points());
     return runs;
+}
+
+QVector<QPointF> TrendWindow::drawnDots(int series) const {
+    return m_dots[series]->points();
 }
 
 void TrendWindow::exportPicture() {
@@ -305,9 +344,58 @@ void TrendWindow::exportPicture() {
     if (path.isEmpty())
         return;
     m_settings.setValue(kExportFolderKey, QFileInfo(path).absolutePath());
-    // The chart with its legend.
-    if (!m_picture->grab().save(path, "PNG"))
+    if (!picture().save(path, "PNG"))
         m_messenger.show(QStringLiteral("无法保存图片 %1").arg(path), Messenger::Icon::Information);
+}
+
+QString TrendWindow::pictureTitle() const {
+    return trendPictureTitle(m_portName, m_span->currentText(), m_timeAxis->min(),
+                             m_timeAxis->max());
+}
+
+QImage TrendWindow::picture() const {
+    const QPixmap chart = m_view->grab();
+    const qreal ratio = chart.devicePixelRatio();
+    const QSize chartSize = (QSizeF(chart.size()) / ratio).toSize();
+    const QFontMetrics metrics(font());
+    const int lineHeight = metrics.height() + 4;
+    const int margin = metrics.height() / 2;
+    const QSize swatchSize(12, 12);
+    QVector<int> shown;
+    int legendWidth = 0;
+    for (int series = 0; series < kTrendSeriesCount; ++series) {
+        if (!m_legend[series]->isChecked())
+            continue;
+        shown.append(series);
+        legendWidth = std::max(legendWidth, metrics.horizontalAdvance(m_legend[series]->text()));
+    }
+    legendWidth += swatchSize.width() + 3 * margin;
+    const QString title = pictureTitle();
+    const int titleHeight = lineHeight + margin;
+
+    QImage image(QSize(chartSize.width() + legendWidth, titleHeight + chartSize.height()) * ratio,
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(font());
+    painter.setPen(Qt::black);
+    painter.drawText(
+        QRect(margin, margin / 2, chartSize.width() + legendWidth - margin, lineHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.drawPixmap(0, titleHeight, chart);
+    int top = titleHeight + margin;
+    for (int series : shown) {
+        const int left = chartSize.width() + margin / 2;
+        const QRect swatchPlace(QPoint(left, top + (lineHeight - swatchSize.height()) / 2),
+                                swatchSize);
+        painter.drawPixmap(swatchPlace, m_legend[series]->icon().pixmap(swatchSize, ratio));
+        painter.drawText(QRect(left + swatchSize.width() + 4, top, legendWidth, lineHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, m_legend[series]->text());
+        top += lineHeight;
+    }
+    return image;
 }
 
 void TrendWindow::showEvent(QShowEvent* event) {
@@ -322,6 +410,6 @@ void TrendWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void TrendWindow::hideEvent(QHideEvent* event) {
-    m_settings.setValue(kGeometryKey, saveGeometry());
+    m_settings.setValue(kGeometryKey, windowPlaceText(normalGeometry()));
     QWidget::hideEvent(event);
 }

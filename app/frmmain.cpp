@@ -209,13 +209,7 @@ void frmMain::showInformation(const QString& text) {
     m_messenger.show(text, Messenger::Icon::Information);
 }
 
-void frmMain::decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
-    const PendingCodes::Entry* pending = PendingCodes::find(CurCmd);
-    // A write's answer is only logged: no panel decodes it.
-    if (!pending || pending->panel == PendingCodes::Panel::None)
-        return;
-    for (DevicePanel* panel : m_panels) {
-        if (panel->owner() == pending->panel)
-            panel->decode(CurCmd, RecvBuf, TempValue);
-    }
+void frmMain::showReply(int CurCmd, const RequestOutcome& outcome) {
+    for (DevicePanel* panel : m_panels)
+        panel->showReply(CurCmd, outcome);
 }

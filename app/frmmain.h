@@ -61,13 +61,13 @@ private:
 
     bool AllowMonitor() const override { return m_allowMonitor; }
     void showInformation(const QString& text) override;
-    void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
 
     QString openPortName() const override;
     int openPortBaud() const override;
     bool reopenPort(int baud) override;
     void lockRequests() override;
     void unlockRequests() override;
+    void showReply(int CurCmd, const RequestOutcome& outcome) override;
 
     Platform& m_platform;
     Messenger& m_messenger;

@@ -442,7 +442,6 @@ void tst_acquisition::pollReadsWhatItIsAsked() {
         bool AllowMonitor() const override { return false; }
         void AddMonitor(const QString&) override {}
         void showInformation(const QString&) override {}
-        void decodeReply(int, const QByteArray&, float&) override {}
     } host;
     cComm comm(serial, clock);
     comm.InitObject(&portPoll);

@@ -8,13 +8,17 @@
 
 namespace {
 
-// The cycle's host without a window: the pending codes the replies were decoded under.
+// The cycle's host without a window, and the pending codes of the answers the runner handed on
+// to be shown, as the window's panels decode them.
 class CodesHost final : public ReplyCycleHost {
 public:
     bool AllowMonitor() const override { return false; }
     void AddMonitor(const QString&) override {}
     void showInformation(const QString& text) override { shown.append(text); }
-    void decodeReply(int CurCmd, const QByteArray&, float&) override { decoded.append(CurCmd); }
+    void replied(int CurCmd, const RequestOutcome& outcome) {
+        if (outcome.kind == RequestOutcome::Answered || outcome.kind == RequestOutcome::LateAnswer)
+            decoded.append(CurCmd);
+    }
     QList<int> decoded;
     QStringList shown;
 };
@@ -28,6 +32,9 @@ struct Bench {
         Timer1.setInterval(ReplyCycle::kReplyDelayMs);
         comm.InitObject(&poll);
         cycle.attach(&comm);
+        QObject::connect(
+            &applier, &ProfileApplier::replied, &applier,
+            [this](int CurCmd, const RequestOutcome& outcome) { host.replied(CurCmd, outcome); });
         comm.OpenComm(1, 9600);
         QObject::connect(&applier, &ProfileApplier::readFinished, &applier,
                          [this](const ModuleSnapshot& s) { snapshot = s; });

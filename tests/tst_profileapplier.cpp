@@ -125,6 +125,7 @@ private slots:
     void apply();
     void stopsAtTheFirstUnansweredRequest_data();
     void stopsAtTheFirstUnansweredRequest();
+    void lateAnswerShownAfterTheFailure();
     void baudVerifiedAtTheNewRate();
     void cancelledAtTheConfirmationWritesNothing();
     void queueEmptiedMidApply();
@@ -279,6 +280,22 @@ void tst_profileapplier::stopsAtTheFirstUnansweredRequest() {
     QVERIFY(!b.report->allVerified());
     QVERIFY(!b.report->newBaud());
     QCOMPARE(b.module.model.baudRate(), 9600);
+}
+
+// An answer after its deadline: the read has failed at the deadline and stays failed; the late
+// answer is still handed on to be shown.
+void tst_profileapplier::lateAnswerShownAfterTheFailure() {
+    Bench b;
+    b.module.faults[2] = Fault::Late;
+    QVERIFY(b.applier.read(ProfileApplier::ReadScope::Configuration));
+    QVERIFY(b.settle());
+    QVERIFY(b.snapshot && b.snapshot->failure);
+    QCOMPARE(b.snapshot->failure->kind, RequestOutcome::NoReply);
+    QCOMPARE(b.snapshot->failure->request, kReadBaud);
+    b.clock.advance(10000);
+    QCOMPARE(b.module.heard, (QStringList{kReadAddress, kReadBaud}));
+    QCOMPARE(b.host.decoded, (QList<int>{9, 10}));
+    QVERIFY(!b.applier.isBusy());
 }
 
 // The baud write goes after the read-back; the rate is verified by a read at the new rate.

@@ -137,6 +137,7 @@ private slots:
     void closingTheWindowCancels();
     void lateAnswer_data();
     void lateAnswer();
+    void lateAnswerReachesItsCompletion();
     void lateAnswerAfterTheWindowAnswersNothing();
     void lateAnswerInTheNextRequestsWaitIsRefused();
     void foreignFrame_data();
@@ -596,6 +597,20 @@ void tst_replycycle::lateAnswer() {
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u' ')));
     QCOMPARE(f.log().count(QStringLiteral("接收: ")), 2);
+}
+
+// The request's completion is the road of its late answer too: after the end, once more.
+void tst_replycycle::lateAnswerReachesItsCompletion() {
+    OpenWindow f;
+    f.answerWrite(1, kDeadline9600 * 6 / 5, kReplyCh1);
+    Outcomes ends;
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.clock.advance(kDeadline9600 + 1);
+    QCOMPARE(ends.kinds(), QVector{RequestOutcome::NoReply});
+    f.clock.advance(kDeadline9600);
+    QCOMPARE(ends.kinds(), (QVector{RequestOutcome::NoReply, RequestOutcome::LateAnswer}));
+    QCOMPARE(ends.seen.last().reply, kReplyCh1);
+    QCOMPARE(f.box("CH1"), QString());
 }
 
 // Once the window after the deadline has passed, the request is forgotten: its answer, come

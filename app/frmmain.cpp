@@ -170,7 +170,8 @@ cAutoComm* frmMain::oAC() const {
 }
 
 void frmMain::oComm_OnPortLost(int ComPort) {
-    AddMonitor(portLostLine(m_platform.serial().deviceName(ComPort)));
+    AddMonitor(
+        portLostLine(m_platform.serial().deviceName(ComPort), m_platform.serial().lossOf(ComPort)));
     // A search goes on to its next attempt by itself; otherwise the port panel comes back as
     // after the close button, so the open button is there once the device is back.
     if (!m_search->Searching())

@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 #include "app/module1.h"
-#include "platform/qtplatform.h"
+#include "serial/qtplatform.h"
 #include "ui/filedialog.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
@@ -8,7 +8,12 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // A write to a reader that has gone (stdout into a closed pipe) fails and is handled where
+    // it is made; it must not end the tool with a recording and a port open.
+    std::signal(SIGPIPE, SIG_IGN);
     if (const std::optional<int> answered = Module1::answerCommandLine(argc, argv))
         return *answered;
     QApplication app(argc, argv);

@@ -3,7 +3,7 @@
 #include "app/frmmain.h"
 #include "app/frmsplash.h"
 #include "app/modopenfile.h"
-#include "platform/qtplatform.h"
+#include "serial/qtplatform.h"
 #include "ui/qttranslation.h"
 
 #include <QApplication>

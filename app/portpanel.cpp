@@ -6,6 +6,7 @@
 #include "serial/portreport.h"
 #include "serial/rates.h"
 #include "serial/seriallibrary.h"
+#include "serial/settingsfile.h"
 #include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
@@ -148,6 +149,9 @@ void PortPanel::cmdOpenPort_Click() {
         return;
     const int baud = Combt->currentText().toInt();
     m_comm->OpenComm(*port, baud);
+    if (m_comm->PortOpen() &&
+        m_platform.serial().lineKind(*port) == SerialLibrary::LineKind::RawNetwork)
+        m_log(fixedRateLine(m_platform.serial().deviceName(*port)));
     if (!m_comm->PortOpen()) {
         m_log(openFailedLine(*port, m_comm->OpenFailure(), m_platform.serial().deviceName(*port),
                              baud));
@@ -196,6 +200,12 @@ void PortPanel::showFound(int port, int baud) {
     Combt->setCurrentIndex(Rates::hostRateIndex(baud).value());
 }
 
+std::optional<int> PortPanel::chosenRate() const {
+    if (Combt->currentIndex() < 0)
+        return std::nullopt;
+    return Combt->currentText().toInt();
+}
+
 void PortPanel::setSearchEnabled(bool enabled) {
     Command1->setEnabled(enabled);
 }
@@ -206,5 +216,5 @@ void PortPanel::reportSettingsStatus(const QString& failure) {
     if (m_settingsFailureSaid || m_settings.status() == QSettings::NoError)
         return;
     m_settingsFailureSaid = true;
-    m_log(failure.arg(QDir::toNativeSeparators(m_settings.fileName())));
+    m_log(failure.arg(QDir::toNativeSeparators(settingsFilePath(m_settings))));
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class Messenger;
 class Platform;
@@ -56,6 +57,8 @@ public:
     // selection as it is.
     void showFound(int port, int baud);
     void setSearchEnabled(bool enabled);
+    // The rate selected in the rate list; none while it selects nothing.
+    std::optional<int> chosenRate() const;
 
     // Continues the tab order after `before` through the panel's controls.
     void setTabOrderAfter(QWidget* before);

@@ -55,6 +55,9 @@ void SearchController::Command1_Click() {
     releaseScanner();
     m_oAC = newScanner();
     m_oAC->InitComm(m_comm, &m_timer1, probe);
+    // A raw network port is tried at the rate chosen: the tool cannot set its server's.
+    if (const std::optional<int> rate = m_portPanel.chosenRate())
+        m_oAC->SetFixedRate(*rate);
     m_oAC->StartAutoDetect();
 }
 

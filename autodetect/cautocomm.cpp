@@ -2,9 +2,10 @@
 
 #include "platform/platform.h"
 #include "platform/timer.h"
-#include "protocol/rounding.h"
 #include "serial/ccomm.h"
 #include "serial/rates.h"
+#include "serial/rounding.h"
+#include "serial/seriallibrary.h"
 
 #include <algorithm>
 
@@ -16,9 +17,29 @@ constexpr int kMinReplyWaitMs = 100;
 
 cAutoComm::cAutoComm(Platform& platform, QObject* parent)
     : QObject(parent), m_platform(platform),
-      m_baudList(Rates::kSearchRates.begin(), Rates::kSearchRates.end()) {
-    for (int port = 1; port <= kLastPort; ++port)
-        m_portList.append(port);
+      m_baudList(Rates::kSearchRates.begin(), Rates::kSearchRates.end()) {}
+
+void cAutoComm::SetPortList(QVector<qint32> ports) {
+    m_portList = std::move(ports);
+    m_portsGiven = true;
+}
+
+QVector<qint32> cAutoComm::defaultPorts() {
+    QVector<qint32> ports;
+    for (int port = 1; port <= cComm::kMaxPorts; ++port) {
+        if (port <= kLastPort ||
+            m_platform.serial().lineKind(port) != SerialLibrary::LineKind::Serial)
+            ports.append(port);
+    }
+    return ports;
+}
+
+QVector<qint32> cAutoComm::ratesOf(int port) {
+    if (m_platform.serial().lineKind(port) != SerialLibrary::LineKind::RawNetwork)
+        return m_baudList;
+    if (m_fixedRate > 0)
+        return {m_fixedRate};
+    return m_baudList.isEmpty() ? m_baudList : QVector<qint32>{m_baudList.first()};
 }
 
 int cAutoComm::ReplyWait(int frameBytes, int rate) {
@@ -31,7 +52,7 @@ int cAutoComm::ComPort() const {
 }
 
 int cAutoComm::Baudrate() const {
-    return m_baudIdx >= 0 && m_baudIdx < m_baudList.size() ? m_baudList[m_baudIdx] : 0;
+    return m_baudIdx >= 0 && m_baudIdx < m_portRates.size() ? m_portRates[m_baudIdx] : 0;
 }
 
 void cAutoComm::InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& arrSendBuff) {
@@ -60,6 +81,8 @@ void cAutoComm::InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& ar
 }
 
 void cAutoComm::StartAutoDetect() {
+    if (!m_portsGiven)
+        m_portList = defaultPorts();
     m_step = AttemptDue;
     m_portIdx = -1;
     m_baudIdx = -1;
@@ -85,6 +108,9 @@ void cAutoComm::oTimer_Tick() {
     case AttemptDue:
         nextAttempt();
         break;
+    case WaitingForLine:
+        lineWaitOver();
+        break;
     case WaitingForReply:
         replyWaitOver();
         break;
@@ -97,11 +123,15 @@ void cAutoComm::oTimer_Tick() {
 }
 
 void cAutoComm::nextAttempt() {
-    const int lastIdx = int(m_baudList.size()) - 1;
-    if (m_baudIdx >= lastIdx || m_portIdx < 0) {
+    if (m_baudIdx >= int(m_portRates.size()) - 1 || m_portIdx < 0) {
         m_baudIdx = -1;
         ++m_portIdx;
-        if (m_portIdx >= m_portList.size() || m_baudList.isEmpty()) {
+        if (m_portIdx >= m_portList.size()) {
+            finish();
+            return;
+        }
+        m_portRates = ratesOf(ComPort());
+        if (m_portRates.isEmpty()) {
             finish();
             return;
         }
@@ -117,22 +147,53 @@ void cAutoComm::nextAttempt() {
         return;
     const cComm::OpenResult result = oComm->OpenComm(port, rate);
     if (oComm->PortOpen()) {
-        // Each attempt starts from an empty store: what is still there answers an earlier one.
-        oComm->GetData();
-        oComm->SendData(m_probeFrame);
-        if (!letEventsRun())
+        if (oComm->LineReady()) {
+            sendProbe();
             return;
-        m_step = WaitingForReply;
-        rearm(ReplyWait(int(m_probeFrame.size()), rate));
+        }
+        // A network port connects first: the probe's wait starts once it can go out.
+        m_step = WaitingForLine;
+        rearm(cComm::kPollIntervalMs);
         return;
     }
     emit EndDetect(port, rate, false);
     // A refused rate touched no port: the port's other rates are still worth trying. A port that
     // does not open at all is left for the next one.
     if (result != cComm::RateRefused)
-        m_baudIdx = lastIdx;
+        skipPort();
     rearm(kNextAttemptMs);
     m_step = AttemptDue;
+}
+
+void cAutoComm::sendProbe() {
+    // Each attempt starts from an empty store: what is still there answers an earlier one.
+    oComm->GetData();
+    oComm->SendData(m_probeFrame);
+    if (!letEventsRun())
+        return;
+    m_step = WaitingForReply;
+    rearm(ReplyWait(int(m_probeFrame.size()), Baudrate()) + oComm->LineDelayMs());
+}
+
+void cAutoComm::lineWaitOver() {
+    if (!oComm->PortOpen()) {
+        // The connection failed (the port object closed the port): no rate helps on this port.
+        skipPort();
+        rearm(kNextAttemptMs);
+        m_step = AttemptDue;
+        emit EndDetect(ComPort(), Baudrate(), false);
+        return;
+    }
+    if (oComm->LineReady()) {
+        sendProbe();
+        return;
+    }
+    // The line's own connect time-out ends this wait.
+    rearm(cComm::kPollIntervalMs);
+}
+
+void cAutoComm::skipPort() {
+    m_baudIdx = int(m_portRates.size()) - 1;
 }
 
 void cAutoComm::replyWaitOver() {
@@ -143,6 +204,9 @@ void cAutoComm::replyWaitOver() {
         rearm(kReplyGraceMs);
         return;
     }
+    // A network port whose connection went meanwhile gives no answer at another rate either.
+    if (!oComm->PortOpen())
+        skipPort();
     oComm->CloseComm();
     rearm(kNextAttemptMs);
     m_step = AttemptDue;

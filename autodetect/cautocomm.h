@@ -11,11 +11,14 @@
 class Platform;
 class Timer;
 
-// The automatic search: tries ports 1 to 16 (or the ports it is given) and, on each, the search
-// rates (or the rates it is given), sending one probe per attempt until a module answers. A state
-// machine on ticks of a borrowed timer, driving a borrowed port object, which polls while it is
-// borrowed; it owns neither. Each event runs every subscriber before the scanner goes on; a
-// handler of `RecvData` that sets `isContinue` lets the search go on.
+// The automatic search: tries ports 1 to 16 and the network ports pinned above them (or the ports
+// it is given) and, on each, the search rates (or the rates it is given), sending one probe per
+// attempt until a module answers. A raw network port, whose rate is its device server's, is
+// tried once, at the fixed rate; a network port is probed once its connection is up, and one
+// whose connection fails is left for the next. A state machine on ticks of a borrowed timer,
+// driving a borrowed port object, which polls while it is borrowed; it owns neither. Each event
+// runs every subscriber before the scanner goes on; a handler of `RecvData` that sets `isContinue`
+// lets the search go on.
 //
 // Borrowed objects are held by guarded pointers and looked at again after every point where
 // pending window events run, so a window closed in the middle of a search leaves the scanner
@@ -35,10 +38,14 @@ public:
     explicit cAutoComm(Platform& platform, QObject* parent = nullptr);
 
     void InitComm(cComm* oFrmComm, Timer* oFrmTimer, const QByteArray& arrSendBuff);
-    // The ports and the rates to try in place of 1 to kLastPort and the search rates, each in
-    // the order given; set before the search starts. An empty list finds nothing.
-    void SetPortList(QVector<qint32> ports) { m_portList = std::move(ports); }
+    // The ports and the rates to try in place of the default ports (1 to kLastPort and the
+    // network ports above) and the search rates, each in the order given; set before the search
+    // starts. An empty list finds nothing.
+    void SetPortList(QVector<qint32> ports);
     void SetBaudList(QVector<qint32> rates) { m_baudList = std::move(rates); }
+    // The one rate tried on a raw network port (the rate chosen for the port); the first search
+    // rate when none is given.
+    void SetFixedRate(int rate) { m_fixedRate = rate; }
     // The first attempt begins one reply delay (kReplyTakeMs) later.
     void StartAutoDetect();
 
@@ -62,12 +69,24 @@ signals:
     void AllOK();
 
 private:
-    enum StepCode { Idle = 0, AttemptDue = 1, WaitingForReply = 2, ReplyComplete = 3 };
+    enum StepCode {
+        Idle = 0,
+        AttemptDue = 1,
+        WaitingForReply = 2,
+        ReplyComplete = 3,
+        WaitingForLine = 4,
+    };
 
     void oComm_OnComm();
     void oTimer_Tick();
     void nextAttempt();
     void replyWaitOver();
+    void sendProbe();
+    void lineWaitOver();
+    // The current port's remaining rates are not tried.
+    void skipPort();
+    QVector<qint32> defaultPorts();
+    QVector<qint32> ratesOf(int port);
     void takeReply();
 
     void rearm(int ms);
@@ -81,6 +100,10 @@ private:
     int m_step = Idle;
     QVector<qint32> m_portList;
     QVector<qint32> m_baudList;
+    bool m_portsGiven = false;
+    int m_fixedRate = 0;
+    // The rates of the current port.
+    QVector<qint32> m_portRates;
     int m_portIdx = -1;
     int m_baudIdx = -1;
     QByteArray m_probeFrame;

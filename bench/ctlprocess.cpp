@@ -2,7 +2,10 @@
 // close, exit) beside the same request through the same session inside this process, in turn,
 // against the same simulator line: the difference is what the process costs beyond the line's
 // own time. Beside it, the time the frames would take on a wire at the rate: a pseudo-terminal
-// hands them over at once, and the answer is decoded at its last byte.
+// hands them over at once, and the answer is decoded at its last byte. With --device a device
+// server's endpoint (or any device) takes the place of the pinned port. With --warm each session
+// makes one untimed request before the timed one, so a network line's connection is up, as the
+// window's is long before a click.
 #include "benchprobe.h"
 #include "ctl/ctlio.h"
 #include "ctl/ctlsession.h"
@@ -66,15 +69,24 @@ int main(int argc, char** argv) {
                                         QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs of each"),
                                         QStringLiteral("N"), QStringLiteral("20"));
-    parser.addOptions({ctlOption, portOption, runsOption});
+    const QCommandLineOption deviceOption(
+        QStringLiteral("device"), QStringLiteral("the device or endpoint, in place of --port"),
+        QStringLiteral("PATH"));
+    const QCommandLineOption warmOption(
+        QStringLiteral("warm"), QStringLiteral("one untimed request before each timed one"));
+    parser.addOptions({ctlOption, portOption, runsOption, deviceOption, warmOption});
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOption).toInt());
     const int port = parser.value(portOption).toInt();
     const QByteArray program = parser.value(ctlOption).toLocal8Bit();
-    const QList<QByteArray> arguments = {"--port", QByteArray::number(port), "read", "temps"};
+    const QString device = parser.value(deviceOption);
+    const QList<QByteArray> arguments =
+        device.isEmpty() ? QList<QByteArray>{"--port", QByteArray::number(port), "read", "temps"}
+                         : QList<QByteArray>{"--device", device.toLocal8Bit(), "read", "temps"};
 
     Ctl::LineChoice line;
     line.port = port;
+    line.device = device;
     Ctl::Output diagnostics(STDERR_FILENO);
     const QString request = ChannelTemperatures::readAllRequest();
     const QByteArray frame = Module1::BuildFrame(request).value();
@@ -89,6 +101,9 @@ int main(int argc, char** argv) {
             Ctl::CtlSession session(line, diagnostics, false);
             if (!session.open(line.rate))
                 return 1;
+            if (parser.isSet(warmOption))
+                ok = ok && session.request(ChannelTemperatures::kReadAllCode, request).kind ==
+                               RequestOutcome::Answered;
             const qint64 start = BenchProbe::monotonicNs();
             const RequestOutcome outcome =
                 session.request(ChannelTemperatures::kReadAllCode, request);

@@ -73,7 +73,7 @@ set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "electronics")
-# The libraries the programs link (libqt6core6, libqt6gui6, libqt6widgets6, libqt6serialport6,
+# The libraries the programs link (libqt6core6, libqt6gui6, libqt6widgets6, libqt6serialport6, libqt6network6,
 # libqt6charts6 and the C and C++ runtime) are found by dpkg-shlibdeps; what is loaded at run time
 # is named here: the window-system plugins, a Song-style CJK font for the Chinese texts and Qt's
 # own Chinese translation (the file dialogs' and context menus' texts).

@@ -4,11 +4,11 @@
 #include "protocol/codec.h"
 #include "protocol/decimalinput.h"
 #include "protocol/offsets.h"
-#include "protocol/rounding.h"
 #include "protocol/sensortypes.h"
 #include "protocol/stationaddress.h"
 #include "serial/ccomm.h"
 #include "serial/rates.h"
+#include "serial/rounding.h"
 
 #include <QHash>
 #include <QStringView>

@@ -396,15 +396,22 @@ QStringList applyText(const QVector<FieldResult>& results, const QString& separa
     return lines;
 }
 
-QString openFailureText(const QString& name, const QString& device, bool denied, bool exists) {
+QString openFailureText(const QString& name, const QString& device, SerialLibrary::Result why) {
     if (device.isEmpty())
         return QStringLiteral("%1 没有对应的串口设备 (qx40ctl ports 列出串口)").arg(name);
-    if (denied)
-        return noPermissionLine({device});
-    if (!exists)
-        return QStringLiteral("设备 %1 不存在").arg(device);
     const QString named = name == device ? device : QStringLiteral("%1 (%2)").arg(name, device);
-    return QStringLiteral("%1 已被其他程序占用").arg(named);
+    switch (why) {
+    case SerialLibrary::NoPermission:
+        return noPermissionLine({device});
+    case SerialLibrary::NoDevice:
+        return QStringLiteral("设备 %1 不存在").arg(device);
+    case SerialLibrary::NotSerialLine:
+        return QStringLiteral("%1 不是串口").arg(named);
+    case SerialLibrary::Busy:
+        return QStringLiteral("%1 已被其他程序占用").arg(named);
+    default:
+        return QStringLiteral("%1 无法打开或设置").arg(named);
+    }
 }
 
 } // namespace Ctl

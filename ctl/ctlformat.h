@@ -4,6 +4,7 @@
 #include "ctl/ctlarguments.h"
 #include "profiles/applyplan.h"
 #include "profiles/moduleprofile.h"
+#include "serial/seriallibrary.h"
 
 #include <QByteArray>
 #include <QString>
@@ -73,9 +74,10 @@ QString outcomeKey(FieldOutcome outcome);
 // True when every field holds the profile's value, or was left out on purpose.
 bool applyVerified(const QVector<FieldResult>& results);
 
-// Why a port did not open, for stderr: no device behind the number, no permission (the window's
-// dialout hint), a device that is not there, or one that another program holds. `name` is how
-// the command line named it, "COM3" or the device path.
-QString openFailureText(const QString& name, const QString& device, bool denied, bool exists);
+// Why a port did not open (`why`, as the serial layer said), for stderr: no device behind the
+// number, no permission (the window's dialout hint), a device that is not there, a path that is no
+// serial line, or a device that another program holds. `name` is how the command line named it,
+// "COM3" or the device path.
+QString openFailureText(const QString& name, const QString& device, SerialLibrary::Result why);
 
 } // namespace Ctl

@@ -39,6 +39,7 @@ public:
     int exec();
 
 private:
+    int run();
     int ports();
     int search();
     int read();
@@ -84,6 +85,13 @@ private:
 };
 
 int Runner::exec() {
+    const int code = run();
+    // A line lost after its open counts as one that could not be opened: what was under way on
+    // it ended unanswered, which says nothing of the module.
+    return m_session.lineLost() ? kPortUnavailable : code;
+}
+
+int Runner::run() {
     switch (m_invocation.command) {
     case Command::Ports:
         return ports();
@@ -111,9 +119,7 @@ int Runner::exec() {
 int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint8 exceptionCode) {
     switch (kind) {
     case RequestOutcome::NoReply: {
-        const QByteArray frame = Module1::BuildFrame(request).value_or(QByteArray());
-        const int waited = m_invocation.line.timeoutMs.value_or(
-            ReplyCycle::replyDeadlineMs(frame, m_session.rate(), ReplyCycle::kReplyDelayMs));
+        const int waited = m_session.cycle().lastDeadlineMs();
         complain(QStringLiteral("%1: %2 ms 内无应答 (%3, %4 bit/s)")
                      .arg(request)
                      .arg(waited)
@@ -246,7 +252,8 @@ int Runner::read() {
         if (poller) {
             while (samples.empty() && m_session.waitForWake()) {
             }
-            if (m_session.stopped())
+            // A poll cancelled (the line lost) takes no sample.
+            if (m_session.stopped() || samples.empty())
                 break;
             values.sample = samples.front();
             samples.pop_front();
@@ -357,6 +364,11 @@ std::optional<ModuleProfile> Runner::loadProfileFile() {
 }
 
 int Runner::profileSave() {
+    // A file that cannot be written is said before the module is read for it.
+    if (const std::optional<QString> refusal = profileSaveRefusal(m_invocation.profilePath)) {
+        complain(QStringLiteral("%1: %2").arg(m_invocation.profilePath, *refusal));
+        return kUsage;
+    }
     if (!open())
         return kPortUnavailable;
     ProfileApplier applier(m_session.cycle());

@@ -3,13 +3,13 @@
 #include "autodetect/cautocomm.h"
 #include "autodetect/searchreply.h"
 #include "ctl/ctlio.h"
-#include "platform/qtplatform.h"
 #include "platform/timer.h"
 #include "protocol/codec.h"
 #include "serial/ccomm.h"
+#include "serial/portreport.h"
+#include "serial/qtplatform.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
 
@@ -40,6 +40,16 @@ CtlSession::CtlSession(const LineChoice& line, Output& diagnostics, bool verbose
     m_comm = new cComm(m_platform->serial(), m_platform->ticks(), this);
     m_comm->InitObject(m_pollTimer.get());
     m_cycle->attach(m_comm);
+    // As in the window: the line's loss is said once and ends what was under way on it.
+    // A search goes on to its next attempt; anything else ends: the waits return.
+    connect(m_comm, &cComm::OnPortLost, this, [this](int port) {
+        m_diagnostics.line(QStringLiteral("qx40ctl: ") +
+                           portLostLine(deviceOf(port), m_platform->serial().lossOf(port)));
+        if (!m_searching)
+            m_lineLost = true;
+        m_cycle->clear();
+        wake();
+    });
 }
 
 CtlSession::~CtlSession() {
@@ -63,16 +73,17 @@ QString CtlSession::deviceOf(int port) {
 
 bool CtlSession::open(int rate) {
     const cComm::OpenResult result = m_comm->OpenComm(portNumber(), rate);
-    if (result == cComm::Opened)
+    if (result == cComm::Opened) {
+        if (m_platform->serial().lineKind(portNumber()) == SerialLibrary::LineKind::RawNetwork)
+            AddMonitor(fixedRateLine(deviceOf(portNumber())));
         return true;
+    }
     if (result == cComm::RateRefused) {
         m_diagnostics.line(QStringLiteral("qx40ctl: 串口不支持波特率 %1").arg(rate));
         return false;
     }
-    const QString device = deviceOf(portNumber());
-    const bool denied = m_platform->serial().deniedDevices().contains(device);
     m_diagnostics.line(QStringLiteral("qx40ctl: ") +
-                       openFailureText(lineName(), device, denied, QFileInfo::exists(device)));
+                       openFailureText(lineName(), deviceOf(portNumber()), m_comm->OpenFailure()));
     return false;
 }
 
@@ -100,7 +111,7 @@ int CtlSession::rate() const {
 
 RequestOutcome CtlSession::request(int code, const QString& hexCommandText) {
     std::optional<RequestOutcome> result;
-    if (m_stopped)
+    if (m_stopped || m_lineLost)
         return RequestOutcome{};
     m_cycle->submit(code, hexCommandText, this, [this, &result](const RequestOutcome& outcome) {
         // The request has ended and `result` with it: a late answer is only logged here.
@@ -115,13 +126,13 @@ RequestOutcome CtlSession::request(int code, const QString& hexCommandText) {
 }
 
 bool CtlSession::waitForWake() {
-    if (m_stopped)
+    if (m_stopped || m_lineLost)
         return false;
     QEventLoop loop;
     m_loop = &loop;
     loop.exec();
     m_loop = nullptr;
-    return !m_stopped;
+    return !m_stopped && !m_lineLost;
 }
 
 void CtlSession::wake() {
@@ -130,7 +141,7 @@ void CtlSession::wake() {
 }
 
 bool CtlSession::pause(int ms) {
-    if (m_stopped)
+    if (m_stopped || m_lineLost)
         return false;
     QTimer::singleShot(ms, this, &CtlSession::wake);
     return waitForWake();
@@ -157,6 +168,7 @@ std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports
                                                     const QVector<qint32>& rates) {
     std::optional<Found> found;
     m_cycle->lendLineToSearch();
+    m_searching = true;
     cAutoComm scanner(*m_platform);
     scanner.InitComm(m_comm, m_searchTimer.get(),
                      Module1::BuildFrame(SearchReply::kProbeRequest).value());
@@ -166,6 +178,8 @@ std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports
         scanner.SetPortList(ports);
     if (!rates.isEmpty())
         scanner.SetBaudList(rates);
+    // A raw network port is tried at the line's rate, as the window tries it at the one chosen.
+    scanner.SetFixedRate(m_line.rate);
     connect(&scanner, &cAutoComm::EndDetect, this, [this](int port, int rate, bool isOK) {
         const QString name =
             m_line.device.isEmpty() ? QStringLiteral("COM%1").arg(port) : m_line.device;
@@ -188,6 +202,7 @@ std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports
     scanner.StartAutoDetect();
     while (!ended && waitForWake()) {
     }
+    m_searching = false;
     m_searchTimer->setEnabled(false);
     m_comm->CloseComm();
     m_cycle->takeLineBack();

@@ -52,7 +52,7 @@ public:
     // Sends one request through the reply cycle and waits for its end.
     RequestOutcome request(int code, const QString& hexCommandText);
 
-    // Runs events until `wake` or a stop; false after a stop.
+    // Runs events until `wake`, a stop or the loss of the line; false after either.
     bool waitForWake();
     void wake();
     // Runs events for `ms`; false when stopped meanwhile.
@@ -61,6 +61,9 @@ public:
     // sent. For a stop signal and a reader that went away.
     void stop();
     bool stopped() const { return m_stopped; }
+    // The line went away outside a search (a device pulled, a network connection refused or
+    // dropped): said once on stderr, every request cancelled, nothing more sent.
+    bool lineLost() const { return m_lineLost; }
 
     // The port numbers that can be opened, each with its device, and the devices refused for
     // want of permission.
@@ -95,6 +98,8 @@ private:
     ReplyCycle* m_cycle = nullptr;
     QEventLoop* m_loop = nullptr;
     bool m_stopped = false;
+    bool m_lineLost = false;
+    bool m_searching = false;
 };
 
 } // namespace Ctl

@@ -99,7 +99,7 @@ public:
     void showInformation(const QString&) override { std::abort(); }
 
     // The checks of an answer handed to the request's completion under its code.
-    void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
+    void checkAnswer(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
         FUZZ_REQUIRE(CurCmd == pending.code);
         FUZZ_REQUIRE(Module1::CheckCRC(RecvBuf, int(RecvBuf.size())));
         FUZZ_REQUIRE(RecvBuf.size() == ReplyMatch::answerLength(pendingFrame).value_or(-1));
@@ -226,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      [code = request.code](const RequestOutcome& outcome) {
                          if (outcome.kind == RequestOutcome::Answered ||
                              outcome.kind == RequestOutcome::LateAnswer)
-                             rig.host.decodeReply(code, outcome.reply, rig.host.tempValue);
+                             rig.host.checkAnswer(code, outcome.reply, rig.host.tempValue);
                      });
     FUZZ_REQUIRE(rig.line.written - writtenBefore ==
                  (searching ? 0 : rig.host.pendingFrame.size()));

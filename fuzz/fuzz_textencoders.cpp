@@ -6,9 +6,9 @@
 #include "protocol/codec.h"
 #include "protocol/decimalinput.h"
 #include "protocol/offsets.h"
-#include "protocol/rounding.h"
 #include "protocol/stationaddress.h"
 #include "protocol/textrules.h"
+#include "serial/rounding.h"
 
 #include <QStringList>
 

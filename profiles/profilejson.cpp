@@ -1,5 +1,6 @@
 #include "profiles/profilejson.h"
 
+#include "platform/regularfile.h"
 #include "protocol/filetexts.h"
 #include "protocol/sensortypes.h"
 
@@ -299,6 +300,8 @@ ProfileLoad parseProfile(const QByteArray& content) {
 }
 
 ProfileLoad loadProfile(const QString& path) {
+    if (const std::optional<QString> reason = notRegularFileReason(path))
+        return refused(QStringLiteral("无法打开配置文件 %1: %2").arg(path, *reason));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refused(QStringLiteral("无法打开配置文件 %1: %2").arg(path, file.errorString()));
@@ -306,10 +309,32 @@ ProfileLoad loadProfile(const QString& path) {
     return parseProfile(file.read(kMaxProfileBytes + 1));
 }
 
-std::optional<QString> saveProfile(const QString& path, const ModuleProfile& profile) {
-    QSaveFile file(path);
+namespace {
+
+// Opens `file` for a profile at `path`; the message when it cannot be.
+std::optional<QString> openForProfile(QSaveFile& file, const QString& path) {
+    // The save replaces the file at `path` by a new one: a pipe or a device in its place is
+    // someone's, not a profile.
+    if (const std::optional<QString> reason = notRegularFileReason(path))
+        return QStringLiteral("无法创建配置文件 %1: %2").arg(path, *reason);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("无法创建配置文件 %1: %2").arg(path, file.errorString());
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> profileSaveRefusal(const QString& path) {
+    QSaveFile file(path);
+    const std::optional<QString> refusal = openForProfile(file, path);
+    file.cancelWriting();
+    return refusal;
+}
+
+std::optional<QString> saveProfile(const QString& path, const ModuleProfile& profile) {
+    QSaveFile file(path);
+    if (const std::optional<QString> refusal = openForProfile(file, path))
+        return refusal;
     file.write(profileJson(profile));
     if (!file.commit())
         return QStringLiteral("无法写入配置文件 %1: %2").arg(path, file.errorString());

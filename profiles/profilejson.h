@@ -37,8 +37,13 @@ struct ProfileLoad {
 // Reads a profile: any field invalid or missing, a file that is empty, bigger than
 // kMaxProfileBytes, no JSON object or of a newer format refuses the whole profile.
 ProfileLoad parseProfile(const QByteArray& content);
-// The same for a file, whose size is checked before it is read.
+// The same for a file, whose size is checked before it is read. A pipe, a device or a folder is
+// refused before it is opened.
 ProfileLoad loadProfile(const QString& path);
 // Writes the profile whole or not at all (an existing file keeps its old content when the write
 // fails). Returns the message of a failure.
 std::optional<QString> saveProfile(const QString& path, const ModuleProfile& profile);
+// The message saveProfile would give at once for `path` (no regular file, a folder that may not
+// be written), nullopt when a profile can be saved there: a check to make before the module is
+// read for it. Creates and removes a file beside `path`, as the save does.
+std::optional<QString> profileSaveRefusal(const QString& path);

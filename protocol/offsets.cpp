@@ -1,8 +1,8 @@
 #include "protocol/offsets.h"
 
 #include "protocol/decimalinput.h"
-#include "protocol/rounding.h"
 #include "protocol/textrules.h"
+#include "serial/rounding.h"
 
 #include <QtGlobal>
 

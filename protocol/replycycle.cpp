@@ -130,9 +130,12 @@ void ReplyCycle::sendNext() {
             ++m_writesSent;
         m_outstanding = std::move(next);
         if (m_deadline && m_comm && m_timer1) {
+            // A network line adds its round trip (and, while it connects, the connect) to the
+            // way of every reply.
             m_lastDeadlineMs = m_fixedDeadlineMs ? *m_fixedDeadlineMs
                                                  : replyDeadlineMs(*frame, m_comm->Baudrate(),
-                                                                   m_timer1->interval());
+                                                                   m_timer1->interval()) +
+                                                       m_comm->LineDelayMs();
             m_deadline->setEnabled(false);
             m_deadline->setInterval(m_lastDeadlineMs);
             m_deadline->setEnabled(true);

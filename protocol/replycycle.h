@@ -132,6 +132,9 @@ public:
     // one follows from `ms`; none goes back to replyDeadlineMs. For a caller told how long to wait
     // (a command line's time-out).
     void setFixedDeadline(std::optional<int> ms) { m_fixedDeadlineMs = ms; }
+    // The wait of the request sent last, in ms: its deadline, with a network line's round trip
+    // (cComm::LineDelayMs) on top unless the deadline is fixed; 0 before the first on this port.
+    int lastDeadlineMs() const { return m_lastDeadlineMs; }
 
     // The code of the request last sent; kIgnoreReplies while a search owns the line.
     int CurCmd() const { return m_curCmd; }

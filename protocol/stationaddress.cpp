@@ -2,8 +2,8 @@
 
 #include "protocol/decimalinput.h"
 #include "protocol/replyfields.h"
-#include "protocol/rounding.h"
 #include "protocol/textrules.h"
+#include "serial/rounding.h"
 
 namespace StationAddress {
 

@@ -214,6 +214,44 @@ start_simulator "$build" "$work/ttyCtl"
 write_tool_settings "$work/config-ctl" "$work/ttyCtl"
 XDG_CONFIG_HOME="$work/config-ctl" "$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ctl" --port 1 \
     --runs "$ctl_runs" >"$work/ctl.out"
+# The same through Debian's ser2net on the loopback interface in front of the same simulator,
+# raw and with RFC 2217, on ports the system gives out.
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+raw_port=$(free_port)
+rfc_port=$(free_port)
+cat >"$work/ser2net.yaml" <<YAML
+%YAML 1.1
+---
+default:
+  name: nouucplock
+  value: true
+  class: serialdev
+connection: &raw
+  accepter: tcp,127.0.0.1,$raw_port
+  connector: serialdev,$work/ttyCtl,9600n81,local
+  options:
+    kickolduser: true
+connection: &rfc2217
+  accepter: telnet(rfc2217),tcp,127.0.0.1,$rfc_port
+  connector: serialdev,$work/ttyCtl,9600n81,local
+  options:
+    kickolduser: true
+YAML
+/usr/sbin/ser2net -n -c "$work/ser2net.yaml" -P "$work/ser2net.pid" 2>/dev/null &
+background_pids+=($!)
+for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$rfc_port") 2>/dev/null && break
+    sleep 0.1
+done
+echo "qx40ctl runs over the network: about $((3 * ctl_runs)) s" >&2
+# The in-process request with its line already in use, over the pseudo-terminal and over RFC 2217.
+XDG_CONFIG_HOME="$work/config-ctl" "$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ctl" --port 1 \
+    --warm --runs "$ctl_runs" >"$work/ctl-warm.out"
+XDG_CONFIG_HOME="$work/config-ctl" "$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ctl" \
+    --device "rfc2217://127.0.0.1:$rfc_port" --warm --runs "$ctl_runs" >"$work/ctl-rfc2217.out"
+# The raw port's note on the rate goes to stderr at each open.
+XDG_CONFIG_HOME="$work/config-ctl" "$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ctl" \
+    --device "tcp://127.0.0.1:$raw_port" --runs "$ctl_runs" >"$work/ctl-tcp.out" 2>/dev/null
 # Each group of benchmarks with counters of its own runs on its own: the CSV report takes the
 # counters of its first row as its columns.
 for group in "BM_(AddMonitor|AppendPlainText|ReplyCycle|ReadAll)" BM_TrendMemory BM_TrendRefresh BM_CsvAppend "BM_P(ortList|lainList)Open"; do
@@ -279,6 +317,14 @@ $1 == "ctl_process_ms" { p = $2 } $1 == "ctl_overhead_ms" { o = $2 }
 END {
     printf "| One `qx40ctl read temps`, whole process (start to exit) vs the same request in-process (on a pseudo-terminal, which hands the frames over at once; on a wire they take %.1f ms), median of %d | %.1f ms | %.1f ms | %+.1f ms | <= +30 ms |\n", f, n, p, c, o
 }' "$work/ctl.out"
+awk '
+FNR == 1 { file++ }
+$1 == "ctl_runs" { n = $2 } $1 == "ctl_cycle_ms" { c[file] = $2 } $1 == "ctl_process_ms" { p[file] = $2 }
+$1 == "ctl_overhead_ms" { o[file] = $2 }
+END {
+    printf "| The read of all channels in-process, request to decoded values, line in use: over RFC 2217 (ser2net on loopback) vs over the pseudo-terminal, 9600 bit/s, median of %d | %.1f ms | %.1f ms | %+.1f ms | <= +5 ms |\n", n, c[2], c[1], c[2] - c[1]
+    printf "| One `qx40ctl read temps` over raw TCP (ser2net on loopback), whole process with its connect vs the same request in-process, median of %d | %.1f ms | %.1f ms | %+.1f ms | <= +30 ms |\n", n, p[3], c[3], o[3]
+}' "$work/ctl-warm.out" "$work/ctl-rfc2217.out" "$work/ctl-tcp.out"
 for n in 1000 10000 100000; do
     add=$(micro "BM_AddMonitor/$n/manual_time" us_per_line)
     plain=$(micro "BM_AppendPlainText/$n/manual_time" us_per_line)

@@ -16,7 +16,7 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-30}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_hexcommand fuzz_replycycle fuzz_ccomm fuzz_simrequest fuzz_textencoders)
+((${#targets[@]})) || targets=(fuzz_hexcommand fuzz_replycycle fuzz_ccomm fuzz_simrequest fuzz_textencoders fuzz_rfc2217)
 jobs="${FUZZ_JOBS:-1}"
 parallel=()
 ((jobs > 1)) && parallel=(-jobs="$jobs" -workers="$jobs")
@@ -24,7 +24,7 @@ parallel=()
 "$root/scripts/install-packages.sh" clang libclang-rt-14-dev llvm-14
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DQX40_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DQX40_FUZZ=ON -DQX40_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"

@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-asan}"
 
-"$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQX40_SANITIZE=ON
+"$root/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQX40_SANITIZE=ON -DQX40_WERROR=ON
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

@@ -18,10 +18,11 @@ shift || true
 # qt6-charts-dev: the trend window of the continuous acquisition; its CMake configuration needs
 # Qt OpenGL's, libqt6opengl6-dev, which qt6-base-dev only recommends (a machine that installs no
 # Recommends lacks it). qt6-translations-l10n: Qt's own texts (file dialogs, context menus) in
-# Chinese.
+# Chinese. ser2net: the device server in front of the simulator in the end-to-end tests of
+# network ports.
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
-          libgl-dev libxkbcommon-dev fonts-arphic-uming qt6-translations-l10n)
+          libgl-dev libxkbcommon-dev fonts-arphic-uming qt6-translations-l10n ser2net)
 
 "$root/scripts/install-packages.sh" "${packages[@]}"
 

@@ -2,8 +2,8 @@
 
 #include "platform/tickcounter.h"
 #include "platform/timer.h"
-#include "protocol/rounding.h"
 #include "serial/global.h"
+#include "serial/rounding.h"
 #include "serial/seriallibrary.h"
 
 #include <algorithm>
@@ -71,6 +71,7 @@ SerialLibrary::Result failureOf(int result) {
     case SerialLibrary::Busy:
     case SerialLibrary::NoPermission:
     case SerialLibrary::RateRefused:
+    case SerialLibrary::NotSerialLine:
         return SerialLibrary::Result(result);
     default:
         return SerialLibrary::Failed;
@@ -135,6 +136,14 @@ int cComm::effectiveBaud() {
     if (rate > 0)
         return rate;
     return m_requestedBaud > 0 ? m_requestedBaud : Global::CodeToBaud(BaudCode);
+}
+
+int cComm::LineDelayMs() const {
+    return m_portOpen ? m_library.lineDelayMs(PortNo) : 0;
+}
+
+bool cComm::LineReady() const {
+    return !m_portOpen || m_library.lineReady(PortNo);
 }
 
 void cComm::CloseComm() {

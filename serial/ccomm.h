@@ -82,6 +82,11 @@ public:
     // The rate the port was last asked to open at; 0 before the first open.
     int Baudrate() const { return m_requestedBaud; }
     bool PortOpen() const { return m_portOpen; }
+    // How many ms longer than over a serial line a reply takes on the open port (a network
+    // line's round trip); 0 when no port is open.
+    int LineDelayMs() const;
+    // False while the open port is a network line still connecting.
+    bool LineReady() const;
 
 signals:
     void OnComm();

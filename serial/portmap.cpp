@@ -1,5 +1,7 @@
 #include "serial/portmap.h"
 
+#include "serial/networkline.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
@@ -114,6 +116,9 @@ QString PortMap::devicePath(int port) {
         rescan();
     // A pin is looked at each time: its link may point elsewhere by now.
     const QString path = m_assigned.value(port);
+    // A device server's endpoint is no file: the network line judges it when it opens.
+    if (NetworkEndpoint::looksLikeEndpoint(path))
+        return path;
     return isSerialLine(canonicalDevice(path)) ? path : QString();
 #endif
 }

@@ -1,7 +1,28 @@
 #include "serial/portreport.h"
 
-QString portLostLine(const QString& device) {
+QString portLostLine(const QString& device, SerialLibrary::Loss why) {
+    switch (why) {
+    case SerialLibrary::Loss::DeviceGone:
+        break;
+    case SerialLibrary::Loss::ConnectTimedOut:
+        return QStringLiteral("连接超时: ") + device;
+    case SerialLibrary::Loss::ConnectionRefused:
+        return QStringLiteral("连接被拒绝: ") + device;
+    case SerialLibrary::Loss::HostNotFound:
+        return QStringLiteral("找不到主机: ") + device;
+    case SerialLibrary::Loss::HostUnreachable:
+        return QStringLiteral("无法连接: ") + device;
+    case SerialLibrary::Loss::ConnectionDropped:
+        return QStringLiteral("网络连接已断开: ") + device;
+    case SerialLibrary::Loss::NoComPortControl:
+        return QStringLiteral("设备服务器不支持 RFC 2217: ") + device;
+    }
     return QStringLiteral("串口已断开: ") + device;
+}
+
+QString fixedRateLine(const QString& device) {
+    return QStringLiteral("%1 为透明 TCP 连接: 波特率由设备服务器设定, 所选波特率不起作用")
+        .arg(device);
 }
 
 QString noPermissionLine(const QStringList& devices) {
@@ -24,6 +45,9 @@ QString openFailedLine(int port, SerialLibrary::Result why, const QString& devic
         break;
     case SerialLibrary::RateRefused:
         reason = QStringLiteral("不支持波特率 %1").arg(baud);
+        break;
+    case SerialLibrary::NotSerialLine:
+        reason = QStringLiteral("%1 不是串口").arg(named);
         break;
     default:
         reason = QStringLiteral("%1 无法打开或设置").arg(named);

@@ -7,8 +7,13 @@
 
 // The monitor lines that tell the operator what became of a port, in the operator's words.
 
-// The open port's device went away (an adapter pulled out).
-QString portLostLine(const QString& device);
+// The open port's line went away: its device (an adapter pulled out) or, for a network port,
+// its connection, for the reason given.
+QString portLostLine(const QString& device,
+                     SerialLibrary::Loss why = SerialLibrary::Loss::DeviceGone);
+
+// A raw network port opened: the rate is the device server's, the one chosen does nothing.
+QString fixedRateLine(const QString& device);
 
 // Devices that exist but that this user may not open, with the remedy.
 QString noPermissionLine(const QStringList& devices);

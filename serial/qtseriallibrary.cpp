@@ -1,5 +1,6 @@
 #include "serial/qtseriallibrary.h"
 
+#include "platform/timer.h"
 #include "serial/global.h"
 
 #include <QDeadlineTimer>
@@ -54,6 +55,21 @@ QSerialPort::Parity parityOf(int mode) {
     }
 }
 
+Rfc2217Codec::Parity comPortParityOf(int mode) {
+    switch (parityOf(mode)) {
+    case QSerialPort::OddParity:
+        return Rfc2217Codec::Parity::Odd;
+    case QSerialPort::EvenParity:
+        return Rfc2217Codec::Parity::Even;
+    case QSerialPort::MarkParity:
+        return Rfc2217Codec::Parity::Mark;
+    case QSerialPort::SpaceParity:
+        return Rfc2217Codec::Parity::Space;
+    default:
+        return Rfc2217Codec::Parity::None;
+    }
+}
+
 } // namespace
 
 QtSerialLibrary::QtSerialLibrary(PortMap portMap, QObject* parent)
@@ -93,11 +109,25 @@ QtSerialLibrary::Port* QtSerialLibrary::openPort(int port) {
 }
 
 int QtSerialLibrary::sio_open(int port) {
-    if (m_ports.count(port))
+    if (m_ports.count(port) || m_lines.count(port))
         return Busy;
     const QString named = m_portMap.devicePath(port);
     if (named.isEmpty())
         return NoDevice;
+    if (NetworkEndpoint::looksLikeEndpoint(named)) {
+        const std::optional<NetworkEndpoint> endpoint = NetworkEndpoint::parse(named);
+        if (!endpoint)
+            return NoDevice;
+        auto line = std::make_unique<NetworkLine>(*endpoint, std::make_unique<TcpLineSocket>(),
+                                                  std::make_unique<WindowTimer>(), m_ticks);
+        // Queued, as for a serial port: a listener may close the number, which releases the line.
+        connect(
+            line.get(), &NetworkLine::changed, this, [this, port] { emit bytesArrived(port); },
+            Qt::QueuedConnection);
+        m_lines.emplace(port, std::move(line));
+        m_losses.erase(port);
+        return Ok;
+    }
     // Lock files go by the device's name: another program's lock keeps us out only when we open
     // the device under its own name, not through a link to it.
     const QString path = PortMap::canonicalDevice(named);
@@ -131,13 +161,15 @@ SerialLibrary::Result QtSerialLibrary::lookAt(const QString& path) {
         // Another program opened it exclusively.
         case EBUSY:
             return Busy;
+        case EISDIR:
+            return NotSerialLine;
         default:
             return NoDevice;
         }
     }
     Result result = Ok;
     if (!::isatty(fd))
-        result = NoDevice;
+        result = NotSerialLine;
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         result = Busy;
     ::close(fd);
@@ -207,11 +239,67 @@ QtSerialLibrary::Port* QtSerialLibrary::usablePort(int port, int& result) {
 
 int QtSerialLibrary::sio_close(int port) {
     m_ports.erase(port);
+    m_lines.erase(port);
     return Ok;
+}
+
+NetworkLine* QtSerialLibrary::networkLine(int port) {
+    const auto it = m_lines.find(port);
+    return it == m_lines.end() ? nullptr : it->second.get();
+}
+
+NetworkLine* QtSerialLibrary::usableLine(int port, int& result) {
+    NetworkLine* line = networkLine(port);
+    if (!line)
+        return nullptr;
+    if (line->state() == NetworkLine::State::Lost) {
+        m_losses[port] = line->loss();
+        result = NoDevice;
+        return nullptr;
+    }
+    line->connectToServer();
+    result = Ok;
+    return line;
+}
+
+SerialLibrary::LineKind QtSerialLibrary::lineKind(int port) {
+    const NetworkLine* line = networkLine(port);
+    const std::optional<NetworkEndpoint> endpoint =
+        line ? line->endpoint() : NetworkEndpoint::parse(m_portMap.devicePath(port));
+    if (!endpoint)
+        return LineKind::Serial;
+    return endpoint->kind == NetworkEndpoint::Kind::Raw ? LineKind::RawNetwork
+                                                        : LineKind::Rfc2217Network;
+}
+
+SerialLibrary::Loss QtSerialLibrary::lossOf(int port) const {
+    const auto it = m_losses.find(port);
+    return it == m_losses.end() ? Loss::DeviceGone : it->second;
+}
+
+bool QtSerialLibrary::lineReady(int port) {
+    const NetworkLine* line = networkLine(port);
+    return !line || line->state() == NetworkLine::State::Ready ||
+           line->state() == NetworkLine::State::Lost;
+}
+
+int QtSerialLibrary::lineDelayMs(int port) {
+    const NetworkLine* line = networkLine(port);
+    return line ? line->delayMs() : 0;
 }
 
 int QtSerialLibrary::sio_ioctl(int port, int baud, int mode) {
     int result = Ok;
+    if (NetworkLine* line = usableLine(port, result)) {
+        const int rate = Global::CodeToBaud(baud);
+        if (rate <= 0)
+            return Failed;
+        line->setLine(rate, dataBitsOf(mode), comPortParityOf(mode),
+                      (mode & 0x04) ? Rfc2217Codec::StopBits::Two : Rfc2217Codec::StopBits::One);
+        return Ok;
+    }
+    if (result != Ok)
+        return result;
     Port* p = usablePort(port, result);
     if (!p)
         return result;
@@ -228,6 +316,17 @@ int QtSerialLibrary::sio_ioctl(int port, int baud, int mode) {
 
 int QtSerialLibrary::sio_flowctrl(int port, int mode) {
     int result = Ok;
+    if (NetworkLine* line = usableLine(port, result)) {
+        Rfc2217Codec::Control flow = Rfc2217Codec::Control::NoFlowControl;
+        if (mode & 0x03)
+            flow = Rfc2217Codec::Control::HardwareFlowControl;
+        else if (mode & 0x0C)
+            flow = Rfc2217Codec::Control::SoftwareFlowControl;
+        line->setControl(flow);
+        return Ok;
+    }
+    if (result != Ok)
+        return result;
     Port* p = usablePort(port, result);
     if (!p)
         return result;
@@ -256,27 +355,55 @@ int QtSerialLibrary::setModemLine(int port, int mode, bool (QSerialPort::*setter
 }
 
 int QtSerialLibrary::sio_DTR(int port, int mode) {
+    int result = Ok;
+    if (NetworkLine* line = usableLine(port, result)) {
+        line->setControl(mode ? Rfc2217Codec::Control::DtrOn : Rfc2217Codec::Control::DtrOff);
+        return Ok;
+    }
+    if (result != Ok)
+        return result;
     return setModemLine(port, mode, &QSerialPort::setDataTerminalReady);
 }
 
 int QtSerialLibrary::sio_RTS(int port, int mode) {
+    int result = Ok;
+    if (NetworkLine* line = usableLine(port, result)) {
+        line->setControl(mode ? Rfc2217Codec::Control::RtsOn : Rfc2217Codec::Control::RtsOff);
+        return Ok;
+    }
+    if (result != Ok)
+        return result;
     return setModemLine(port, mode, &QSerialPort::setRequestToSend);
 }
 
 int QtSerialLibrary::sio_getbaud(int port) {
     int result = Ok;
+    if (const NetworkLine* line = networkLine(port))
+        return line->rate();
     Port* p = usablePort(port, result);
     return p ? int(p->serial.baudRate()) : 0;
 }
 
 int QtSerialLibrary::sio_read(int port, char* buffer, int size) {
     int result = Ok;
+    if (NetworkLine* line = networkLine(port)) {
+        // What arrived before the line was lost is read first.
+        const int n = line->read(buffer, size);
+        if (n > 0 || line->state() != NetworkLine::State::Lost)
+            return n;
+        m_losses[port] = line->loss();
+        return NoDevice;
+    }
     Port* p = usablePort(port, result);
     return p ? int(p->serial.read(buffer, size)) : result;
 }
 
 int QtSerialLibrary::sio_write(int port, const char* buffer, int length) {
     int result = Ok;
+    if (NetworkLine* line = usableLine(port, result))
+        return line->write(QByteArrayView(buffer, length)) ? length : int(Failed);
+    if (result != Ok)
+        return result;
     Port* p = usablePort(port, result);
     if (!p)
         return result;
@@ -292,6 +419,11 @@ int QtSerialLibrary::sio_write(int port, const char* buffer, int length) {
 }
 
 int QtSerialLibrary::sio_GetWriteTimeouts(int port, qint32& ms) {
+    // A network line never waits for its writes: the socket sends them from the event loop.
+    if (networkLine(port)) {
+        ms = 0;
+        return Ok;
+    }
     Port* p = openPort(port);
     if (!p)
         return NotOpen;
@@ -300,6 +432,8 @@ int QtSerialLibrary::sio_GetWriteTimeouts(int port, qint32& ms) {
 }
 
 int QtSerialLibrary::sio_SetWriteTimeouts(int port, qint32 ms) {
+    if (networkLine(port))
+        return Ok;
     Port* p = openPort(port);
     if (!p)
         return NotOpen;

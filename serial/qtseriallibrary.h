@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/tickcounter.h"
+#include "serial/networkline.h"
 #include "serial/portmap.h"
 #include "serial/seriallibrary.h"
 
@@ -8,7 +10,9 @@
 #include <map>
 #include <memory>
 
-// The serial library over Qt SerialPort. Port numbers name devices through the port map.
+// The serial library over Qt SerialPort. Port numbers name devices through the port map; a number
+// pinned to a device server's endpoint is a network line over Qt Network instead, which opens
+// without connecting (a port listing opens every number) and connects at its first setting.
 class QtSerialLibrary final : public SerialLibrary {
     Q_OBJECT
 public:
@@ -29,6 +33,10 @@ public:
     void rescanDevices() override { m_portMap.rescanOnNextLookup(); }
     QString deviceName(int port) override;
     QStringList deniedDevices() const override { return m_denied; }
+    LineKind lineKind(int port) override;
+    Loss lossOf(int port) const override;
+    bool lineReady(int port) override;
+    int lineDelayMs(int port) override;
 
     // What a failure of a Qt port means to the library's callers.
     static Result resultOf(QSerialPort::SerialPortError error);
@@ -62,9 +70,18 @@ private:
     // Notes a device this user may not open.
     Result denied(const QString& path);
     int setModemLine(int port, int mode, bool (QSerialPort::*setter)(bool));
+    NetworkLine* networkLine(int port);
+    // The network line of an open number, connecting from now on, or none; `result` says why
+    // none, when the number is a network port whose line is lost.
+    NetworkLine* usableLine(int port, int& result);
     void onError(int port, QSerialPort::SerialPortError error);
 
     PortMap m_portMap;
     std::map<int, std::unique_ptr<Port>> m_ports;
+    // The network lines' clock, made before them and gone after them.
+    MonotonicTickCounter m_ticks;
+    std::map<int, std::unique_ptr<NetworkLine>> m_lines;
+    // Why each network port's line was last lost, kept past its close until it opens again.
+    std::map<int, Loss> m_losses;
     QStringList m_denied;
 };

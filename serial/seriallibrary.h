@@ -25,6 +25,32 @@ public:
         Failed = -5,
         // The device does not take the rate asked for.
         RateRefused = -6,
+        // The path names something that is no serial line: a file, a folder, /dev/null.
+        NotSerialLine = -7,
+    };
+
+    // Why an open port's line went away, once a read has reported NoDevice.
+    enum class Loss {
+        // The device itself (an adapter pulled out, a pseudo-terminal closed).
+        DeviceGone,
+        // A network port's device server did not answer in time, refused the connection, has a
+        // name that does not resolve, or cannot be reached.
+        ConnectTimedOut,
+        ConnectionRefused,
+        HostNotFound,
+        HostUnreachable,
+        // The device server or the network closed a connection that was up.
+        ConnectionDropped,
+        // The device server does not take COM port control (RFC 2217).
+        NoComPortControl,
+    };
+    // How a port reaches its module.
+    enum class LineKind {
+        Serial,
+        // A device server's TCP port that passes the line through; its rate is the server's own.
+        RawNetwork,
+        // The same with COM port control: the rate is set on the server.
+        Rfc2217Network,
     };
 
     explicit SerialLibrary(QObject* parent = nullptr) : QObject(parent) {}
@@ -60,6 +86,29 @@ public:
     // The devices that exist but refused to open for want of permission, in the order of their
     // first refusal, each once: a user outside the group that owns the serial devices.
     virtual QStringList deniedDevices() const { return {}; }
+
+    // The kind of line a port number names; Serial when it names none.
+    virtual LineKind lineKind(int port) {
+        Q_UNUSED(port);
+        return LineKind::Serial;
+    }
+    // Why the port's line went away, told after a read reported NoDevice (also once the port
+    // is closed, until it is opened again).
+    virtual Loss lossOf(int port) const {
+        Q_UNUSED(port);
+        return Loss::DeviceGone;
+    }
+    // False while an open network port is still connecting: what is written waits for it.
+    virtual bool lineReady(int port) {
+        Q_UNUSED(port);
+        return true;
+    }
+    // How many ms longer than over a serial line a reply takes on an open port (the network's
+    // round trip); 0 for a serial line.
+    virtual int lineDelayMs(int port) {
+        Q_UNUSED(port);
+        return 0;
+    }
 
 signals:
     // Bytes have arrived on an open port, or its device went away: a read now gets them, or

@@ -1,11 +1,17 @@
 #include "serial/settingsfile.h"
 
+#include "platform/regularfile.h"
+
+#include <QFileInfo>
 #include <QIODevice>
 #include <QMap>
 #include <QStringDecoder>
 #include <QStringList>
 
 namespace {
+
+// The refused file a stand-in store speaks for.
+constexpr char kRefusedFileProperty[] = "refusedSettingsFile";
 
 // Qt's own name for the keys outside any section.
 const QString kGeneral = QStringLiteral("General");
@@ -57,6 +63,25 @@ QSettings::Format settingsFileFormat() {
     return format;
 }
 
+bool isRefusedSettingsFile(const QString& path) {
+    return notRegularFileReason(path) || QFileInfo(path).size() > kMaxSettingsFileBytes;
+}
+
+std::unique_ptr<QSettings> refusedSettingsStore(const QString& path) {
+    // The folder the refused file is in: a store on a folder reads nothing and saves nothing, and
+    // both fail, as for a folder in the file's place.
+    auto store = std::make_unique<QSettings>(QFileInfo(path).absolutePath(), settingsFileFormat());
+    store->setProperty(kRefusedFileProperty, path);
+    return store;
+}
+
 std::unique_ptr<QSettings> openSettingsFile(const QString& path) {
+    if (isRefusedSettingsFile(path))
+        return refusedSettingsStore(path);
     return std::make_unique<QSettings>(path, settingsFileFormat());
+}
+
+QString settingsFilePath(const QSettings& settings) {
+    const QVariant refused = settings.property(kRefusedFileProperty);
+    return refused.isValid() ? refused.toString() : settings.fileName();
 }

@@ -29,6 +29,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -140,6 +141,7 @@ private slots:
     void pollReadsWhatItIsAsked();
 
     void recordsOneRowPerPoll();
+    void recordingThatCannotStart_data();
     void recordingThatCannotStart();
     void writeFailureStopsTheRecordingNotThePolling();
 
@@ -546,20 +548,32 @@ void tst_acquisition::recordsOneRowPerPoll() {
     QVERIFY(f.messenger.shown.isEmpty());
 }
 
+void tst_acquisition::recordingThatCannotStart_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a file that is no recording") << false;
+    // Nobody reads the pipe: opening it would freeze the window for good.
+    QTest::newRow("a pipe") << true;
+}
+
 void tst_acquisition::recordingThatCannotStart() {
+    QFETCH(bool, pipe);
     QTemporaryDir dir;
     const QString other = tempDirFile(dir, "notes.csv");
-    QFile notes(other);
-    QVERIFY(notes.open(QIODevice::WriteOnly));
-    notes.write("a,b\r\n");
-    notes.close();
+    if (pipe) {
+        QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+    } else {
+        QFile notes(other);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("a,b\r\n");
+    }
     Acquisition f;
     f.fileDialog.answers = {other, QString()};
     f.click("cmdRecord");
     QCOMPARE(f.messenger.shown.size(), 1);
     QVERIFY(f.messenger.shown.first().text.contains(other));
     QCOMPARE(f.button("cmdRecord")->text(), QStringLiteral("记录…"));
-    QCOMPARE(fileLines(other), QStringList{"a,b"});
+    if (!pipe)
+        QCOMPARE(fileLines(other), QStringList{"a,b"});
     // Cancelled: nothing happens.
     f.click("cmdRecord");
     QCOMPARE(f.messenger.shown.size(), 1);

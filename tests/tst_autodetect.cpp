@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+Q_DECLARE_METATYPE(SerialLibrary::LineKind)
+
 namespace {
 
 const QByteArray kProbe = QByteArray::fromHex("0003000000058418");
@@ -121,6 +123,9 @@ private slots:
     void foundPortNotListed();
     void secondSearch();
     void deviceGoneDuringSearch();
+    void networkPorts_data();
+    void networkPorts();
+    void probeWaitsForTheConnection();
     void windowClosedMidSearch_data();
     void windowClosedMidSearch();
 };
@@ -511,6 +516,90 @@ void tst_autodetect::deviceGoneDuringSearch() {
     QVERIFY(runSearch(f));
     QVERIFY(searchLines(f).contains(startLine(2, 300)));
     QVERIFY(enabled(f, "Command1") && enabled(f, "cmdOpenPort"));
+}
+
+void tst_autodetect::networkPorts_data() {
+    QTest::addColumn<SerialLibrary::LineKind>("kind");
+    // The rate chosen in the port panel when the search starts.
+    QTest::addColumn<int>("chosenRate");
+    QTest::addColumn<int>("moduleRate");
+    // When the connection fails, in ms after the port opened; -1 for never.
+    QTest::addColumn<int>("loseAtMs");
+    // The rates tried on the network port, in order.
+    QTest::addColumn<QList<int>>("tried");
+    QTest::addColumn<bool>("found");
+    using Kind = SerialLibrary::LineKind;
+    QTest::newRow("RFC 2217: each search rate, as a local port")
+        << Kind::Rfc2217Network << 9600 << 19200 << -1
+        << kScanRates.mid(0, kScanRates.indexOf(19200) + 1) << true;
+    QTest::newRow("raw: once, at the chosen rate")
+        << Kind::RawNetwork << 9600 << 9600 << -1 << QList<int>{9600} << true;
+    QTest::newRow("raw: the chosen rate is not the module's")
+        << Kind::RawNetwork << 19200 << 9600 << -1 << QList<int>{19200} << false;
+    QTest::newRow("RFC 2217: a refused connection leaves the port")
+        << Kind::Rfc2217Network << 9600 << 9600 << 100 << QList<int>{300} << false;
+}
+
+// A network port pinned above 16 is searched too; one whose rate is its server's is tried
+// once, at the rate chosen; one that cannot connect is left after its first attempt.
+void tst_autodetect::networkPorts() {
+    QFETCH(SerialLibrary::LineKind, kind);
+    QFETCH(int, chosenRate);
+    QFETCH(int, moduleRate);
+    QFETCH(int, loseAtMs);
+    QFETCH(QList<int>, tried);
+    QFETCH(bool, found);
+    WindowFixture f({20});
+    f.serial.makeNetworkPort(20, kind, loseAtMs < 0 ? 30 : 1000, 40);
+    ModulePeer module(f.serial, 20, moduleRate);
+    frmMain& w = f.show();
+    f.find<QComboBox>("Combt")->setCurrentText(QString::number(chosenRate));
+    f.click("Command1");
+    QList<int> rates;
+    connect(w.oAC(), &cAutoComm::StartDetect, this, [&](int port, int rate) {
+        if (port == 20)
+            rates << rate;
+        if (loseAtMs >= 0)
+            f.clock.schedule(loseAtMs, &f.serial, [&] {
+                f.serial.loseLine(20, SerialLibrary::Loss::ConnectionRefused);
+            });
+    });
+    QVERIFY(runSearch(f));
+    QCOMPARE(rates, tried);
+    QCOMPARE(searchLines(f).contains(endLine(20, tried.last(), true)), found);
+    if (found) {
+        QCOMPARE(f.find<QComboBox>("ComboPort")->currentText(), QStringLiteral("COM20"));
+        QCOMPARE(f.find<QComboBox>("Combt")->currentText(), QString::number(tried.last()));
+    }
+    QCOMPARE(searchLines(f).contains(QStringLiteral("连接被拒绝: /dev/scripted20")), loseAtMs >= 0);
+}
+
+// The probe goes out once the connection is up, and its wait counts from then, with the
+// network's delay on top.
+void tst_autodetect::probeWaitsForTheConnection() {
+    WindowFixture f({20});
+    f.serial.makeNetworkPort(20, SerialLibrary::LineKind::Rfc2217Network, 400, 1000);
+    // Answers 1.1 s after each probe: later than the wait over a serial line, within the wait
+    // over this network.
+    ModuleModel model(ModuleModel::Options{0, ModuleModel::baudIndexForRate(300), false});
+    const QByteArray answer = model.handleRequest(kProbe);
+    QVector<qint64> probes;
+    f.serial.setPeer(20, [&](int port, int baud, const QByteArray&) {
+        probes << f.clock.now();
+        if (baud == 300)
+            f.serial.deliverAfter(port, 1100, answer);
+    });
+    frmMain& w = f.show();
+    f.click("Command1");
+    qint64 opened = -1;
+    connect(w.oAC(), &cAutoComm::StartDetect, this, [&] {
+        if (opened < 0)
+            opened = f.clock.now();
+    });
+    QVERIFY(runSearch(f));
+    QCOMPARE(probes.size(), 1);
+    QVERIFY2(probes.first() >= opened + 400, qPrintable(QString::number(probes.first() - opened)));
+    QVERIFY(searchLines(f).contains(endLine(20, 300, true)));
 }
 
 void tst_autodetect::windowClosedMidSearch_data() {

@@ -1,16 +1,19 @@
 #include "acquisition/csvrecorder.h"
 #include "acquisition/csvrow.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_UNIX
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
-#endif
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +66,11 @@ private slots:
     void cannotStart_data();
     void cannotStart();
     void fullDiskStopsTheRecordingOnce();
+    void shortWriteIsCutBack_data();
+    void shortWriteIsCutBack();
+    void pathNoLongerTheFile_data();
+    void pathNoLongerTheFile();
+    void syncsAtMostOnceASecondOffTheCallersThread();
 };
 
 void tst_csvrecorder::regionUnderTest() {
@@ -196,43 +204,51 @@ void tst_csvrecorder::leavesOtherFilesAlone() {
 
 void tst_csvrecorder::cannotStart_data() {
     QTest::addColumn<QString>("path");
-    QTest::newRow("directory gone") << "/nonexistent-qx40/run.csv";
-    QTest::newRow("a directory") << "/tmp";
-    if (QFileInfo::exists("/dev/full"))
-        QTest::newRow("disk full") << "/dev/full";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("directory gone") << "/nonexistent-qx40/run.csv"
+                                    << "文件或目录不存在";
+    QTest::newRow("a directory") << "/tmp"
+                                 << "是一个目录";
+    // Nobody reads the pipe: opening it to write would wait for a reader for good.
+    QTest::newRow("a pipe") << "fifo"
+                            << "是一个管道, 不是普通文件";
+    QTest::newRow("a device") << "/dev/null"
+                              << "是一个设备, 不是普通文件";
 }
 
 void tst_csvrecorder::cannotStart() {
     QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    if (path == "fifo") {
+        path = dir.filePath(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
     CsvRecorder recorder;
     QSignalSpy failed(&recorder, &CsvRecorder::failed);
-    if (path == "/dev/full") // opened for appending, Qt seeks to its end
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Cannot call seek"));
     QVERIFY(!recorder.start(path));
     QVERIFY(!recorder.isRecording());
-    QVERIFY2(recorder.errorString().contains(path), qPrintable(recorder.errorString()));
+    QVERIFY2(recorder.errorString().contains(path) && recorder.errorString().endsWith(reason),
+             qPrintable(recorder.errorString()));
     recorder.append(plainSample(0));
     QCOMPARE(failed.count(), 0);
 }
 
-// The disk fills up while recording (a file size limit stands in for it): one message, the
-// recording stops, and the rows written before are whole.
+// The disk fills up while recording (a file size limit stands in for it): one message that says
+// why, the recording stops, and the file ends on the last row that went in whole.
 void tst_csvrecorder::fullDiskStopsTheRecordingOnce() {
-#ifndef Q_OS_UNIX
-    QSKIP("needs a file size limit");
-#else
     QTemporaryDir dir;
     const QString path = dir.filePath("run.csv");
     CsvRecorder recorder;
     QSignalSpy failed(&recorder, &CsvRecorder::failed);
     QVERIFY(recorder.start(path));
     recorder.append(plainSample(0));
-    const QByteArray written = contentOf(path);
+    const QByteArray written = contentOf(path) + csvRowLine(plainSample(1)).toUtf8();
 
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit full = saved;
-    full.rlim_cur = rlim_t(written.size() + csvRowLine(plainSample(1)).toUtf8().size() + 10);
+    full.rlim_cur = rlim_t(written.size() + 10);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
     for (int second = 1; second < 5; ++second)
@@ -242,13 +258,125 @@ void tst_csvrecorder::fullDiskStopsTheRecordingOnce() {
 
     QCOMPARE(failed.count(), 1);
     const QString message = failed.first().first().toString();
-    QVERIFY2(message.contains(path) && message.contains("记录已停止"), qPrintable(message));
+    QCOMPARE(message, "写入记录文件 " + path + " 失败: 文件超过允许的大小, 记录已停止");
     QCOMPARE(recorder.errorString(), message);
     QVERIFY(!recorder.isRecording());
-    QVERIFY(contentOf(path).startsWith(written + csvRowLine(plainSample(1)).toUtf8()));
+    QCOMPARE(contentOf(path), written);
     recorder.append(plainSample(6));
     QCOMPARE(failed.count(), 1);
-#endif
+}
+
+void tst_csvrecorder::shortWriteIsCutBack_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("disk full") << ENOSPC << "磁盘已满";
+    QTest::newRow("quota") << EDQUOT << "超出磁盘配额";
+    QTest::newRow("no permission") << EACCES << "没有权限";
+    QTest::newRow("read-only") << EROFS << "文件系统是只读的";
+    QTest::newRow("device failing") << EIO << "磁盘读写错误";
+    QTest::newRow("the rest goes in") << 0 << "";
+}
+
+// The system takes part of a row and then refuses the rest (or takes it): the file holds whole
+// rows only, and the message names the system's reason.
+void tst_csvrecorder::shortWriteIsCutBack() {
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    bool refuse = false;
+    bool partTaken = false;
+    RecordingCalls calls = RecordingCalls::system();
+    calls.write = [&](int fd, const void* data, size_t size) -> ssize_t {
+        if (!refuse || (partTaken && error == 0))
+            return ::write(fd, data, size);
+        if (!partTaken) {
+            partTaken = true;
+            return ::write(fd, data, size / 2);
+        }
+        errno = error;
+        return -1;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.csv");
+    CsvRecorder recorder(nullptr, calls);
+    QSignalSpy failed(&recorder, &CsvRecorder::failed);
+    QVERIFY(recorder.start(path));
+    recorder.append(plainSample(0));
+    const QByteArray whole = contentOf(path);
+    refuse = true;
+    recorder.append(plainSample(1));
+    if (error == 0) {
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(contentOf(path), whole + csvRowLine(plainSample(1)).toUtf8());
+        return;
+    }
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(),
+             "写入记录文件 " + path + " 失败: " + reason + ", 记录已停止");
+    QCOMPARE(contentOf(path), whole);
+}
+
+void tst_csvrecorder::pathNoLongerTheFile_data() {
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("deleted") << false;
+    QTest::newRow("another file put in its place") << true;
+}
+
+// The recording is deleted, or another file takes its name, while it runs: the next row stops
+// the recording with the one message and goes nowhere.
+void tst_csvrecorder::pathNoLongerTheFile() {
+    QFETCH(bool, replaced);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.csv");
+    CsvRecorder recorder;
+    QSignalSpy failed(&recorder, &CsvRecorder::failed);
+    QVERIFY(recorder.start(path));
+    recorder.append(plainSample(0));
+    QVERIFY(QFile::remove(path));
+    if (replaced) {
+        writeFile(dir.filePath("other.csv"), "other\n");
+        QVERIFY(QFile::rename(dir.filePath("other.csv"), path));
+    }
+    recorder.append(plainSample(1));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(),
+             "写入记录文件 " + path + " 失败: 文件已被删除或替换, 记录已停止");
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(contentOf(path), replaced ? QByteArray("other\n") : QByteArray("(unreadable)"));
+}
+
+// A poll hands its row to the system and returns: the disk is waited on by a thread of the
+// recorder's own, at most once a second, and what was written is on the disk once the recording
+// has stopped.
+void tst_csvrecorder::syncsAtMostOnceASecondOffTheCallersThread() {
+    std::atomic<int> syncs = 0;
+    std::atomic<bool> onCallersThread = false;
+    std::atomic<qint64> syncedSize = -1;
+    const std::thread::id caller = std::this_thread::get_id();
+    RecordingCalls calls = RecordingCalls::system();
+    calls.sync = [&](int fd) {
+        if (std::this_thread::get_id() == caller)
+            onCallersThread = true;
+        struct stat status {};
+        ::fstat(fd, &status);
+        syncedSize = status.st_size;
+        ++syncs;
+        return 0;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.csv");
+    CsvRecorder recorder(nullptr, calls);
+    QVERIFY(recorder.start(path));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const int rows = 200;
+    for (int second = 0; second < rows; ++second)
+        recorder.append(plainSample(second % 60));
+    QTRY_VERIFY(syncs >= 1);
+    recorder.stop();
+    const qint64 seconds = elapsed.elapsed() / 1000;
+    QVERIFY(!onCallersThread);
+    QVERIFY2(syncs <= seconds + 2, qPrintable(QString::number(syncs)));
+    QCOMPARE(syncedSize.load(), QFileInfo(path).size());
 }
 
 QTEST_GUILESS_MAIN(tst_csvrecorder)

@@ -407,24 +407,27 @@ void tst_ctlarguments::jsonStringsReadBack() {
 
 void tst_ctlarguments::openFailure_data() {
     QTest::addColumn<QString>("device");
-    QTest::addColumn<bool>("denied");
-    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("why");
     QTest::addColumn<QString>("text");
     QTest::newRow("no device behind the number")
-        << "" << false << false << "COM3 没有对应的串口设备 (qx40ctl ports 列出串口)";
-    QTest::newRow("no permission")
-        << "/dev/ttyUSB0" << true << true << noPermissionLine({QStringLiteral("/dev/ttyUSB0")});
-    QTest::newRow("not there") << "/dev/ttyUSB0" << false << false << "设备 /dev/ttyUSB0 不存在";
+        << "" << int(SerialLibrary::NoDevice) << "COM3 没有对应的串口设备 (qx40ctl ports 列出串口)";
+    QTest::newRow("no permission") << "/dev/ttyUSB0" << int(SerialLibrary::NoPermission)
+                                   << noPermissionLine({QStringLiteral("/dev/ttyUSB0")});
+    QTest::newRow("not there") << "/dev/ttyUSB0" << int(SerialLibrary::NoDevice)
+                               << "设备 /dev/ttyUSB0 不存在";
     QTest::newRow("held by another program")
-        << "/dev/ttyUSB0" << false << true << "COM3 (/dev/ttyUSB0) 已被其他程序占用";
+        << "/dev/ttyUSB0" << int(SerialLibrary::Busy) << "COM3 (/dev/ttyUSB0) 已被其他程序占用";
+    QTest::newRow("a file, a folder, /dev/null")
+        << "/dev/null" << int(SerialLibrary::NotSerialLine) << "COM3 (/dev/null) 不是串口";
+    QTest::newRow("the line refused to be set up")
+        << "/dev/ttyUSB0" << int(SerialLibrary::Failed) << "COM3 (/dev/ttyUSB0) 无法打开或设置";
 }
 
 void tst_ctlarguments::openFailure() {
     QFETCH(QString, device);
-    QFETCH(bool, denied);
-    QFETCH(bool, exists);
+    QFETCH(int, why);
     QFETCH(QString, text);
-    QCOMPARE(openFailureText(QStringLiteral("COM3"), device, denied, exists), text);
+    QCOMPARE(openFailureText(QStringLiteral("COM3"), device, SerialLibrary::Result(why)), text);
 }
 
 QTEST_GUILESS_MAIN(tst_ctlarguments)

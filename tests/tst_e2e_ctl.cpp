@@ -17,10 +17,12 @@
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -137,6 +139,11 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void busyPort();
+    void filesRefusedBeforeTheLine_data();
+    void filesRefusedBeforeTheLine();
+    void deviceThatIsNoSerialLine();
+    void networkLineThatCannotConnect_data();
+    void networkLineThatCannotConnect();
     void profileMakesASecondModuleIdentical();
     void rawPrintsTheReplyInHex();
     void watchPrintsRoundsAndRecords();
@@ -148,6 +155,7 @@ private slots:
     void stopMidWriteSaysHowFarItCame();
     void commandLinesAgree_data();
     void commandLinesAgree();
+    void toolOutlivesAGoneReader();
 };
 
 void tst_e2e_ctl::readsTheSimulatorsRegisters() {
@@ -355,6 +363,78 @@ void tst_e2e_ctl::busyPort() {
     QVERIFY(holder.waitForFinished(kRunWaitMs));
     run = module.run({"read", "temps"});
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
+}
+
+void tst_e2e_ctl::filesRefusedBeforeTheLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    // Nobody is at the pipe's other end: opening it would wait for good, deaf to SIGINT.
+    QTest::newRow("profile apply from a pipe")
+        << QStringList{"profile", "apply", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+    QTest::newRow("profile diff from a device")
+        << QStringList{"profile", "diff", "/dev/zero"} << "/dev/zero: 是一个设备, 不是普通文件";
+    QTest::newRow("profile save into a pipe")
+        << QStringList{"profile", "save", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+    QTest::newRow("profile save into a folder that is not there")
+        << QStringList{"profile", "save", "/nonexistent/p.qx40.json"}
+        << "无法创建配置文件 /nonexistent/p.qx40.json";
+    QTest::newRow("recording into a pipe")
+        << QStringList{"read", "temps", "--csv", "PIPE"} << "PIPE: 是一个管道, 不是普通文件";
+}
+
+// A file that cannot serve is said at once, before the line is opened or the module read for it
+// (the line named here is not there, so any use of it would be said instead), and nothing waits.
+void tst_e2e_ctl::filesRefusedBeforeTheLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    arguments.replaceInStrings(QStringLiteral("PIPE"), pipe);
+    message.replace(QStringLiteral("PIPE"), pipe);
+    const Finished run = runCtl(QStringList{"--device", "/nonexistent/tty"} + arguments);
+    QVERIFY2(run.exitCode == 1 && run.signal == 0 && run.err.contains(message) &&
+                 !run.err.contains(QStringLiteral("/nonexistent/tty")),
+             qPrintable(described(run)));
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+}
+
+// A device path that names a file, a folder or the null device is said to be no serial line.
+void tst_e2e_ctl::deviceThatIsNoSerialLine() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("capture.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    for (const QString& device : {file, dir.path(), QStringLiteral("/dev/null")}) {
+        const Finished run = runCtl({"--device", device, "read", "temps"});
+        QVERIFY2(run.exitCode == 2 && run.err.contains(device + " 不是串口"),
+                 qPrintable(described(run)));
+    }
+}
+
+void tst_e2e_ctl::networkLineThatCannotConnect_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QStringList>("command");
+    for (const QString scheme : {"tcp", "rfc2217"}) {
+        const QByteArray name = scheme.toLatin1();
+        QTest::newRow(name + ", one read") << scheme << QStringList{"read", "address"};
+        QTest::newRow(name + ", the poller's read") << scheme << QStringList{"read", "module"};
+        QTest::newRow(name + ", a watch") << scheme << QStringList{"read", "temps", "--watch", "1"};
+    }
+}
+
+// The connection is made after the open: its refusal still ends the run, as a port that cannot
+// be opened, instead of leaving it waiting for replies that cannot come.
+void tst_e2e_ctl::networkLineThatCannotConnect() {
+    QFETCH(QString, scheme);
+    QFETCH(QStringList, command);
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    const QString device =
+        QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(listener.serverPort());
+    listener.close();
+    const Finished run = runCtl(QStringList{"--device", device} + command);
+    QVERIFY2(run.exitCode == 2 && run.err.contains(QStringLiteral("连接被拒绝: ") + device),
+             qPrintable(described(run)));
 }
 
 // A cabinet's configuration saved from one module and applied to another: the address and baud
@@ -703,6 +783,35 @@ void tst_e2e_ctl::commandLinesAgree() {
     } else {
         QVERIFY2(run.out.contains(QStringLiteral("--version")), qPrintable(run.out));
     }
+}
+
+// Whatever the tool writes to a reader that has gone fails, and the tool runs on: SIGPIPE does
+// not end it, SIGTERM still does.
+void tst_e2e_ctl::toolOutlivesAGoneReader() {
+    QTemporaryDir home;
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(QX40TOOL_PATH), QStringList{});
+    QVERIFY(tool.waitForStarted(kRunWaitMs));
+    const QString status = QStringLiteral("/proc/%1/status").arg(tool.processId());
+    const auto ignoresSigpipe = [&] {
+        QFile file(status);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("SigIgn:"))
+                return ((line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGPIPE - 1)) & 1) != 0;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(ignoresSigpipe(), kRunWaitMs);
+    ::kill(pid_t(tool.processId()), SIGPIPE);
+    ::kill(pid_t(tool.processId()), SIGTERM);
+    const Finished run = finishedOf(tool);
+    QVERIFY2(run.signal == SIGTERM, qPrintable(described(run)));
 }
 
 QTEST_GUILESS_MAIN(tst_e2e_ctl)

@@ -1,7 +1,7 @@
 #include "app/frmmain.h"
-#include "platform/qtplatform.h"
 #include "platform/timer.h"
 #include "serial/ccomm.h"
+#include "serial/qtplatform.h"
 #include "support/livewindow.h"
 #include "support/processstatus.h"
 #include "support/simprocess.h"

@@ -7,10 +7,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(SerialLibrary::Loss)
+Q_DECLARE_METATYPE(SerialLibrary::LineKind)
 
 namespace {
 
@@ -46,6 +52,10 @@ private slots:
     void openFailureReasons_data();
     void openFailureReasons();
     void deviceGoneWhileOpen();
+    void networkLineLost_data();
+    void networkLineLost();
+    void rawNetworkPortSaysTheRateIsTheServers_data();
+    void rawNetworkPortSaysTheRateIsTheServers();
     void openWithoutPortSelection();
     void openWithoutRateSelection();
     void portTwelveOpensPortTwelve();
@@ -347,6 +357,9 @@ void tst_frmmain::openFailureReasons_data() {
         << "无权限打开 /dev/ttyUSB0: 请将当前用户加入 dialout 组后重新登录";
     QTest::newRow("busy, no device name") << int(SerialLibrary::Busy) << ""
                                           << "打开 COM3 失败: COM3 已被其他程序占用";
+    QTest::newRow("a file, a folder, /dev/null")
+        << int(SerialLibrary::NotSerialLine) << "/tmp/capture.txt"
+        << "打开 COM3 失败: /tmp/capture.txt 不是串口";
 }
 
 void tst_frmmain::openFailureReasons() {
@@ -371,6 +384,60 @@ void tst_frmmain::deviceGoneWhileOpen() {
     f.click("cmdOpenPort");
     QVERIFY(f.serial.isOpen(3));
     QCOMPARE(portControls(f), QStringLiteral("01010"));
+}
+
+void tst_frmmain::networkLineLost_data() {
+    QTest::addColumn<SerialLibrary::Loss>("why");
+    QTest::addColumn<QString>("line");
+    using Loss = SerialLibrary::Loss;
+    QTest::newRow("connect timed out") << Loss::ConnectTimedOut << "连接超时: /dev/scripted3";
+    QTest::newRow("refused") << Loss::ConnectionRefused << "连接被拒绝: /dev/scripted3";
+    QTest::newRow("host not found") << Loss::HostNotFound << "找不到主机: /dev/scripted3";
+    QTest::newRow("unreachable") << Loss::HostUnreachable << "无法连接: /dev/scripted3";
+    QTest::newRow("dropped") << Loss::ConnectionDropped << "网络连接已断开: /dev/scripted3";
+    QTest::newRow("no COM port control")
+        << Loss::NoComPortControl << "设备服务器不支持 RFC 2217: /dev/scripted3";
+}
+
+// A network port's connection fails or drops: one line says why, the port panel is back to
+// closed, and the port opens again.
+void tst_frmmain::networkLineLost() {
+    QFETCH(SerialLibrary::Loss, why);
+    QFETCH(QString, line);
+    WindowFixture f({1, 3});
+    f.serial.makeNetworkPort(3, SerialLibrary::LineKind::Rfc2217Network);
+    f.show();
+    f.openPort("COM3", "9600");
+    QCOMPARE(portControls(f), QStringLiteral("01010"));
+    f.serial.loseLine(3, why);
+    f.clock.advance(50);
+    QCOMPARE(f.monitorLines().mid(4), (QStringList{line, ""}));
+    QVERIFY(!f.serial.isOpen(3));
+    QCOMPARE(portControls(f), QStringLiteral("11101"));
+    QVERIFY(f.messenger.shown.isEmpty());
+    f.click("cmdOpenPort");
+    QVERIFY(f.serial.isOpen(3));
+    QCOMPARE(portControls(f), QStringLiteral("01010"));
+}
+
+void tst_frmmain::rawNetworkPortSaysTheRateIsTheServers_data() {
+    QTest::addColumn<SerialLibrary::LineKind>("kind");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("raw TCP") << SerialLibrary::LineKind::RawNetwork
+                             << QStringList{fixedRateLine("/dev/scripted3"), ""};
+    QTest::newRow("RFC 2217") << SerialLibrary::LineKind::Rfc2217Network << QStringList{""};
+    QTest::newRow("serial") << SerialLibrary::LineKind::Serial << QStringList{""};
+}
+
+void tst_frmmain::rawNetworkPortSaysTheRateIsTheServers() {
+    QFETCH(SerialLibrary::LineKind, kind);
+    QFETCH(QStringList, lines);
+    WindowFixture f({3});
+    f.serial.makeNetworkPort(3, kind);
+    f.show();
+    f.openPort("COM3", "19200");
+    QVERIFY(f.serial.isOpen(3));
+    QCOMPARE(f.monitorLines().mid(4), lines);
 }
 
 void tst_frmmain::openWithoutPortSelection() {
@@ -454,19 +521,33 @@ void tst_frmmain::unloadClosesPort() {
 }
 
 void tst_frmmain::settingsFailureSaidOnce_data() {
+    QTest::addColumn<QString>("inPlace");
     QTest::addColumn<bool>("unreadable");
-    QTest::newRow("unreadable: a folder in the file's place") << true;
-    QTest::newRow("not saved: a file in its folder's place") << false;
+    QTest::newRow("unreadable: a folder in the file's place") << "folder" << true;
+    // Nobody writes to the pipe: reading it would keep the window from ever appearing.
+    QTest::newRow("unreadable: a pipe in the file's place") << "pipe" << true;
+    QTest::newRow("unreadable: larger than any settings file") << "huge" << true;
+    QTest::newRow("not saved: a file in its folder's place") << "blocker" << false;
 }
 
 // Failures that keep out root as well as an ordinary user: the store could not be read, or the
-// selections could not be saved. One line says it, whatever the number of saves.
+// selections could not be saved. One line says it, whatever the number of saves; a refused file
+// is left as it was.
 void tst_frmmain::settingsFailureSaidOnce() {
+    QFETCH(QString, inPlace);
     QFETCH(bool, unreadable);
     QTemporaryDir dir;
     const QString path = dir.filePath(unreadable ? "qx40.conf" : "folder/qx40.conf");
-    if (unreadable) {
+    QByteArray huge;
+    if (inPlace == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("qx40.conf"));
+    } else if (inPlace == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (inPlace == "huge") {
+        huge = "[Config]\nComPort=0\n" + QByteArray(kMaxSettingsFileBytes, ';');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(huge), huge.size());
     } else {
         QFile blocker(dir.filePath("folder"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -487,6 +568,10 @@ void tst_frmmain::settingsFailureSaidOnce() {
     }
     QCOMPARE(said(), unreadable ? readLine : saveLine);
     QVERIFY(f.messenger.shown.isEmpty());
+    if (inPlace == "pipe")
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    if (inPlace == "huge")
+        QCOMPARE(QFileInfo(path).size(), huge.size());
 }
 
 QTEST_MAIN(tst_frmmain)

@@ -6,11 +6,15 @@
 #include "support/frames.h"
 #include "support/profiles.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,6 +102,8 @@ private slots:
     void newerFormatIsRefusedUnread();
     void optionalFieldsAndWarnings();
     void files();
+    void noRegularFileIsRefused_data();
+    void noRegularFileIsRefused();
     void readsTheConfiguration();
     void applyOrder_data();
     void applyOrder();
@@ -291,6 +297,39 @@ void tst_profile::files() {
     QVERIFY(huge.resize(64 * kMaxProfileBytes));
     huge.close();
     QVERIFY(loadProfile(huge.fileName()).error.contains("过大"));
+}
+
+void tst_profile::noRegularFileIsRefused_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    // Nobody is at the pipe's other end: opening it would wait for good.
+    QTest::newRow("a pipe") << "pipe"
+                            << "是一个管道, 不是普通文件";
+    QTest::newRow("a device") << "/dev/null"
+                              << "是一个设备, 不是普通文件";
+    QTest::newRow("a folder") << "folder"
+                              << "是一个目录";
+}
+
+// A profile is neither read from nor saved into what is no regular file; a save leaves it as it
+// was, and the check before a save says the same as the save.
+void tst_profile::noRegularFileIsRefused() {
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    if (path == "pipe") {
+        path = dir.filePath(path);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (path == "folder") {
+        path = dir.filePath(path);
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+    }
+    QCOMPARE(loadProfile(path).error, "无法打开配置文件 " + path + ": " + reason);
+    const QString notSaved = "无法创建配置文件 " + path + ": " + reason;
+    QCOMPARE(profileSaveRefusal(path), notSaved);
+    QCOMPARE(saveProfile(path, exampleProfile()), notSaved);
+    QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 // The four reads of a module's configuration and what their replies fill in; an exception reply

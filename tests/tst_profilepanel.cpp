@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,6 +105,7 @@ private slots:
     void recordFiles_data();
     void recordFiles();
     void recordDocument();
+    void recordIntoAPipeIsRefused();
     void noteStaysWithItsReading_data();
     void noteStaysWithItsReading();
     void confirmationDialog();
@@ -416,6 +419,18 @@ void tst_profilepanel::recordFiles() {
                                 QStringLiteral("<td>23.5</td>"), QStringLiteral("<td>26.5</td>"),
                                 QStringLiteral("柜 3 &lt;东&gt;"), toolNameAndVersion()})
         QVERIFY2(html.contains(text), qPrintable(text));
+}
+
+// A pipe chosen as the record is someone's: it is neither written to nor replaced.
+void tst_profilepanel::recordIntoAPipeIsRefused() {
+    QTemporaryDir dir;
+    for (const QString& name : {QStringLiteral("record.html"), QStringLiteral("record.pdf")}) {
+        const QString path = dir.filePath(name);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QCOMPARE(saveRecord(path, QStringLiteral("<p>记录</p>")),
+                 "无法写入报告 " + path + ": 是一个管道, 不是普通文件");
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    }
 }
 
 void tst_profilepanel::noteStaysWithItsReading_data() {

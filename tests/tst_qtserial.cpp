@@ -23,6 +23,8 @@ class tst_qtserial : public QObject {
 private slots:
     void heldPortIsBusyNotDenied_data();
     void heldPortIsBusyNotDenied();
+    void noSerialLineIsSaidSo_data();
+    void noSerialLineIsSaidSo();
     void arrivalsAreTold();
     void portListFollowsAdapters();
     void savedSelectionOfAnAbsentPinnedAdapter_data();
@@ -68,6 +70,33 @@ void tst_qtserial::heldPortIsBusyNotDenied() {
     QCOMPARE(comm.OpenComm(1, 9600), cComm::Opened);
     comm.CloseComm();
     ::close(master);
+}
+
+void tst_qtserial::noSerialLineIsSaidSo_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("a regular file") << "file";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("the null device") << "/dev/null";
+}
+
+// A pin (or --device) naming something that is there but no serial line does not open, and the
+// reason is that, not another program holding it.
+void tst_qtserial::noSerialLineIsSaidSo() {
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    if (path == "file") {
+        path = dir.filePath(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (path == "folder") {
+        path = dir.path();
+    }
+    QtSerialLibrary library(PortMap({{1, path}}, [] { return QStringList{}; }));
+    ManualTicks ticks;
+    cComm comm(library, ticks);
+    QCOMPARE(comm.OpenComm(1, 9600), cComm::OpenFailed);
+    QCOMPARE(comm.OpenFailure(), SerialLibrary::NotSerialLine);
+    QVERIFY(library.deniedDevices().isEmpty());
 }
 
 // Bytes written to the other end are told of from the event loop, and so is the end going

@@ -130,6 +130,7 @@ private slots:
     void deadline_data();
     void deadline();
     void fixedDeadline();
+    void networkRoundTripLengthensTheDeadline();
     void closeEmptiesTheQueue();
     void replyReceivedBeforeCloseIsDecoded();
     void searchEmptiesTheQueue();
@@ -460,6 +461,22 @@ void tst_replycycle::fixedDeadline() {
     QCOMPARE(ends.seen.size(), 1);
     f.clock.advance(1);
     QCOMPARE(ends.seen.size(), 2);
+}
+
+// A network line's round trip comes on top of the deadline over a serial line.
+void tst_replycycle::networkRoundTripLengthensTheDeadline() {
+    WindowFixture f;
+    f.serial.makeNetworkPort(1, SerialLibrary::LineKind::Rfc2217Network, 0, 130);
+    f.show();
+    f.openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
+    ReplyCycle& cycle = *f.window->cycle();
+    Outcomes ends;
+    cycle.submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    QCOMPARE(cycle.lastDeadlineMs(), kDeadline9600 + 130);
+    f.clock.advance(kDeadline9600 + 129);
+    QVERIFY(ends.seen.isEmpty());
+    f.clock.advance(1);
+    QCOMPARE(ends.kinds(), QVector{RequestOutcome::NoReply});
 }
 
 void tst_replycycle::closeEmptiesTheQueue() {

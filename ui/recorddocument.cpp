@@ -1,5 +1,6 @@
 #include "ui/recorddocument.h"
 
+#include "platform/regularfile.h"
 #include "profiles/toolversion.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -52,6 +53,10 @@ void layOutRecord(QTextDocument& document, const QString& html, QPdfWriter& writ
 }
 
 std::optional<QString> saveRecord(const QString& path, const QString& html) {
+    // The record replaces the file at `path` by a new one: a pipe or a device in its place is
+    // someone's, not a record.
+    if (const std::optional<QString> reason = notRegularFileReason(path))
+        return QStringLiteral("无法写入报告 %1: %2").arg(path, *reason);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failed(path, file);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/frmmain.h"
-#include "platform/qtplatform.h"
 #include "recordingfiledialog.h"
 #include "recordingmessenger.h"
 #include "scripteddialogs.h"
+#include "serial/qtplatform.h"
 #include "simprocess.h"
 
 #include <QString>

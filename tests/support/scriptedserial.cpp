@@ -21,6 +21,25 @@ void ScriptedSerialLibrary::removePort(int port) {
     announce(port);
 }
 
+void ScriptedSerialLibrary::makeNetworkPort(int port, LineKind kind, int connectMs, int delayMs) {
+    Port& p = m_ports[port];
+    p.kind = kind;
+    p.connectMs = connectMs;
+    p.delayMs = delayMs;
+}
+
+void ScriptedSerialLibrary::loseLine(int port, Loss why) {
+    Port& p = m_ports[port];
+    p.loss = why;
+    p.vanished = p.open;
+    announce(port);
+}
+
+bool ScriptedSerialLibrary::lineReady(int port) {
+    const Port& p = portOf(port);
+    return !p.open || m_clock.now() >= p.readyAt;
+}
+
 void ScriptedSerialLibrary::denyPort(int port) {
     m_ports[port].known = true;
     m_ports[port].exists = true;
@@ -103,6 +122,7 @@ int ScriptedSerialLibrary::sio_open(int port) {
         return log(QStringLiteral("open"), port, NoPermission);
     }
     p.open = true;
+    p.readyAt = m_clock.now() + p.connectMs;
     // Bytes that came while the port was closed are there for its first read.
     if (!p.inbound.isEmpty())
         announce(port);

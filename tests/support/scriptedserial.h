@@ -40,6 +40,12 @@ public:
     // The rate sio_getbaud reports for an open port; 0 stands for a library that reports none.
     void reportBaud(int port, int baud);
     void setPeer(int port, Peer peer) { m_ports[port].peer = std::move(peer); }
+    // Makes a port a network line of that kind: after each open it connects for `connectMs` of
+    // virtual time (lineReady is false meanwhile), and each reply takes `delayMs` longer.
+    void makeNetworkPort(int port, LineKind kind, int connectMs = 0, int delayMs = 0);
+    // The open network port's connection goes, for `why`: its reads report the line gone. The
+    // port can be opened again.
+    void loseLine(int port, Loss why);
 
     // Received bytes that wait for the next read. An open port tells of them as a real one
     // does: at once in virtual time, but from the clock's queue, never inside the call.
@@ -68,6 +74,10 @@ public:
     int sio_SetWriteTimeouts(int port, qint32 ms) override;
     QString deviceName(int port) override;
     QStringList deniedDevices() const override { return m_denied; }
+    LineKind lineKind(int port) override { return portOf(port).kind; }
+    Loss lossOf(int port) const override { return portOf(port).loss; }
+    bool lineReady(int port) override;
+    int lineDelayMs(int port) override { return portOf(port).open ? portOf(port).delayMs : 0; }
 
     int lineMode = -1;
     int flowMode = -1;
@@ -89,6 +99,11 @@ private:
         QVector<Write> writes;
         QHash<QString, int> failing;
         Peer peer;
+        LineKind kind = LineKind::Serial;
+        int connectMs = 0;
+        int delayMs = 0;
+        qint64 readyAt = 0;
+        Loss loss = Loss::DeviceGone;
     };
     // The port as the test left it, or one never touched (closed, nothing set or written).
     const Port& portOf(int port) const;

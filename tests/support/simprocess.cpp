@@ -1,6 +1,6 @@
 #include "simprocess.h"
 
-#include "platform/qtplatform.h"
+#include "serial/qtplatform.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -35,7 +35,7 @@ struct WindowFixture {
     frmMain& show() {
         settings().sync();
         window = std::make_unique<frmMain>(platform, messenger, fileDialog, dialogs,
-                                           openSettingsFile(settings().fileName()));
+                                           openSettingsFile(settingsFilePath(settings())));
         window->show();
         return *window;
     }

@@ -1,16 +1,24 @@
-#include "platform/qtplatform.h"
+#include "serial/qtplatform.h"
 
 #include "platform/timer.h"
 #include "serial/settingsfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
 const QString kToolName = QStringLiteral("qx40tool");
 
 std::unique_ptr<QSettings> openSettingsOf(const QString& name) {
+    // The file Qt reads first for the name: it is looked at before Qt opens it.
+    const QString path =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .filePath(name + u'/' + name + QStringLiteral(".conf"));
+    if (isRefusedSettingsFile(path))
+        return refusedSettingsStore(path);
     return std::make_unique<QSettings>(settingsFileFormat(), QSettings::UserScope, name, name);
 }
 

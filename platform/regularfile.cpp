@@ -1,0 +1,61 @@
+#include "platform/regularfile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+std::optional<QString> notRegularFileReason(const QString& path) {
+    struct stat status {};
+    // What cannot be looked at (nothing there yet, a folder on the way that may not be
+    // entered) is left to the opening, which names the reason.
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    const mode_t type = status.st_mode & S_IFMT;
+    switch (type) {
+    case S_IFREG:
+        return std::nullopt;
+    case S_IFDIR:
+        return QStringLiteral("是一个目录");
+    case S_IFIFO:
+        return QStringLiteral("是一个管道, 不是普通文件");
+    case S_IFCHR:
+    case S_IFBLK:
+        return QStringLiteral("是一个设备, 不是普通文件");
+    default:
+        return QStringLiteral("不是普通文件");
+    }
+}
+
+QString systemErrorText(int error) {
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("磁盘已满");
+    case EDQUOT:
+        return QStringLiteral("超出磁盘配额");
+    case EFBIG:
+        return QStringLiteral("文件超过允许的大小");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限");
+    case EROFS:
+        return QStringLiteral("文件系统是只读的");
+    case ENOENT:
+        return QStringLiteral("文件或目录不存在");
+    case ENOTDIR:
+        return QStringLiteral("路径中有一项不是目录");
+    case EISDIR:
+        return QStringLiteral("是一个目录");
+    case EIO:
+        return QStringLiteral("磁盘读写错误");
+    case ESTALE:
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("文件所在的设备已不可用");
+    default:
+        return QStringLiteral("系统错误 %1 (%2)")
+            .arg(error)
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}

@@ -15,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace {
 
 // The least time between two syncs of a recording.
@@ -22,9 +24,10 @@ constexpr std::chrono::seconds kSyncGap{1};
 
 enum class Existing { Empty, Recording, NotRecording, Unreadable };
 
-// What the regular file (or nothing) at `path` holds already: nothing, rows under this
-// recording's header, or something else that must not be appended to.
-Existing existingContent(const QString& path, QString& error, bool& endsInLineBreak) {
+// What the regular file (or nothing) at `path` holds already: nothing, rows under a header of a
+// known layout (set in `layout`), or something else that must not be appended to.
+Existing existingContent(const QString& path, QString& error, bool& endsInLineBreak,
+                         CsvLayout& layout) {
     endsInLineBreak = true;
     QFile file(path);
     if (!file.exists() || file.size() == 0)
@@ -33,9 +36,13 @@ Existing existingContent(const QString& path, QString& error, bool& endsInLineBr
         error = file.errorString();
         return Existing::Unreadable;
     }
-    const QByteArray header = csvHeaderLine().toUtf8().trimmed();
-    if (file.readLine(header.size() + 3).trimmed() != header)
+    qsizetype longest = 0;
+    for (const CsvLayout& known : knownCsvLayouts())
+        longest = std::max(longest, csvHeaderLine(known).toUtf8().size());
+    const std::optional<CsvLayout> found = csvLayoutOfHeader(file.readLine(longest + 1));
+    if (!found)
         return Existing::NotRecording;
+    layout = *found;
     // A row cut short by a crash must not run into the next one.
     file.seek(file.size() - 1);
     endsInLineBreak = file.read(1) == "\n";
@@ -109,7 +116,8 @@ bool CsvRecorder::start(const QString& path) {
     }
     bool endsInLineBreak = true;
     QString readError;
-    const Existing existing = existingContent(path, readError, endsInLineBreak);
+    CsvLayout layout = currentCsvLayout();
+    const Existing existing = existingContent(path, readError, endsInLineBreak, layout);
     if (existing == Existing::Unreadable) {
         m_error = QStringLiteral("无法打开记录文件 %1: %2").arg(path, readError);
         return false;
@@ -147,6 +155,7 @@ bool CsvRecorder::start(const QString& path) {
         closeFile();
         return false;
     }
+    m_layout = layout;
     m_sync = std::make_unique<Sync>(m_fd, m_calls.sync);
     if (!first.isEmpty())
         m_sync->rowWritten();
@@ -171,7 +180,7 @@ void CsvRecorder::append(const PollSample& sample) {
     QString reason;
     if (!stillThePathsFile())
         reason = QStringLiteral("文件已被删除或替换");
-    else if (!writeWhole(csvRowLine(sample).toUtf8()))
+    else if (!writeWhole(csvRowLine(sample, m_layout).toUtf8()))
         reason = m_error;
     if (reason.isEmpty()) {
         m_sync->rowWritten();

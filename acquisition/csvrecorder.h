@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/csvrow.h"
 #include "acquisition/pollsample.h"
 
 #include <QObject>
@@ -36,10 +37,10 @@ public:
 
     // Starts recording into `path`, a regular file or none yet. A new or empty file gets the
     // header first; a file that already holds rows is appended to and keeps its header, but
-    // only when it begins with this recording's header. False, with errorString() telling why,
-    // when the file cannot be created or written, is no regular file (a pipe, a device, a
-    // folder: refused before anything opens it) or holds something else; the file is then
-    // left as it was.
+    // only when it begins with the header of a layout this version knows (knownCsvLayouts()),
+    // whose columns its rows then take. False, with errorString() telling why, when the file
+    // cannot be created or written, is no regular file (a pipe, a device, a folder: refused
+    // before anything opens it) or holds something else; the file is then left as it was.
     bool start(const QString& path);
     // Ends the recording once what was handed to the system is on the disk.
     void stop();
@@ -71,5 +72,6 @@ private:
     dev_t m_device = 0;
     ino_t m_inode = 0;
     std::unique_ptr<Sync> m_sync;
+    CsvLayout m_layout;
     QString m_error;
 };

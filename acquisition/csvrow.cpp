@@ -3,6 +3,7 @@
 #include "protocol/filetexts.h"
 #include "protocol/textrules.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -51,21 +52,41 @@ QString csvField(const QString& text) {
     return u'"' + escaped + u'"';
 }
 
-QString csvHeaderLine() {
-    QStringList fields = {QStringLiteral("time")};
-    for (int channel = 1; channel <= kChannelCount; ++channel)
-        fields.append(QStringLiteral("CH%1").arg(channel));
-    fields << QStringLiteral("module") << QStringLiteral("status");
-    return fields.join(u',') + kLineEnd;
+const QList<CsvLayout>& knownCsvLayouts() {
+    static const QList<CsvLayout> layouts = [] {
+        CsvLayout first = {QStringLiteral("time")};
+        for (int channel = 1; channel <= kChannelCount; ++channel)
+            first.append(QStringLiteral("CH%1").arg(channel));
+        first << QStringLiteral("module") << QStringLiteral("status");
+        return QList<CsvLayout>{first};
+    }();
+    return layouts;
 }
 
-QString csvRowLine(const PollSample& sample) {
-    QStringList fields = {fileTimestamp(sample.time)};
-    for (const std::optional<qint16>& tenths : sample.channelTenths)
-        fields.append(temperatureField(tenths));
-    fields.append(temperatureField(sample.moduleTenths));
-    fields.append(statusOf(sample));
-    for (QString& field : fields)
-        field = csvField(field);
+std::optional<CsvLayout> csvLayoutOfHeader(const QByteArray& line, const QList<CsvLayout>& known) {
+    const QByteArray header = line.trimmed();
+    for (const CsvLayout& layout : known) {
+        if (header == layout.join(u',').toUtf8())
+            return layout;
+    }
+    return std::nullopt;
+}
+
+QString csvHeaderLine(const CsvLayout& layout) {
+    return layout.join(u',') + kLineEnd;
+}
+
+QString csvRowLine(const PollSample& sample, const CsvLayout& layout) {
+    QHash<QString, QString> values = {
+        {QStringLiteral("time"), fileTimestamp(sample.time)},
+        {QStringLiteral("module"), temperatureField(sample.moduleTenths)},
+        {QStringLiteral("status"), statusOf(sample)},
+    };
+    for (int channel = 1; channel <= kChannelCount; ++channel)
+        values.insert(QStringLiteral("CH%1").arg(channel),
+                      temperatureField(sample.channelTenths[channel - 1]));
+    QStringList fields;
+    for (const QString& column : layout)
+        fields.append(csvField(values.value(column)));
     return fields.join(u',') + kLineEnd;
 }

@@ -2,18 +2,40 @@
 
 #include "acquisition/pollsample.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 // The recording's lines (RFC 4180): fields separated by commas, each line ended by CR LF, a field
 // quoted when it holds a comma, a quote or a line break.
 
-// "time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,module,status" and its line end.
-QString csvHeaderLine();
+// The columns of a recording, as its header names them.
+using CsvLayout = QStringList;
 
-// One poll's line: the time (ISO 8601, milliseconds, offset from UTC), the temperatures in °C
-// with "." whatever the region, empty for a fault or a register the poll did not get, and in
-// `status` the reasons for the empty ones ("CH3 错误; 模块温度无应答"), empty when none is.
-QString csvRowLine(const PollSample& sample);
+// Every layout a recording has had, this version's first: time,CH1,...,CH8,module,status. A
+// file under any of them is appended to in its own layout, so a recording begun by an earlier
+// version goes on in the columns its header names. A version that adds a column puts the new
+// layout first and keeps the earlier ones below it.
+const QList<CsvLayout>& knownCsvLayouts();
+inline const CsvLayout& currentCsvLayout() {
+    return knownCsvLayouts().constFirst();
+}
+
+// The layout in `known` whose header `line` is (its line end aside), or none.
+std::optional<CsvLayout> csvLayoutOfHeader(const QByteArray& line,
+                                           const QList<CsvLayout>& known = knownCsvLayouts());
+
+// The header of `layout` and its line end.
+QString csvHeaderLine(const CsvLayout& layout = currentCsvLayout());
+
+// One poll's line in `layout`: the time (ISO 8601, milliseconds, offset from UTC), the
+// temperatures in °C with "." whatever the region, empty for a fault or a register the poll did
+// not get, and in `status` the reasons for the empty ones ("CH3 错误; 模块温度无应答"), empty
+// when none is. A column this version does not fill stays empty.
+QString csvRowLine(const PollSample& sample, const CsvLayout& layout = currentCsvLayout());
 
 // A field as RFC 4180 writes it.
 QString csvField(const QString& text);

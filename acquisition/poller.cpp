@@ -133,16 +133,19 @@ void Poller::poll() {
 }
 
 void Poller::submit(quint64 number, bool channels) {
+    const int code = channels ? ChannelTemperatures::kReadAllCode : ModuleTemperature::kReadCode;
     m_cycle.submit(
-        channels ? ChannelTemperatures::kReadAllCode : ModuleTemperature::kReadCode,
+        code,
         ModuleMap::readRequest(channels ? ChannelTemperatures::kRow : ModuleTemperature::kRow),
-        this, [this, number, channels](const RequestOutcome& outcome) {
+        this, [this, number, channels, code](const RequestOutcome& outcome) {
+            emit replied(code, outcome);
             onAnswer(number, channels, outcome);
         });
 }
 
 void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outcome) {
-    if (m_outstanding == 0 || number != m_pollNumber)
+    // A late answer is shown, but its poll has already counted it missed.
+    if (outcome.kind == RequestOutcome::LateAnswer || m_outstanding == 0 || number != m_pollNumber)
         return;
     if (outcome.kind == RequestOutcome::Cancelled) {
         stop();

@@ -86,6 +86,9 @@ signals:
     // A request of a poll was not answered: no reply by its deadline, or an exception reply.
     // Comes before the poll's sampleTaken.
     void requestMissed(const QString& request, const RequestOutcome& outcome);
+    // Every outcome of a poll's requests, a late answer too, under the request's pending code:
+    // for whoever shows the replies as a button's are shown.
+    void replied(int CurCmd, const RequestOutcome& outcome);
     // A poll ended; registers it lacked, or did not read, are empty in the sample.
     void sampleTaken(const PollSample& sample);
     void countsChanged();

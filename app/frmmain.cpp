@@ -1,32 +1,24 @@
 #include "app/frmmain.h"
 
-#include "autodetect/searchreply.h"
+#include "app/portpanel.h"
+#include "app/searchcontroller.h"
 #include "panels/devicepanels.h"
 #include "platform/platform.h"
 #include "platform/timer.h"
-#include "protocol/codec.h"
 #include "serial/ccomm.h"
 #include "serial/portreport.h"
-#include "serial/rates.h"
 #include "serial/seriallibrary.h"
-#include "serial/settingsfile.h"
 #include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/messenger.h"
 #include "ui/monitorbox.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDir>
-#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-
-#include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -38,32 +30,6 @@ const QString kMonitorWelcome = QStringLiteral("本软件不支持43000波特率
                                                "自动查找功能只能接一个设备\r\n"
                                                "8种热电偶类型可选择，\r\n"
                                                "正负温测量，温度精确到一位小数点\r\n");
-
-const QString kComPortKey = QStringLiteral("Config/ComPort");
-const QString kComPortDeviceKey = QStringLiteral("Config/ComPortDevice");
-const QString kBaudrateKey = QStringLiteral("Config/Baudrate");
-
-// A saved list position: a whole number in decimal text, or none when the value is missing or
-// is not one (the program itself only ever stores positions it listed). A whole number too
-// large for a position is a position without an entry, -1.
-std::optional<int> savedPosition(const QSettings& settings, const QString& key) {
-    const QVariant value = settings.value(key);
-    if (!value.isValid())
-        return std::nullopt;
-    const QString text = value.toString().trimmed();
-    bool ok = false;
-    const int position = text.toInt(&ok);
-    if (ok)
-        return position;
-    const QStringView digits = text.startsWith(u'-') || text.startsWith(u'+')
-                                   ? QStringView(text).mid(1)
-                                   : QStringView(text);
-    const bool wholeNumber = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
-                                                              [](QChar c) { return c.isDigit(); });
-    if (wholeNumber)
-        return -1;
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -112,7 +78,9 @@ void frmMain::buildWindow() {
     Label5->setPalette(labelPalette);
     placeTwips(Label5, 225, 120, 9600, 615);
 
-    Frame1 = makeFrame(this, "Frame1", QStringLiteral("通迅口"), 240, 840, 3930, 1095, 9);
+    const auto log = [this](const QString& text) { AddMonitor(text); };
+    m_portPanel = new PortPanel(this, m_platform, m_messenger, *m_settings, *m_cycle, log, this);
+    connect(m_portPanel, &PortPanel::portStateChanged, this, &frmMain::SetButtonState);
 
     txtMonitor = new MonitorBox(m_messenger, m_fileDialog, this);
     txtMonitor->setObjectName(QStringLiteral("txtMonitor"));
@@ -130,46 +98,16 @@ void frmMain::buildWindow() {
     Command23->raise();
     connect(Command23, &QPushButton::clicked, this, &frmMain::Command23_Click);
 
-    ComboPort = new PortComboBox(Frame1);
-    ComboPort->setObjectName(QStringLiteral("ComboPort"));
-    ComboPort->setLister([this]() -> std::optional<QVector<PortComboBox::Port>> {
-        // A listing opens and closes every port: not while one is in use, by a search too.
-        if (!m_comm || m_comm->PortOpen())
-            return std::nullopt;
-        m_platform.serial().rescanDevices();
-        return openablePorts();
-    });
-    ComboPort->setFont(songFont(9));
-    placeTwips(ComboPort, 120, 240, 975, 300);
-
-    Combt = new QComboBox(Frame1);
-    Combt->setObjectName(QStringLiteral("Combt"));
-    Combt->setFont(songFont(10.5));
-    for (int rate : Rates::kHostRates)
-        Combt->addItem(QString::number(rate));
-    Combt->setCurrentIndex(-1);
-    Combt->setToolTip(QStringLiteral("不支持43000"));
-    placeTwips(Combt, 1200, 240, 1215, 330);
-
-    cmdClosePort = makeButton(Frame1, "cmdClosePort", QStringLiteral("关闭"), 480, 600, 555, 345);
-    cmdClosePort->setFont(songFont(9));
-    connect(cmdClosePort, &QPushButton::clicked, this, &frmMain::cmdClosePort_Click);
-    cmdOpenPort = makeButton(Frame1, "cmdOpenPort", QStringLiteral("打开"), 1440, 585, 585, 345);
-    cmdOpenPort->setFont(songFont(9));
-    connect(cmdOpenPort, &QPushButton::clicked, this, &frmMain::cmdOpenPort_Click);
-    Command1 = makeButton(Frame1, "Command1", QStringLiteral("自动查找"), 2475, 225, 1335, 735);
-    Command1->setToolTip(QStringLiteral("请先关闭串口"));
-    connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
-
     m_panels = makeDevicePanels({this, *m_cycle, m_messenger, m_platform, *m_settings, m_dialogs,
                                  m_fileDialog, *this, this});
 
+    m_search =
+        new SearchController(m_platform, *m_cycle, *m_timer1, *m_portPanel, m_panels, log, this);
+    connect(m_portPanel, &PortPanel::searchRequested, m_search, &SearchController::Command1_Click);
+    connect(m_search, &SearchController::requestsUnlocked, this, &frmMain::SetButtonState);
+
     // The monitor box comes first in the tab order, so it holds the focus when the window opens.
-    setTabOrder(txtMonitor, ComboPort);
-    setTabOrder(ComboPort, Combt);
-    setTabOrder(Combt, cmdClosePort);
-    setTabOrder(cmdClosePort, cmdOpenPort);
-    setTabOrder(cmdOpenPort, Command1);
+    m_portPanel->setTabOrderAfter(txtMonitor);
     txtMonitor->setFocus();
 }
 
@@ -187,43 +125,15 @@ void frmMain::setVisible(bool visible) {
 
 void frmMain::Form_Load() {
     m_allowMonitor = true;
-    m_oAC = newScanner();
+    m_search->makeIdleScanner();
     m_comm = new cComm(m_platform.serial(), m_platform.ticks(), this);
     m_comm->InitObject(m_timerPCComm.get());
     connect(m_comm, &cComm::OnPortLost, this, &frmMain::oComm_OnPortLost);
     m_cycle->attach(m_comm);
+    m_portPanel->attach(m_comm);
+    m_search->attach(m_comm);
     SetButtonState();
-
-    const QVector<PortComboBox::Port> ports = openablePorts();
-    const qsizetype n = ports.size();
-    if (n <= 0) {
-        m_messenger.show(QStringLiteral("未发现串口!"), Messenger::Icon::Information,
-                         QStringLiteral("警告"));
-    } else {
-        ComboPort->setPorts(ports);
-        const QVariant device = m_settings->value(kComPortDeviceKey);
-        ComboPort->setCurrentIndex(PortComboBox::savedEntry(
-            ports, savedPosition(*m_settings, kComPortKey).value_or(0),
-            device.isValid() ? std::optional<QString>(device.toString()) : std::nullopt));
-    }
-    // A rate position with no entry cannot have been saved by this program: it reads as missing.
-    const int rate = savedPosition(*m_settings, kBaudrateKey).value_or(0);
-    Combt->setCurrentIndex(rate >= 0 && rate < Combt->count() ? rate : 0);
-    reportSettingsStatus(QStringLiteral("无法读取设置文件 %1: 端口固定与上次的选择未能恢复"));
-}
-
-QVector<PortComboBox::Port> frmMain::openablePorts() {
-    QVector<qint32> numbers;
-    const int n = m_comm->GetComPortList(numbers);
-    const QStringList denied = m_platform.serial().deniedDevices();
-    if (denied.size() > m_deniedNamed) {
-        AddMonitor(noPermissionLine(denied.mid(m_deniedNamed)));
-        m_deniedNamed = denied.size();
-    }
-    QVector<PortComboBox::Port> ports;
-    for (int i = 0; i < n; ++i)
-        ports.append({numbers[i], m_platform.serial().deviceName(numbers[i])});
-    return ports;
+    m_portPanel->Form_Load();
 }
 
 void frmMain::Form_Unload() {
@@ -235,7 +145,7 @@ void frmMain::Form_Unload() {
     if (m_comm)
         m_comm->CloseComm();
     m_cycle->clear();
-    releaseScanner();
+    m_search->releaseScanner();
     if (m_comm) {
         m_timerPCComm->setEnabled(false);
         m_cycle->attach(nullptr);
@@ -250,47 +160,13 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::SetButtonState() {
     const bool open = m_comm && m_comm->PortOpen();
-    ComboPort->setEnabled(!open);
-    cmdOpenPort->setEnabled(!open);
-    cmdClosePort->setEnabled(open);
+    m_portPanel->showPortState(open);
     for (DevicePanel* panel : m_panels)
         panel->portStateChanged(open);
 }
 
-void frmMain::cmdOpenPort_Click() {
-    const std::optional<int> port = ComboPort->currentPort();
-    if (!port || !m_comm)
-        return;
-    // Only a stored rate position with no entry could leave the rate list empty; opening then
-    // has no rate to use.
-    if (Combt->currentIndex() < 0)
-        return;
-    const int baud = Combt->currentText().toInt();
-    m_comm->OpenComm(*port, baud);
-    if (m_comm->PortOpen() &&
-        m_platform.serial().lineKind(*port) == SerialLibrary::LineKind::RawNetwork)
-        AddMonitor(fixedRateLine(m_platform.serial().deviceName(*port)));
-    if (!m_comm->PortOpen()) {
-        AddMonitor(openFailedLine(*port, m_comm->OpenFailure(),
-                                  m_platform.serial().deviceName(*port), baud));
-        // A device refused for want of permission has just been named.
-        m_deniedNamed = m_platform.serial().deniedDevices().size();
-    }
-    SetButtonState();
-    m_settings->setValue(kComPortKey, QString::number(ComboPort->currentIndex()));
-    m_settings->setValue(kComPortDeviceKey, ComboPort->currentDevice());
-    m_settings->setValue(kBaudrateKey, QString::number(Combt->currentIndex()));
-    m_settings->sync();
-    reportSettingsStatus(QStringLiteral("无法保存设置文件 %1: 本次的选择下次启动时不会恢复"));
-    Command1->setEnabled(false);
-}
-
-void frmMain::cmdClosePort_Click() {
-    if (m_comm)
-        m_comm->CloseComm();
-    m_cycle->clear();
-    SetButtonState();
-    Command1->setEnabled(true);
+cAutoComm* frmMain::oAC() const {
+    return m_search->oAC();
 }
 
 void frmMain::oComm_OnPortLost(int ComPort) {
@@ -298,124 +174,32 @@ void frmMain::oComm_OnPortLost(int ComPort) {
         portLostLine(m_platform.serial().deviceName(ComPort), m_platform.serial().lossOf(ComPort)));
     // A search goes on to its next attempt by itself; otherwise the port panel comes back as
     // after the close button, so the open button is there once the device is back.
-    if (!m_oAC || !m_oAC->Searching())
-        cmdClosePort_Click();
+    if (!m_search->Searching())
+        m_portPanel->cmdClosePort_Click();
 }
 
-cAutoComm* frmMain::newScanner() {
-    auto* scanner = new cAutoComm(m_platform);
-    connect(scanner, &cAutoComm::StartDetect, this, &frmMain::oAC_StartDetect);
-    connect(scanner, &cAutoComm::EndDetect, this, &frmMain::oAC_EndDetect);
-    connect(scanner, &cAutoComm::RecvData, this, &frmMain::oAC_RecvData);
-    connect(scanner, &cAutoComm::AllOK, this, &frmMain::oAC_AllOK);
-    return scanner;
-}
-
-void frmMain::releaseScanner() {
-    if (!m_oAC)
-        return;
-    disconnect(m_oAC, nullptr, this, nullptr);
-    // The scanner may be the caller, inside its own tick: it goes once that tick has returned.
-    m_oAC->deleteLater();
-    m_oAC = nullptr;
-}
-
-void frmMain::Command1_Click() {
-    for (DevicePanel* panel : m_panels)
-        panel->clearForSearch();
-    const QByteArray probe = Module1::BuildFrame(SearchReply::kProbeRequest).value();
-    Command1->setEnabled(false);
-    lockRequests();
-    m_cycle->lendLineToSearch();
-    releaseScanner();
-    m_oAC = newScanner();
-    m_oAC->InitComm(m_comm, m_timer1.get(), probe);
-    // A raw network port is tried at the rate chosen: the tool cannot set its server's.
-    if (Combt->currentIndex() >= 0)
-        m_oAC->SetFixedRate(Combt->currentText().toInt());
-    m_oAC->StartAutoDetect();
-}
-
-// A search or a profile run relies on nothing else using the port until it ends: every panel's
-// buttons and the open button are locked meanwhile (the search button is off while a port is
-// open). The lock is released when its last holder lets go.
 void frmMain::lockRequests() {
-    if (m_requestLocks++ > 0)
-        return;
-    for (DevicePanel* panel : m_panels)
-        panel->lockRequests();
-    cmdOpenPort->setEnabled(false);
+    m_search->lockRequests();
 }
 
 void frmMain::unlockRequests() {
-    if (m_requestLocks == 0 || --m_requestLocks > 0)
-        return;
-    for (DevicePanel* panel : m_panels)
-        panel->unlockRequests();
-    SetButtonState();
+    m_search->unlockRequests();
 }
 
 QString frmMain::openPortName() const {
-    return m_comm && m_comm->PortOpen() ? ComboPort->currentText() : QString();
+    return m_portPanel->openPortName();
 }
 
 int frmMain::openPortBaud() const {
-    return m_comm && m_comm->PortOpen() ? m_comm->Baudrate() : 0;
+    return m_portPanel->openPortBaud();
 }
 
 bool frmMain::reopenPort(int baud) {
-    const std::optional<int> rate = Rates::hostRateIndex(baud);
-    if (!rate)
-        return false;
-    cmdClosePort_Click();
-    Combt->setCurrentIndex(*rate);
-    cmdOpenPort_Click();
-    return m_comm && m_comm->PortOpen();
-}
-
-void frmMain::oAC_StartDetect(int CurCommPort, int CurBaudrate) {
-    AddMonitor(QStringLiteral("开始检测: COM-%1, 波特率 = %2").arg(CurCommPort).arg(CurBaudrate));
-}
-
-void frmMain::oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK) {
-    AddMonitor(QStringLiteral("完成检测: COM-%1, 波特率 = %2, %3")
-                   .arg(CurCommPort)
-                   .arg(CurBaudrate)
-                   .arg(isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时")));
-}
-
-void frmMain::oAC_RecvData(QByteArray& outData, bool& isContinue) {
-    AddMonitor(QStringLiteral("收到: \r\n    ") + Module1::GetHEXString(outData));
-    if (!m_oAC)
-        return;
-    isContinue = !SearchReply::isModuleAnswer(outData, m_oAC->ProbeFrame());
-    if (isContinue)
-        return;
-    ComboPort->selectPort(m_oAC->ComPort());
-    // Every search rate is a host rate (checked where the lists are written), so the found
-    // rate always has its entry.
-    Combt->setCurrentIndex(Rates::hostRateIndex(m_oAC->Baudrate()).value());
-}
-
-void frmMain::oAC_AllOK() {
-    AddMonitor(QStringLiteral("检测完成!"));
-    releaseScanner();
-    m_cycle->takeLineBack();
-    Command1->setEnabled(true);
-    unlockRequests();
+    return m_portPanel->reopenPort(baud);
 }
 
 void frmMain::Command23_Click() {
     txtMonitor->setPlainText(QStringLiteral(" "));
-}
-
-void frmMain::reportSettingsStatus(const QString& failure) {
-    // The store keeps its first error for good: the load or the save that meets it says so, and
-    // no later save repeats it.
-    if (m_settingsFailureSaid || m_settings->status() == QSettings::NoError)
-        return;
-    m_settingsFailureSaid = true;
-    AddMonitor(failure.arg(QDir::toNativeSeparators(settingsFilePath(*m_settings))));
 }
 
 void frmMain::AddMonitor(const QString& text) {
@@ -426,13 +210,7 @@ void frmMain::showInformation(const QString& text) {
     m_messenger.show(text, Messenger::Icon::Information);
 }
 
-void frmMain::decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
-    const PendingCodes::Entry* pending = PendingCodes::find(CurCmd);
-    // A write's answer is only logged: no panel decodes it.
-    if (!pending || pending->panel == PendingCodes::Panel::None)
-        return;
-    for (DevicePanel* panel : m_panels) {
-        if (panel->owner() == pending->panel)
-            panel->decode(CurCmd, RecvBuf, TempValue);
-    }
+void frmMain::showReply(int CurCmd, const RequestOutcome& outcome) {
+    for (DevicePanel* panel : m_panels)
+        panel->showReply(CurCmd, outcome);
 }

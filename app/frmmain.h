@@ -1,10 +1,8 @@
 #pragma once
 
-#include "autodetect/cautocomm.h"
 #include "panels/devicepanel.h"
 #include "protocol/replycycle.h"
 #include "serial/ccomm.h"
-#include "ui/portcombobox.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -16,17 +14,18 @@ class FileDialog;
 class Messenger;
 class MonitorBox;
 class Platform;
+class PortPanel;
 class ProfileDialogs;
-class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSettings;
+class SearchController;
 class Timer;
+class cAutoComm;
 
-// The working window: owner of the serial link, the port panel, the traffic log and the device
-// panels, which place their own frames. Its Load runs when it is first shown, before it becomes
-// visible.
+// The working window: owner of the serial link and the traffic log, and the place where the
+// port panel, the search and the device panels, which place their own frames, are put together.
+// Its Load runs when it is first shown, before it becomes visible.
 class frmMain : public QWidget, private ReplyCycleHost, private PanelHost {
     Q_OBJECT
 public:
@@ -41,7 +40,7 @@ public:
     void SetButtonState();
 
     cComm* oComm() const { return m_comm; }
-    cAutoComm* oAC() const { return m_oAC; }
+    cAutoComm* oAC() const;
     ReplyCycle* cycle() const { return m_cycle; }
     Timer* Timer1() const { return m_timer1.get(); }
     Timer* timerPCComm() const { return m_timerPCComm.get(); }
@@ -57,33 +56,18 @@ private:
     void buildWindow();
     void Form_Load();
     void Form_Unload();
-    // The ports that can be opened now, with their devices; names the devices newly refused for
-    // want of permission.
-    QVector<PortComboBox::Port> openablePorts();
-    void Command1_Click();
-    void oAC_StartDetect(int CurCommPort, int CurBaudrate);
-    void oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK);
-    void oAC_RecvData(QByteArray& outData, bool& isContinue);
-    void oAC_AllOK();
-    cAutoComm* newScanner();
-    void releaseScanner();
-    void cmdOpenPort_Click();
-    void cmdClosePort_Click();
     void oComm_OnPortLost(int ComPort);
     void Command23_Click();
-    // Says in the monitor box, once, that the settings store failed; `failure` names the step,
-    // with "%1" for the file.
-    void reportSettingsStatus(const QString& failure);
 
     bool AllowMonitor() const override { return m_allowMonitor; }
     void showInformation(const QString& text) override;
-    void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override;
 
     QString openPortName() const override;
     int openPortBaud() const override;
     bool reopenPort(int baud) override;
     void lockRequests() override;
     void unlockRequests() override;
+    void showReply(int CurCmd, const RequestOutcome& outcome) override;
 
     Platform& m_platform;
     Messenger& m_messenger;
@@ -95,27 +79,15 @@ private:
     std::unique_ptr<Timer> m_timer1;
     std::unique_ptr<Timer> m_replyDeadline;
     QPointer<cComm> m_comm;
-    // Not a child of the window: a scanner can be inside its own tick when the window goes, so
-    // it is only ever released with deleteLater.
-    QPointer<cAutoComm> m_oAC;
     ReplyCycle* m_cycle = nullptr;
+    PortPanel* m_portPanel = nullptr;
+    SearchController* m_search = nullptr;
     std::vector<DevicePanel*> m_panels;
-    // Holders of the request lock: a search, a profile run.
-    int m_requestLocks = 0;
     bool m_allowMonitor = false;
     bool m_loaded = false;
     bool m_unloaded = false;
-    bool m_settingsFailureSaid = false;
-    // How many of the library's refused devices the monitor box has named.
-    qsizetype m_deniedNamed = 0;
 
     QLabel* Label5 = nullptr;
-    QGroupBox* Frame1 = nullptr;
     MonitorBox* txtMonitor = nullptr;
     QPushButton* Command23 = nullptr;
-    PortComboBox* ComboPort = nullptr;
-    QComboBox* Combt = nullptr;
-    QPushButton* cmdClosePort = nullptr;
-    QPushButton* cmdOpenPort = nullptr;
-    QPushButton* Command1 = nullptr;
 };

@@ -137,11 +137,12 @@ public:
     QString deviceName(int) override { return {}; }
 };
 
-// The window's part of the cycle without widgets: the temperature decode, and the log texts kept
-// as the monitor box would receive them.
+// The window's part of the cycle without widgets: the temperature panel's completion, and the log
+// texts kept as the monitor box would receive them.
 class TextHost final : public ReplyCycleHost {
 public:
     std::array<QString, 8> boxes;
+    float tempValue = 0;
     QString lastLog;
     qint64 logged = 0;
     bool AllowMonitor() const override { return true; }
@@ -150,8 +151,11 @@ public:
         logged += text.size();
     }
     void showInformation(const QString&) override {}
-    void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override {
-        if (const auto shown = ChannelTemperatures::decode(CurCmd, RecvBuf, TempValue)) {
+    // What the temperature panel's completion does with an answer.
+    void show(int CurCmd, const RequestOutcome& outcome) {
+        if (outcome.kind != RequestOutcome::Answered)
+            return;
+        if (const auto shown = ChannelTemperatures::decode(CurCmd, outcome.reply, tempValue)) {
             for (const ChannelText& box : *shown)
                 boxes[size_t(box.channel - 1)] = box.text;
         }
@@ -176,8 +180,11 @@ void replyCycle(benchmark::State& state, int CurCmd, const QString& request,
     cycle.attach(&comm);
     if (comm.OpenComm(1, 9600) != 0)
         state.SkipWithError("open failed");
+    QObject context;
     for (auto _ : state) {
-        cycle.submit(CurCmd, request);
+        cycle.submit(CurCmd, request, &context, [&host, CurCmd](const RequestOutcome& outcome) {
+            host.show(CurCmd, outcome);
+        });
         line.pending = reply;
         emit line.bytesArrived(1);
         ticks.now += 150;

@@ -753,6 +753,13 @@ QString helpText() {
     return text;
 }
 
+QStringList commandNames() {
+    QStringList names;
+    for (const CommandEntry& entry : kCommands)
+        names.append(QString::fromLatin1(entry.words));
+    return names;
+}
+
 QString versionText() {
     return QStringLiteral("qx40ctl %1").arg(QLatin1String(QX40_VERSION));
 }

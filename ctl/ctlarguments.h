@@ -120,5 +120,8 @@ Parsed parseArguments(const QStringList& arguments, const QString& decimalSepara
 
 QString helpText();
 QString versionText();
+// Every command's words ("ports", "write type"), in the order the help and the manual page list
+// them.
+QStringList commandNames();
 
 } // namespace Ctl

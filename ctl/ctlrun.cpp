@@ -137,6 +137,7 @@ int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint
                      .arg(request, ReplyMatch::exceptionText(exceptionCode)));
         break;
     case RequestOutcome::Answered:
+    case RequestOutcome::LateAnswer:
     case RequestOutcome::Cancelled:
         break;
     }

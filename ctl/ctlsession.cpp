@@ -114,6 +114,9 @@ RequestOutcome CtlSession::request(int code, const ReplyCycle::Payload& payload)
     if (m_stopped || m_lineLost)
         return RequestOutcome{};
     m_cycle->submit(code, payload, this, [this, &result](const RequestOutcome& outcome) {
+        // The request has ended and `result` with it: a late answer is only logged here.
+        if (outcome.kind == RequestOutcome::LateAnswer)
+            return;
         result = outcome;
         wake();
     });

@@ -83,7 +83,6 @@ private:
     bool AllowMonitor() const override { return m_verbose; }
     void AddMonitor(const QString& text) override;
     void showInformation(const QString& text) override;
-    void decodeReply(int, const QByteArray&, float&) override {}
 
     int portNumber() const;
 

@@ -98,7 +98,8 @@ public:
     }
     void showInformation(const QString&) override { std::abort(); }
 
-    void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) override {
+    // The checks of an answer handed to the request's completion under its code.
+    void checkAnswer(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
         FUZZ_REQUIRE(CurCmd == pending.code);
         FUZZ_REQUIRE(Module1::CheckCRC(RecvBuf, int(RecvBuf.size())));
         FUZZ_REQUIRE(RecvBuf.size() == ReplyMatch::answerLength(pendingFrame).value_or(-1));
@@ -155,6 +156,7 @@ public:
 
     Request pending;
     QByteArray pendingFrame;
+    float tempValue = 0;
     int decoded = 0;
     int logged = 0;
     int invalid = 0;
@@ -187,6 +189,8 @@ struct Rig {
     ManualTimer Timer1;
     ManualTimer deadline;
     Host host;
+    // The completions' context.
+    QObject context;
     cComm comm{line, clock};
     ReplyCycle cycle{Timer1, deadline, host};
 };
@@ -218,7 +222,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qint64 writtenBefore = rig.line.written;
     if (searching)
         rig.cycle.lendLineToSearch();
-    rig.cycle.submit(request.code, request.text);
+    rig.cycle.submit(request.code, request.text, &rig.context,
+                     [code = request.code](const RequestOutcome& outcome) {
+                         if (outcome.kind == RequestOutcome::Answered ||
+                             outcome.kind == RequestOutcome::LateAnswer)
+                             rig.host.checkAnswer(code, outcome.reply, rig.host.tempValue);
+                     });
     FUZZ_REQUIRE(rig.line.written - writtenBefore ==
                  (searching ? 0 : rig.host.pendingFrame.size()));
     const int decodedBefore = rig.host.decoded;

@@ -60,6 +60,10 @@ AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& 
     connect(cmdRecord, &QPushButton::clicked, this, &AcquisitionPanel::cmdRecord_Click);
     connect(cmdTrend, &QPushButton::clicked, this, &AcquisitionPanel::cmdTrend_Click);
 
+    // The polls' readings show in the temperature boxes, as the read buttons' do.
+    connect(m_poller, &Poller::replied, this, [this](int CurCmd, const RequestOutcome& outcome) {
+        m_host.showReply(CurCmd, outcome);
+    });
     connect(m_poller, &Poller::sampleTaken, this, &AcquisitionPanel::onSample);
     connect(m_poller, &Poller::countsChanged, this, &AcquisitionPanel::updateControls);
     connect(m_poller, &Poller::runningChanged, this, &AcquisitionPanel::updateControls);

@@ -41,5 +41,15 @@ void DevicePanel::lockChanged(bool locked) {
 }
 
 void DevicePanel::send(int curCmd, ReplyCycle::Payload payload) {
-    m_cycle.submit(curCmd, std::move(payload));
+    m_cycle.submit(curCmd, std::move(payload), this,
+                   [this, curCmd](const RequestOutcome& outcome) { showReply(curCmd, outcome); });
+}
+
+void DevicePanel::showReply(int CurCmd, const RequestOutcome& outcome) {
+    if (outcome.kind != RequestOutcome::Answered && outcome.kind != RequestOutcome::LateAnswer)
+        return;
+    // A write's answer is only logged: no panel owns its code.
+    const PendingCodes::Entry* pending = PendingCodes::find(CurCmd);
+    if (pending && pending->panel == m_owner && m_owner != PendingCodes::Panel::None)
+        decode(CurCmd, outcome.reply, m_tempValue);
 }

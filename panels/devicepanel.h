@@ -46,6 +46,9 @@ public:
     // unlockRequests: for a sequence of requests that nothing may come between.
     virtual void lockRequests() = 0;
     virtual void unlockRequests() = 0;
+    // Shows a reply to a request of code `CurCmd` that the panel did not send itself (a poll, a
+    // profile run) in the panel that owns the code, as that panel shows its own.
+    virtual void showReply(int CurCmd, const RequestOutcome& outcome) = 0;
 };
 
 // What the window hands each panel it makes.
@@ -74,8 +77,11 @@ public:
     PendingCodes::Panel owner() const { return m_owner; }
     QGroupBox* frame() const { return m_frame; }
 
-    // Decodes a reply under `CurCmd`, one of this panel's codes.
+    // Decodes an answer under `CurCmd`, one of this panel's codes.
     virtual void decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) = 0;
+    // Shows an answer to a request of code `CurCmd` when the code is this panel's; any other
+    // outcome changes no control.
+    void showReply(int CurCmd, const RequestOutcome& outcome);
 
     // Blanks what a search start blanks of this panel; most panels keep everything.
     virtual void clearForSearch() {}
@@ -96,8 +102,9 @@ protected:
     // gives exactly those back.
     virtual void lockChanged(bool locked);
 
-    // The road of every request: queued with its pending code, sent when the line is free. The
-    // specified buttons send the hex command text they build from their boxes.
+    // The road of every request of the panel's buttons: queued with its pending code, sent when
+    // the line is free, its answer shown by showReply. The specified buttons send the hex command
+    // text they build from their boxes.
     void send(int curCmd, ReplyCycle::Payload payload);
 
     QGroupBox* const m_frame;
@@ -106,6 +113,9 @@ protected:
 
 private:
     const PendingCodes::Panel m_owner;
+    // The value the decodes store register by register; a register a reply lacks shows the one
+    // before it.
+    float m_tempValue = 0;
     std::vector<QPointer<QPushButton>> m_lockedButtons;
     bool m_locked = false;
 };

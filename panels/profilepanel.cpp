@@ -52,6 +52,10 @@ ProfilePanel::ProfilePanel(const PanelFrame& frame, const PanelContext& context)
     connect(cmdSaveConfig, &QPushButton::clicked, this, &ProfilePanel::cmdSaveConfig_Click);
     connect(cmdApplyConfig, &QPushButton::clicked, this, &ProfilePanel::cmdApplyConfig_Click);
     connect(cmdReport, &QPushButton::clicked, this, &ProfilePanel::cmdReport_Click);
+    // The run's readings show in the other panels' controls at once, as their own reads do.
+    connect(
+        m_applier, &ProfileApplier::replied, this,
+        [this](int CurCmd, const RequestOutcome& outcome) { m_host.showReply(CurCmd, outcome); });
     // The runner ends inside the reply cycle's own calls (a reply's tick, a deadline, the port's
     // close): what follows, often a dialog with its own event loop, runs from the event loop.
     connect(m_applier, &ProfileApplier::readFinished, this, &ProfilePanel::onReadFinished,

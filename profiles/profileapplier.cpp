@@ -61,6 +61,7 @@ QString failureText(const RequestFailure& failure) {
         what = QStringLiteral("异常应答 ") + ReplyMatch::exceptionText(failure.exceptionCode);
         break;
     case RequestOutcome::Answered:
+    case RequestOutcome::LateAnswer:
     case RequestOutcome::Cancelled:
         what = QStringLiteral("已取消");
         break;
@@ -275,7 +276,12 @@ void ProfileApplier::runNext() {
     m_steps.pop_front();
     // The outcome may come at once (the line lent to a search, no port open), inside submit.
     m_cycle.submit(m_current.code, m_current.request, this,
-                   [this](const RequestOutcome& outcome) { onOutcome(outcome); });
+                   [this, code = m_current.code](const RequestOutcome& outcome) {
+                       emit replied(code, outcome);
+                       // A late answer is shown, but its step has already failed.
+                       if (outcome.kind != RequestOutcome::LateAnswer)
+                           onOutcome(outcome);
+                   });
 }
 
 void ProfileApplier::onOutcome(const RequestOutcome& outcome) {

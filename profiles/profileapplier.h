@@ -117,6 +117,9 @@ signals:
     // What the module holds now beside the profile; answer with confirm or cancel.
     void confirmationNeeded(const ModuleProfile& profile, const ModuleReading& current);
     void applyFinished(const ApplyReport& report);
+    // Every outcome of the run's requests, a late answer too, under the request's pending code:
+    // for whoever shows the replies as a button's are shown.
+    void replied(int CurCmd, const RequestOutcome& outcome);
 
 private:
     enum class Phase { Idle, Reading, Applying, AwaitingConfirmation };

@@ -1,6 +1,7 @@
 #include "profiles/profilejson.h"
 
 #include "platform/regularfile.h"
+#include "profiles/profileformat.h"
 #include "protocol/filetexts.h"
 #include "protocol/sensortypes.h"
 
@@ -244,9 +245,11 @@ ProfileLoad parseProfile(const QByteArray& content) {
                            .arg(parseError.errorString()));
     if (!document.isObject())
         return refused(QStringLiteral("配置文件不是 JSON 对象"));
-    const QJsonObject root = document.object();
+    QJsonObject root = document.object();
 
     FieldCheck check;
+    QStringList defaulted;
+    int fileFormat = kProfileFormat;
     const QJsonValue format = root.value(kFormatKey);
     if (format.isUndefined()) {
         check.missing(kFormatKey);
@@ -257,6 +260,8 @@ ProfileLoad parseProfile(const QByteArray& content) {
                 QStringLiteral("配置文件格式 %1 比本工具能读取的格式 %2 新, 请使用新版本的工具")
                     .arg(*number)
                     .arg(kProfileFormat));
+        fileFormat = int(*number);
+        root = withFormatDefaults(root, fileFormat, defaulted);
     } else {
         check.invalid(kFormatKey, QStringLiteral("应为 %1").arg(kProfileFormat));
     }
@@ -288,6 +293,11 @@ ProfileLoad parseProfile(const QByteArray& content) {
         if (!known.contains(key))
             load.warnings.append(QStringLiteral("未知字段 %1 已忽略").arg(key));
     }
+    if (!defaulted.isEmpty())
+        load.warnings.append(QStringLiteral("配置文件格式 %1 早于 %2, 以下字段取默认值: %3")
+                                 .arg(fileFormat)
+                                 .arg(kProfileFormat)
+                                 .arg(defaulted.join(QStringLiteral(", "))));
     load.profile = profile;
     return load;
 }

@@ -11,6 +11,7 @@
 // The profile file (".qx40.json"): UTF-8 JSON, its keys always in the same order and its arrays
 // on one line each, so two profiles compare well line by line.
 
+// Raised with each field added; how an earlier format is read is in profileformat.h.
 inline constexpr int kProfileFormat = 1;
 // Far above any profile (a few hundred bytes plus the note); a bigger file is refused unread.
 inline constexpr qint64 kMaxProfileBytes = 1024 * 1024;
@@ -35,7 +36,9 @@ struct ProfileLoad {
 };
 
 // Reads a profile: any field invalid or missing, a file that is empty, bigger than
-// kMaxProfileBytes, no JSON object or of a newer format refuses the whole profile.
+// kMaxProfileBytes, no JSON object or of a newer format refuses the whole profile. A file of an
+// earlier format reads the fields added since with their defaults (addedProfileFields()), and a
+// warning names them.
 ProfileLoad parseProfile(const QByteArray& content);
 // The same for a file, whose size is checked before it is read. A pipe, a device or a folder is
 // refused before it is opened.

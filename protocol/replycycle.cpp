@@ -124,7 +124,7 @@ void ReplyCycle::sendNext() {
             finish(std::move(next), ended(RequestOutcome::Cancelled));
             continue;
         }
-        m_judgedAgainst = Sent{next.code, *frame};
+        m_judgedAgainst = Sent{next.code, *frame, next.context, next.done};
         if (next.code == PendingCodes::kWrite)
             ++m_writesSent;
         m_outstanding = std::move(next);
@@ -250,7 +250,6 @@ void ReplyCycle::judge(const QByteArray& burst) {
 void ReplyCycle::credit(const Sent& to, const ReplyMatch::Match& match) {
     const bool answered = match.kind == ReplyMatch::Match::Answer;
     if (answered) {
-        m_host.decodeReply(to.code, match.frame, m_tempValue);
         if (const std::optional<quint16> station =
                 ReplyMatch::stationAddressIn(to.frame, match.frame))
             m_sources.stationAddress = station;
@@ -259,9 +258,12 @@ void ReplyCycle::credit(const Sent& to, const ReplyMatch::Match& match) {
     if (!answered)
         log(QStringLiteral("异常应答: ") + ReplyMatch::exceptionText(match.exceptionCode));
     // A late answer to a request whose deadline has passed reaches that request's controls, but
-    // the request has already ended; the line stays quiet a while longer.
+    // the request has already ended; the line stays quiet a while longer, from before the
+    // completion runs, so a request it submits waits for the quiet too.
     if (!m_outstanding) {
         keepQuiet();
+        if (answered && to.done && to.context)
+            to.done({RequestOutcome::LateAnswer, match.frame, 0});
         return;
     }
     m_resynchronising = false;

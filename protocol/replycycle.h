@@ -25,18 +25,18 @@ public:
     virtual void AddMonitor(const QString& text) = 0;
     // A modal information box with the application's title.
     virtual void showInformation(const QString& text) = 0;
-    // Decodes the frame that answers the request of code `CurCmd` (echo and stray bytes already
-    // set aside, CRC checked).
-    virtual void decodeReply(int CurCmd, const QByteArray& RecvBuf, float& TempValue) = 0;
 };
 
 // How one request ended.
 struct RequestOutcome {
     // NoReply: none came by its deadline. Unmatched: what came held more than one answer, so
     // which request each answers could not be told ("应答无法对应"); none is credited to it.
-    enum Kind { Answered, Exception, NoReply, Unmatched, Cancelled };
+    // LateAnswer ends nothing: the answer to a request that had already ended unanswered, come
+    // in the quiet window after it, so that it still reaches that request's controls.
+    enum Kind { Answered, Exception, NoReply, Unmatched, Cancelled, LateAnswer };
     Kind kind = Cancelled;
-    // The answering frame, CRC included: the answer, or the exception reply.
+    // The answering frame, CRC included, echo and stray bytes set aside: the answer (also a late
+    // one), or the exception reply.
     QByteArray reply;
     // The Modbus exception code, for an exception.
     quint8 exceptionCode = 0;
@@ -45,15 +45,16 @@ struct RequestOutcome {
 // One request on the line at a time, each reply credited to the request it answers.
 //
 // Requests are queued and sent in order, each when the line is free: from its send it is
-// outstanding until a burst that answers it (ReplyMatch) has been decoded or its deadline has
+// outstanding until a burst that answers it (ReplyMatch) has been judged or its deadline has
 // passed. Bytes that complete its answer (ReplyMatch::holdsCompleteReply) are taken and judged
 // as soon as they are in the port object. Anything else waits for the end of its burst, which
 // restarts the reply delay on `Timer1`, whose tick takes the bytes and judges them: an answer is
-// decoded under its request's code and logged, an exception is logged with its meaning, whole
-// frames of other units only ("其他设备的数据") and anything else ("接收数据无效") are logged and
-// the request stays outstanding; a burst holding more than one answer ("应答无法对应") ends it
-// unanswered. Only frames from the module's addresses (ReplyMatch::Sources) answer: 0, and the
-// station address once read from the module or written to it on this port.
+// logged and handed to its request's completion, which decodes it, an exception is logged with
+// its meaning, whole frames of other units only ("其他设备的数据") and anything else
+// ("接收数据无效") are logged and the request stays outstanding; a burst holding more than one
+// answer ("应答无法对应") ends it unanswered. Only frames from the module's addresses
+// (ReplyMatch::Sources) answer: 0, and the station address once read from the module or written to
+// it on this port.
 //
 // Modbus-RTU numbers no transaction, so a request that ended without a credited answer (no reply
 // by its deadline, or an ambiguous one) leaves the line out of step: its answer may still come.
@@ -78,7 +79,10 @@ public:
     // How long the module may take to begin its answer, on top of the line times.
     static constexpr int kAnswerMarginMs = 2000;
 
-    // Runs once per request with its outcome, unless its context object is gone by then.
+    // Runs once per request with the outcome that ends it, unless its context object is gone by
+    // then; it is the only way an answer leaves the queue. A request that ended unanswered runs
+    // it once more, with LateAnswer, if its answer comes in the quiet window after it: a
+    // completion that holds nothing past its request's end returns at once on that.
     using Completion = std::function<void(const RequestOutcome&)>;
     // What goes on the line: a request built by the core, or the hex command text a specified
     // button built from its text boxes.
@@ -144,7 +148,6 @@ public:
     bool isQuiet() const { return m_quiet; }
     // The bytes of the burst judged last.
     const QByteArray& RecvBuf() const { return m_recvBuf; }
-    float TempValue() const { return m_tempValue; }
 
 signals:
     // The quiet window has passed: requests go out again.
@@ -166,6 +169,9 @@ private:
     struct Sent {
         int code = 0;
         QByteArray frame;
+        // The request's own, for an answer that comes after it ended.
+        QPointer<QObject> context;
+        Completion done;
     };
 
     // Frames, writes and logs one request; shows "串口未打开!" when no port is open. The frame
@@ -177,8 +183,8 @@ private:
     // unanswered one, and ends the outstanding request when the burst answers it or is
     // ambiguous.
     void judge(const QByteArray& burst);
-    // Decodes and logs the answer or exception to `to`, learns the station address from it, and
-    // ends `to` when it is the outstanding request.
+    // Logs the answer or exception to `to`, learns the station address from it, and ends `to`
+    // when it is the outstanding request, or hands it a late answer when it has ended.
     void credit(const Sent& to, const ReplyMatch::Match& match);
     void onDeadline();
     // The outstanding request ends without a credited answer (NoReply or Unmatched); the quiet
@@ -197,7 +203,6 @@ private:
     ReplyCycleHost& m_host;
     int m_curCmd = 0;
     QByteArray m_recvBuf;
-    float m_tempValue = 0;
 
     std::deque<Request> m_queue;
     std::optional<Request> m_outstanding;

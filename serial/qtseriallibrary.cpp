@@ -338,8 +338,16 @@ int QtSerialLibrary::sio_flowctrl(int port, int mode) {
     return p->serial.setFlowControl(flow) ? Ok : Failed;
 }
 
-int QtSerialLibrary::setModemLine(int port, int mode, bool (QSerialPort::*setter)(bool)) {
+int QtSerialLibrary::setModemLine(int port, int mode, bool (QSerialPort::*setter)(bool),
+                                  std::array<Rfc2217Codec::Control, 2> offOn) {
     int result = Ok;
+    // A device server sets the line of its serial side, when it takes COM port control.
+    if (NetworkLine* line = usableLine(port, result)) {
+        line->setControl(offOn[mode ? 1 : 0]);
+        return Ok;
+    }
+    if (result != Ok)
+        return result;
     Port* p = usablePort(port, result);
     if (!p)
         return result;
@@ -355,25 +363,13 @@ int QtSerialLibrary::setModemLine(int port, int mode, bool (QSerialPort::*setter
 }
 
 int QtSerialLibrary::sio_DTR(int port, int mode) {
-    int result = Ok;
-    if (NetworkLine* line = usableLine(port, result)) {
-        line->setControl(mode ? Rfc2217Codec::Control::DtrOn : Rfc2217Codec::Control::DtrOff);
-        return Ok;
-    }
-    if (result != Ok)
-        return result;
-    return setModemLine(port, mode, &QSerialPort::setDataTerminalReady);
+    return setModemLine(port, mode, &QSerialPort::setDataTerminalReady,
+                        {Rfc2217Codec::Control::DtrOff, Rfc2217Codec::Control::DtrOn});
 }
 
 int QtSerialLibrary::sio_RTS(int port, int mode) {
-    int result = Ok;
-    if (NetworkLine* line = usableLine(port, result)) {
-        line->setControl(mode ? Rfc2217Codec::Control::RtsOn : Rfc2217Codec::Control::RtsOff);
-        return Ok;
-    }
-    if (result != Ok)
-        return result;
-    return setModemLine(port, mode, &QSerialPort::setRequestToSend);
+    return setModemLine(port, mode, &QSerialPort::setRequestToSend,
+                        {Rfc2217Codec::Control::RtsOff, Rfc2217Codec::Control::RtsOn});
 }
 
 int QtSerialLibrary::sio_getbaud(int port) {

@@ -7,6 +7,7 @@
 
 #include <QSerialPort>
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -69,7 +70,10 @@ private:
     Result take(int port, Port& entry);
     // Notes a device this user may not open.
     Result denied(const QString& path);
-    int setModemLine(int port, int mode, bool (QSerialPort::*setter)(bool));
+    // Sets DTR or RTS: through `setter` on a serial device, as the control `offOn` names for
+    // `mode` 0 and 1 on a network line.
+    int setModemLine(int port, int mode, bool (QSerialPort::*setter)(bool),
+                     std::array<Rfc2217Codec::Control, 2> offOn);
     NetworkLine* networkLine(int port);
     // The network line of an open number, connecting from now on, or none; `result` says why
     // none, when the number is a network port whose line is lost.

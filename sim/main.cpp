@@ -154,7 +154,7 @@ private:
             return;
         lastRequest_ = request;
         const int number = model_.requestsHeard();
-        if (faults_.dropsReplyTo(number)) {
+        if (faults_.dropsReplyTo(request)) {
             note(QStringLiteral("reply to request %1 dropped").arg(number));
             return;
         }

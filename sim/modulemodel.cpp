@@ -80,7 +80,7 @@ QByteArray ModuleModel::handleRequest(const QByteArray& frame) {
         return {};
     ++requestsHeard_;
     const quint8 function = quint8(frame.at(1));
-    if (options_.exceptionReplies || options_.exceptionAt.contains(requestsHeard_))
+    if (options_.exceptionReplies || options_.exceptionAt.choose(frame))
         return exceptionReply(function, options_.exceptionCode);
     switch (function) {
     case kReadHolding:

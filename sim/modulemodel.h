@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/requestchoice.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
@@ -40,7 +42,7 @@ public:
         bool steady = false;           // no drift: channel readings hold their start values
         bool exceptionReplies = false; // every addressed request gets an exception reply
         quint8 exceptionCode = kDeviceFailure;
-        QList<int> exceptionAt{}; // numbers of addressed requests (from 1) that get one
+        RequestChoice exceptionAt{}; // addressed requests that get one
         // A channel with any of these follows them in time (advanceTo) and is left out of the
         // drift, so its reading can be told from the time alone.
         QList<Ramp> ramps{};

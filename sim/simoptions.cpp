@@ -36,9 +36,10 @@ const OptionEntry kOptions[] = {
      "Channel CH reads -2048 from FROM up to TO seconds after start, e.g. 4:5:8. Repeatable."},
     {"steady", nullptr, "Hold every channel that follows no course still: no drift."},
     {"exception", nullptr, "Answer every request with an exception reply."},
-    {"exception-at", "LIST",
+    {"exception-at", "LIST[:HEX]",
      "Answer the requests numbered in LIST (e.g. 3 or 2,5) with an exception reply; they "
-     "change nothing."},
+     "change nothing. With HEX the numbers count only the requests that begin with these bytes, "
+     "as for --reply-delay: 1:00060064 for the first write of register 0x0064."},
     {"exception-code", "HEX", "Code of the exception replies, two hex digits (default 04).", "04"},
     {"log", "FILE", "Write every frame to FILE."},
     {"link", "PATH", "Keep a symlink PATH to the device."},
@@ -54,8 +55,13 @@ const OptionEntry kOptions[] = {
     {"bad-crc", nullptr, "Corrupt the last CRC byte of every reply."},
     {"double", nullptr, "Write every reply twice."},
     {"echo", nullptr, "Echo each request before its reply."},
-    {"drop-every", "N", "The reply to every Nth request goes missing: nothing is sent."},
-    {"drop-at", "LIST", "The replies to the requests numbered in LIST (e.g. 3 or 2,5) go missing."},
+    {"drop-every", "N[:HEX]",
+     "The reply to every Nth request goes missing: nothing is sent. With HEX only the requests "
+     "that begin with these bytes count, e.g. 1:00030028 for every read from register 0x0028."},
+    {"drop-at", "LIST[:HEX]",
+     "The replies to the requests numbered in LIST (e.g. 3 or 2,5) go missing. With HEX the "
+     "numbers count only the requests that begin with these bytes, e.g. 2:00030028 for the "
+     "second read from register 0x0028."},
     {"prefix", "HEX",
      "Write these bytes, two hex digits each (e.g. \"00\" or \"00 FF\"), just before "
      "each reply."},
@@ -138,6 +144,32 @@ std::optional<QList<int>> requestList(const QString& text) {
     return numbers;
 }
 
+// "LIST" or "LIST:HEX" (with `single`, one number N): the requests chosen by --drop-at,
+// --drop-every and --exception-at.
+std::optional<RequestChoice> requestChoice(const QString& text, bool single) {
+    static const QRegularExpression form(
+        QStringLiteral("^([0-9,]+)(?::((?:[0-9A-Fa-f]{2} ?){1,%1}))?$").arg(kLongestPrefix));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    RequestChoice choice;
+    QString digits = match.captured(2);
+    digits.remove(u' ');
+    choice.pattern = QByteArray::fromHex(digits.toLatin1());
+    if (single) {
+        const std::optional<int> every = wholeNumber(match.captured(1), 1, kMostRequests);
+        if (!every)
+            return std::nullopt;
+        choice.every = *every;
+        return choice;
+    }
+    const std::optional<QList<int>> numbers = requestList(match.captured(1));
+    if (!numbers)
+        return std::nullopt;
+    choice.at = *numbers;
+    return choice;
+}
+
 std::optional<int> channel(const QString& text) {
     return wholeNumber(text, 1, ModuleModel::kChannels);
 }
@@ -190,8 +222,11 @@ std::optional<ModuleModel::FaultSpan> faultSpanOf(const QString& text) {
 
 } // namespace
 
-bool LineFaults::dropsReplyTo(int number) const {
-    return (dropEvery > 0 && number % dropEvery == 0) || dropAt.contains(number);
+bool LineFaults::dropsReplyTo(const QByteArray& request) {
+    // Both count every request, whichever chooses it.
+    const bool every = dropEvery.choose(request);
+    const bool at = dropAt.choose(request);
+    return every || at;
 }
 
 int LineFaults::replyDelayFor(const QByteArray& request) const {
@@ -302,12 +337,13 @@ bool SimulatorCommandLine::readModule() {
             QStringLiteral("--exception-code must be one byte, two hex digits 01..FF, e.g. 04"));
     module.exceptionCode = quint8(code->at(0));
     if (m_parser.isSet(QStringLiteral("exception-at"))) {
-        const std::optional<QList<int>> numbers =
-            requestList(m_parser.value(QStringLiteral("exception-at")));
-        if (!numbers)
+        const std::optional<RequestChoice> chosen =
+            requestChoice(m_parser.value(QStringLiteral("exception-at")), false);
+        if (!chosen)
             return refuse(QStringLiteral("--exception-at must list request numbers from 1, "
-                                         "e.g. 3 or 2,5"));
-        module.exceptionAt = *numbers;
+                                         "e.g. 3 or 2,5, optionally followed by :HEX, e.g. "
+                                         "1:00060064"));
+        module.exceptionAt = *chosen;
     }
     return true;
 }
@@ -388,7 +424,6 @@ bool SimulatorCommandLine::readLine() {
         {"flood", 1, 1000000, &line.floodSeconds},
         {"split", 1, 256, &line.splitPieces},
         {"split-gap", 0, 1000000, &line.splitGapMs},
-        {"drop-every", 1, kMostRequests, &line.dropEvery},
         {"foreign-every", 1, kMostMs, &line.foreignEveryMs},
         {"stall-at", 1, kMostRequests, &line.stallAt},
         {"stall-for", 1, kMostMs, &line.stallForMs},
@@ -405,13 +440,22 @@ bool SimulatorCommandLine::readLine() {
                               .arg(number.high));
         *number.out = *value;
     }
+    if (m_parser.isSet(QStringLiteral("drop-every"))) {
+        const std::optional<RequestChoice> chosen =
+            requestChoice(m_parser.value(QStringLiteral("drop-every")), true);
+        if (!chosen)
+            return refuse(QStringLiteral("--drop-every must be a whole number from 1 to %1, "
+                                         "optionally followed by :HEX, e.g. 10 or 1:00030028")
+                              .arg(kMostRequests));
+        line.dropEvery = *chosen;
+    }
     if (m_parser.isSet(QStringLiteral("drop-at"))) {
-        const std::optional<QList<int>> dropAt =
-            requestList(m_parser.value(QStringLiteral("drop-at")));
-        if (!dropAt)
-            return refuse(
-                QStringLiteral("--drop-at must list request numbers from 1, e.g. 3 or 2,5"));
-        line.dropAt = *dropAt;
+        const std::optional<RequestChoice> chosen =
+            requestChoice(m_parser.value(QStringLiteral("drop-at")), false);
+        if (!chosen)
+            return refuse(QStringLiteral("--drop-at must list request numbers from 1, e.g. 3 or "
+                                         "2,5, optionally followed by :HEX, e.g. 2:00030028"));
+        line.dropAt = *chosen;
     }
     if (m_parser.isSet(QStringLiteral("prefix"))) {
         const std::optional<QByteArray> prefix = hexBytes(m_parser.value(QStringLiteral("prefix")));

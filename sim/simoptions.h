@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/modulemodel.h"
+#include "sim/requestchoice.h"
 
 #include <QByteArray>
 #include <QCommandLineParser>
@@ -28,8 +29,10 @@ struct LineFaults {
     bool badCrc = false;
     bool doubleReply = false;
     bool echo = false;
-    int dropEvery = 0; // 0: none
-    QList<int> dropAt{};
+    // The replies that go missing: --drop-every and --drop-at, each counting the requests that
+    // begin with its own pattern.
+    RequestChoice dropEvery{};
+    RequestChoice dropAt{};
     QByteArray prefix{}; // written just before each reply
     int foreignEveryMs = 0;
     // The foreign frame has the shape of the answer to the request the module heard last.
@@ -40,8 +43,8 @@ struct LineFaults {
     int stallAt = 0;
     int stallForMs = 0;
 
-    // True when the reply to request `number` goes missing.
-    bool dropsReplyTo(int number) const;
+    // Counts `request` (a whole frame, answered) and tells whether its reply goes missing.
+    bool dropsReplyTo(const QByteArray& request);
     // The delay before the reply to `request` (a whole frame) begins.
     int replyDelayFor(const QByteArray& request) const;
 

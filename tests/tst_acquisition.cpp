@@ -133,6 +133,7 @@ private slots:
     void slowLineSkipsThePollInsteadOfQueueingIt();
     void operatorRequestGoesBeforeTheNextPoll();
     void missedPollsAreCountedAndShown();
+    void lateAnswerShownButMissed();
     void noPollStartsWhileTheQueueKeepsQuiet();
     void stops_data();
     void stops();
@@ -306,6 +307,30 @@ void tst_acquisition::operatorRequestGoesBeforeTheNextPoll() {
     QCOMPARE(f.panel().poller().pollsTaken(), 2);
 }
 
+// The channels' answer after its deadline, in the quiet window: the boxes show it, the poll has
+// counted it missed and still takes the module's reading that follows.
+void tst_acquisition::lateAnswerShownButMissed() {
+    Acquisition f;
+    const int deadline = ReplyCycle::replyDeadlineMs(kReadAll, 9600, ReplyCycle::kReplyDelayMs);
+    f.answerDelayMs = deadline * 6 / 5;
+    f.choosePeriod(QStringLiteral("60秒"));
+    f.startPolling();
+    f.answerDelayMs = kAnswerDelayMs;
+    f.find<QLineEdit>("CH1")->setText(QStringLiteral("x"));
+    // Judged once its burst is over: the silence and the reply delay after it.
+    f.clock.advance(deadline * 6 / 5 + 1000);
+    QCOMPARE(f.find<QLineEdit>("CH1")->text(), temperatureText(ModuleModel::kStartTemperatures[0]));
+    f.clock.advance(10000);
+    QCOMPARE(f.sentKinds(), (QStringList{"all", "module"}));
+    const Poller& poller = f.panel().poller();
+    QCOMPARE(poller.pollsTaken(), 1);
+    QCOMPARE(poller.pollsMissed(), 1);
+    QCOMPARE(f.monitorLines().count(QStringLiteral("无应答")), 1);
+    const TrendModel& trend = f.panel().trend();
+    QCOMPARE(trend.latest(0).state, SeriesReading::Missed);
+    QCOMPARE(trend.latest(kModuleSeries).state, SeriesReading::Value);
+}
+
 // Its first request unanswered, the poll waits its deadline, counts as missed and takes what the
 // second request answers; a message box never comes up.
 void tst_acquisition::missedPollsAreCountedAndShown() {
@@ -444,7 +469,6 @@ void tst_acquisition::pollReadsWhatItIsAsked() {
         bool AllowMonitor() const override { return false; }
         void AddMonitor(const QString&) override {}
         void showInformation(const QString&) override {}
-        void decodeReply(int, const QByteArray&, float&) override {}
     } host;
     cComm comm(serial, clock);
     comm.InitObject(&portPoll);

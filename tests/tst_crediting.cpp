@@ -15,6 +15,13 @@ Q_DECLARE_METATYPE(LineFaults)
 
 namespace {
 
+// A module answering in 250 ms, as a read of every channel takes at 1200 bit/s.
+LineFaults slowModule() {
+    LineFaults faults;
+    faults.replyDelayMs = 250;
+    return faults;
+}
+
 // The three lines the queue must not be fooled on, with a module answering in 250 ms.
 LineFaults foreignUnit() {
     LineFaults faults;
@@ -42,6 +49,7 @@ LineFaults stallThenCatchUp() {
 
 void addScenarios() {
     QTest::addColumn<LineFaults>("faults");
+    QTest::newRow("a module answering in 250 ms") << slowModule();
     QTest::newRow("another unit answering with the same shape") << foreignUnit();
     QTest::newRow("temperatures answered after their deadline") << lateTemperatures();
     QTest::newRow("a module that stalls and catches up") << stallThenCatchUp();
@@ -131,7 +139,7 @@ void tst_crediting::randomOperator_data() {
 // reply in ten lost on top of the scenario.
 void tst_crediting::randomOperator() {
     QFETCH(LineFaults, faults);
-    faults.dropEvery = 10;
+    faults.dropEvery.every = 10;
     CreditedWindow f(faults);
     QRandomGenerator random(18);
     const QStringList buttons = readButtons() << kOffsetWriteButton;
@@ -161,7 +169,7 @@ void tst_crediting::acquisitionWithRecording_data() {
 // at least every poll the module did not answer in time.
 void tst_crediting::acquisitionWithRecording() {
     QFETCH(LineFaults, faults);
-    faults.dropEvery = 10;
+    faults.dropEvery.every = 10;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.csv"));
     CreditedWindow f(faults);
@@ -227,7 +235,7 @@ void tst_crediting::pollsPerMinute() {
     QFETCH(int, dropEvery);
     LineFaults faults;
     faults.replyDelayMs = 5;
-    faults.dropEvery = dropEvery;
+    faults.dropEvery.every = dropEvery;
     CreditedWindow f(faults);
     auto* periods = f.find<QComboBox>("ComboPeriod");
     periods->setCurrentIndex(periods->findText(QStringLiteral("0.5秒")));

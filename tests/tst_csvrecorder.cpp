@@ -33,6 +33,12 @@ PollSample plainSample(int second) {
     return sample(at(8, 0, second, 0, 3600), {235, 236, 237, 238, 239, 240, 241, 242}, 300);
 }
 
+CsvLayout layoutWithoutModule() {
+    CsvLayout layout = currentCsvLayout();
+    layout.removeAll(QStringLiteral("module"));
+    return layout;
+}
+
 QByteArray contentOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
@@ -62,6 +68,8 @@ private slots:
     void newFileGetsTheHeaderAndEveryRowAtOnce();
     void appendsToAnEarlierRecording_data();
     void appendsToAnEarlierRecording();
+    void earlierLayouts_data();
+    void earlierLayouts();
     void leavesOtherFilesAlone();
     void cannotStart_data();
     void cannotStart();
@@ -188,6 +196,47 @@ void tst_csvrecorder::appendsToAnEarlierRecording() {
     QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
     recorder.append(plainSample(1));
     QCOMPARE(contentOf(path), kept + csvRowLine(plainSample(1)).toUtf8());
+}
+
+void tst_csvrecorder::earlierLayouts_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<std::optional<CsvLayout>>("layout");
+    QTest::addColumn<QString>("row");
+    const CsvLayout current = currentCsvLayout();
+    const QString channels =
+        QStringLiteral("2026-03-09T00:00:01.005+00:00,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,");
+    QTest::newRow("this version's") << kHeader.toUtf8() << std::optional(current)
+                                    << channels + QStringLiteral(",模块温度无应答\r\n");
+    QTest::newRow("this version's, bare line feed")
+        << QByteArray("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,module,status\n")
+        << std::optional(current) << channels + QStringLiteral(",模块温度无应答\r\n");
+    QTest::newRow("an earlier one without the module's column")
+        << QByteArray("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,status\r\n")
+        << std::optional(layoutWithoutModule()) << channels + QStringLiteral("模块温度无应答\r\n");
+    QTest::newRow("a later one with a column this version does not know")
+        << QByteArray("time,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,module,status,cjc\r\n")
+        << std::optional<CsvLayout>() << QString();
+    QTest::newRow("the columns in another order")
+        << QByteArray("time,module,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,status\r\n")
+        << std::optional<CsvLayout>() << QString();
+    QTest::newRow("another program's table")
+        << QByteArray("a,b,c\r\n") << std::optional<CsvLayout>() << QString();
+}
+
+// A recording is appended to under any header of a known layout, in that layout's columns; a
+// header of a later version or of something else is no recording to append to.
+void tst_csvrecorder::earlierLayouts() {
+    QFETCH(QByteArray, header);
+    QFETCH(std::optional<CsvLayout>, layout);
+    QFETCH(QString, row);
+    // The table as a version that added the module's column would have it.
+    const QList<CsvLayout> known = {currentCsvLayout(), layoutWithoutModule()};
+    const std::optional<CsvLayout> found = csvLayoutOfHeader(header, known);
+    QCOMPARE(found, layout);
+    if (found)
+        QCOMPARE(
+            csvRowLine(sample(at(0, 0, 1, 5, 0), {1, 2, 3, 4, 5, 6, 7, 8}, std::nullopt), *found),
+            row);
 }
 
 void tst_csvrecorder::leavesOtherFilesAlone() {

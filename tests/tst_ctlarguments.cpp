@@ -9,9 +9,11 @@
 #include "serial/portreport.h"
 #include "serial/rates.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
 
@@ -131,6 +133,7 @@ private slots:
     void jsonStringsReadBack();
     void openFailure_data();
     void openFailure();
+    void manualPageListsEveryCommand();
 };
 
 void tst_ctlarguments::accepted_data() {
@@ -428,6 +431,29 @@ void tst_ctlarguments::openFailure() {
     QFETCH(int, why);
     QFETCH(QString, text);
     QCOMPARE(openFailureText(QStringLiteral("COM3"), device, SerialLibrary::Result(why)), text);
+}
+
+// The manual page lists every command of qx40ctl's table, in its order: the command is the first
+// word, or the first quoted words, of the line after each .TP of its COMMANDS section, as in
+// ".B ports", "\fBsearch\fP [...]" and ".BI "write type " "CH LETTER"".
+void tst_ctlarguments::manualPageListsEveryCommand() {
+    QFile page(QString::fromUtf8(QX40CTL_MANUAL_PAGE));
+    QVERIFY2(page.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(page.fileName()));
+    const QStringList lines = QString::fromUtf8(page.readAll()).split(u'\n');
+    const qsizetype start = lines.indexOf(QStringLiteral(".SH COMMANDS"));
+    QVERIFY(start >= 0);
+    static const QRegularExpression fonts(QStringLiteral(R"re(\\f[BIRP])re"));
+    static const QRegularExpression first(
+        QStringLiteral(R"re(^(?:\.B[IR]? )?(?:"([^"]+)"|(\S+)))re"));
+    QStringList listed;
+    for (qsizetype i = start + 1; i + 1 < lines.size() && !lines[i].startsWith(".SH"); ++i) {
+        if (lines[i] != QStringLiteral(".TP"))
+            continue;
+        const QRegularExpressionMatch match = first.match(QString(lines[i + 1]).remove(fonts));
+        QVERIFY2(match.hasMatch(), qPrintable(lines[i + 1]));
+        listed.append((match.hasCaptured(1) ? match.captured(1) : match.captured(2)).simplified());
+    }
+    QCOMPARE(listed, Ctl::commandNames());
 }
 
 QTEST_GUILESS_MAIN(tst_ctlarguments)

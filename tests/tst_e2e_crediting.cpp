@@ -3,6 +3,7 @@
 #include "sim/modulemodel.h"
 #include "support/livewindow.h"
 #include "support/modulecontrols.h"
+#include "support/shardedmain.h"
 #include "support/simprocess.h"
 
 #include <QComboBox>
@@ -134,7 +135,9 @@ private:
 } // namespace
 
 // Every reply credited to the request it answers, end to end against the simulator's line
-// faults: whatever a control shows is the module's value for it.
+// faults: whatever a control shows is the module's value for it. One run for each kind of fault;
+// the random operator and the long acquisitions on these lines run in virtual time
+// (tst_crediting).
 class tst_e2e_crediting : public QObject {
     Q_OBJECT
 private slots:
@@ -144,7 +147,6 @@ private slots:
     void echoingAdapterFoundThenEveryPanelReads();
     void everyPanelReads_data();
     void everyPanelReads();
-    void randomOperator();
     void foreignUnitOfTheSameShape();
     void temperaturesLateThenOffsets();
     void stallDuringAcquisition();
@@ -153,7 +155,8 @@ private slots:
 // A module answering in 250 ms, as a read-all takes at 1200 bit/s: the second press comes
 // while the first is still awaited.
 void tst_e2e_crediting::secondReplyLost() {
-    CreditedLine line({"--reply-delay", "250", "--drop-at", "2"});
+    // The reply to the read of CH5 (register 0x002C) goes missing.
+    CreditedLine line({"--reply-delay", "250", "--drop-at", "1:0003002C"});
     QVERIFY(line.start());
     QVERIFY(line.open());
     line.click("Command10");
@@ -244,56 +247,13 @@ void tst_e2e_crediting::everyPanelReads() {
     QVERIFY2(line.wrongValues.isEmpty(), qPrintable(line.wrongValues.join(", ")));
 }
 
-// An operator pressing read buttons and the offset write of channel 1 every 0.3 to 1.0 s, a
-// module answering in 250 ms and one reply in ten lost on the line. QX40_OPERATOR_PRESSES sets
-// the number of presses (40), QX40_OPERATOR_SEED the seed.
-void tst_e2e_crediting::randomOperator() {
-    const int presses = qEnvironmentVariableIntValue("QX40_OPERATOR_PRESSES") > 0
-                            ? qEnvironmentVariableIntValue("QX40_OPERATOR_PRESSES")
-                            : 40;
-    const quint32 seed = quint32(qEnvironmentVariableIntValue("QX40_OPERATOR_SEED"));
-    CreditedLine line({"--reply-delay", "250", "--drop-every", "10"});
-    QVERIFY(line.start());
-    QVERIFY(line.open());
-    QRandomGenerator random(seed);
-    const QStringList buttons = readButtons() + QStringList{"Command3"};
-    for (int i = 0; i < presses; ++i) {
-        line.click(buttons[random.bounded(int(buttons.size()))]);
-        QTest::qWait(300 + random.bounded(701));
-    }
-    // Presses come faster than a line that loses replies serves them: a backlog is left, each
-    // request in it at most its deadline away.
-    const int backlog = line.cycle().pendingCount();
-    QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kReplyWaitMs * (backlog + 1));
-    int offsetWrites = 0;
-    for (const QString& request : line.requestsReceived()) {
-        if (request.startsWith(QStringLiteral("00 06 01 F4 "))) {
-            ++offsetWrites;
-            QCOMPARE(request, QStringLiteral("00 06 01 F4 00 00 C8 15"));
-        }
-    }
-    qInfo("random operator: %d presses, backlog %d, %d requests received, %d replies logged, %d "
-          "with no reply, %d offset writes, %lld wrong values",
-          presses, backlog, int(line.requestsReceived().size()),
-          line.monitorCount(QStringLiteral("接收: ")), line.monitorCount(QStringLiteral("无应答")),
-          offsetWrites, qint64(line.wrongValues.size()));
-    QVERIFY2(line.wrongValues.isEmpty(), qPrintable(line.wrongValues.join(", ")));
-    QVERIFY(line.everyControlShowsModuleValue());
-}
-
-// Another unit answering every 700 ms with the shape of the pending answer, an operator pressing
-// reads, then every write that sends what the boxes show.
+// Another unit answering every 700 ms with the shape of the pending answer: every panel read,
+// then every write that sends what the boxes show. An operator's presses on this line are
+// tst_crediting's, in virtual time.
 void tst_e2e_crediting::foreignUnitOfTheSameShape() {
     CreditedLine line({"--reply-delay", "250", "--foreign-every", "700", "--foreign-shape"});
     QVERIFY(line.start());
     QVERIFY(line.open());
-    QRandomGenerator random(7);
-    const QStringList buttons = readButtons();
-    for (int i = 0; i < 20; ++i) {
-        line.click(buttons[random.bounded(int(buttons.size()))]);
-        QTest::qWait(300 + random.bounded(401));
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kDrainMs);
     for (const QString& button : kPanelReads)
         line.click(button);
     QTRY_COMPARE_WITH_TIMEOUT(line.cycle().pendingCount(), 0, kDrainMs);
@@ -381,5 +341,5 @@ void tst_e2e_crediting::stallDuringAcquisition() {
              qPrintable(line.writesOfOtherValues().join(", ")));
 }
 
-QTEST_MAIN(tst_e2e_crediting)
+QX40_SHARDED_TEST_MAIN(tst_e2e_crediting, QApplication)
 #include "tst_e2e_crediting.moc"

@@ -5,6 +5,7 @@
 #include "protocol/textrules.h"
 #include "sim/modulemodel.h"
 #include "sim/simoptions.h"
+#include "support/shardedmain.h"
 #include "support/simprocess.h"
 
 #include <QDateTime>
@@ -302,16 +303,16 @@ void tst_e2e_ctl::exitCodes_data() {
     QTest::newRow("exception reply") << QStringList{"--exception"} << QStringList{"read", "baud"}
                                      << 3 << "00 03 00 03 00 01: 异常应答 04";
     QTest::newRow("apply stops at the write whose reply is lost")
-        << QStringList{"--drop-at", "5"} << QStringList{"profile", "apply", "PROFILE"} << 3
+        << QStringList{"--drop-at", "1:00100258"} << QStringList{"profile", "apply", "PROFILE"} << 3
         << "00 10 02 58 00 08";
     // Written but not verified, which a script must tell from never answered.
     QTest::newRow("write answered, its read-back's reply lost")
-        << QStringList{"--drop-at", "2"}
+        << QStringList{"--drop-at", "1:000301F4"}
         << QStringList{"write", "offset", "1", "1.5", "--timeout", "700"} << 4
         << "00 03 01 F4 00 08";
     QTest::newRow("write answered, its read-back refused")
-        << QStringList{"--exception-at", "2"} << QStringList{"write", "type", "1", "J"} << 4
-        << "00 03 02 58 00 08";
+        << QStringList{"--exception-at", "1:00030258"} << QStringList{"write", "type", "1", "J"}
+        << 4 << "00 03 02 58 00 08";
     QTest::newRow("module differs from the profile")
         << QStringList{} << QStringList{"profile", "diff", "PROFILE"} << 4 << "";
     QTest::newRow("baud the serial layer cannot verify")
@@ -579,12 +580,14 @@ void tst_e2e_ctl::watchPrintsRoundsAndRecords() {
         QCOMPARE(row.section(u',', 1), values.join(u','));
 }
 
-// A line that loses every third reply: each round sends what the window's poll sends, the
-// channels' read and the module's, and its row records only the read that went unanswered.
+// A line that loses the second round's channel read and the third round's module read: each
+// round sends what the window's poll sends, the channels' read and the module's, and its row
+// records only the read that went unanswered.
 void tst_e2e_ctl::watchRecordsOnlyWhatWasMissed() {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("sim.log"));
-    Module module(kSteady + QStringList{"--drop-every", "3", "--log", log});
+    Module module(kSteady + QStringList{"--drop-at", "2:00030028", "--drop-every", "3:00030005",
+                                        "--log", log});
     QVERIFY(module.start());
     const QString csv = dir.filePath(QStringLiteral("trend.csv"));
     const Finished run = module.run(
@@ -596,11 +599,11 @@ void tst_e2e_ctl::watchRecordsOnlyWhatWasMissed() {
         QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.at(1).section(u',', -1), QString());
-    // Request 3, the second round's channels: its module read still went out and was answered.
+    // The second round's channels: its module read still went out and was answered.
     QCOMPARE(rows.at(2).section(u',', 1, 8), QStringLiteral(",,,,,,,"));
     QVERIFY2(!rows.at(2).section(u',', 9, 9).isEmpty(), qPrintable(rows.at(2)));
     QCOMPARE(rows.at(2).section(u',', -1), QStringLiteral("通道温度无应答"));
-    // Request 6, the third round's module read.
+    // The third round's module read.
     QCOMPARE(rows.at(3).section(u',', -1), QStringLiteral("模块温度无应答"));
     QFile frames(log);
     QVERIFY(frames.open(QIODevice::ReadOnly));
@@ -687,7 +690,7 @@ void tst_e2e_ctl::stopMidWriteSaysHowFarItCame_data() {
     QTest::addColumn<QStringList>("out");
     // The write's reply goes missing; the signal comes while it is awaited.
     QTest::newRow("write offsets")
-        << QStringList{"--drop-at", "1"}
+        << QStringList{"--drop-at", "1:001001F4"}
         << QStringList{"write", "offsets", "1,2,3,4,5,6,7,8", "--timeout", "30000"}
         << "qx40ctl: 已中断: CH1~CH8 偏移值: 未确认\n"
         << QStringList{};
@@ -696,9 +699,9 @@ void tst_e2e_ctl::stopMidWriteSaysHowFarItCame_data() {
         fields.append(QStringLiteral("CH%1 传感器类型: K  相同").arg(ch));
     for (int ch = 1; ch <= kChannelCount; ++ch)
         fields.append(QStringLiteral("CH%1 偏移值: 0 → 1  未写入").arg(ch));
-    // Requests 1 to 4 read the module; 5 writes the types.
+    // The module is read, then the types are written: that write's reply goes missing.
     QTest::newRow("profile apply")
-        << QStringList{"--drop-at", "5"}
+        << QStringList{"--drop-at", "1:00100258"}
         << QStringList{"profile", "apply", "PROFILE", "--timeout", "30000"} << QString() << fields;
 }
 
@@ -814,5 +817,5 @@ void tst_e2e_ctl::toolOutlivesAGoneReader() {
     QVERIFY2(run.signal == SIGTERM, qPrintable(described(run)));
 }
 
-QTEST_GUILESS_MAIN(tst_e2e_ctl)
+QX40_SHARDED_TEST_MAIN(tst_e2e_ctl, QCoreApplication)
 #include "tst_e2e_ctl.moc"

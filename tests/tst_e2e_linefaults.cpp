@@ -4,6 +4,7 @@
 #include "serial/qtplatform.h"
 #include "support/livewindow.h"
 #include "support/processstatus.h"
+#include "support/shardedmain.h"
 #include "support/simprocess.h"
 
 #include <QComboBox>
@@ -357,5 +358,5 @@ void tst_e2e_linefaults::portWithoutPermission() {
     ::close(master);
 }
 
-QTEST_MAIN(tst_e2e_linefaults)
+QX40_SHARDED_TEST_MAIN(tst_e2e_linefaults, QApplication)
 #include "tst_e2e_linefaults.moc"

@@ -104,13 +104,13 @@ void tst_e2e_profile::failedApply_data() {
     QTest::addColumn<QStringList>("simulator");
     QTest::addColumn<QString>("stoppedAt");
     QTest::addColumn<QStringList>("outcomes");
-    // Requests 1 to 4 read, 5 writes the types, 6 the offsets, then 4 read back.
+    // The module is read, the types written, then the offsets, then all read back.
     QTest::newRow("offsets refused")
-        << QStringList{"--exception-at", "6"} << "CH1~CH8 偏移值: 异常应答 04 从站设备故障"
+        << QStringList{"--exception-at", "1:001001F4"} << "CH1~CH8 偏移值: 异常应答 04 从站设备故障"
         << QStringList{"types.CH2=已写入并校验", "offsets.CH4=失败"};
     // The module wrote the types but its answer went missing: the read-back shows them.
     QTest::newRow("types answer missing")
-        << QStringList{"--drop-at", "5"} << "CH1~CH8 传感器类型: 无应答"
+        << QStringList{"--drop-at", "1:00100258"} << "CH1~CH8 传感器类型: 无应答"
         << QStringList{"types.CH2=已写入并校验", "offsets.CH4=未写入"};
 }
 

@@ -276,6 +276,7 @@ void TestModuleModel::followsTimeCourse() {
 void TestModuleModel::exceptionsByRequestNumber_data() {
     QTest::addColumn<bool>("exceptionReplies");
     QTest::addColumn<QList<int>>("exceptionAt");
+    QTest::addColumn<QByteArray>("pattern"); // the requests the numbers count
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArrayList>("replies");
     QTest::addColumn<int>("offset");
@@ -284,16 +285,19 @@ void TestModuleModel::exceptionsByRequestNumber_data() {
     // offset. Only those to address 0 are numbered.
     const QByteArray wrote5 = crcFrame("00 06 01 F4 00 05");
     const QByteArray wrote7 = crcFrame("00 06 01 F4 00 07");
-    QTest::newRow("none") << false << QList<int>{} << 4
+    QTest::newRow("none") << false << QList<int>{} << QByteArray() << 4
                           << QByteArrayList{wrote5, {}, wrote7, crcFrame("00 03 02 00 07")} << 7;
     QTest::newRow("the second heard request is refused and changes nothing")
-        << false << QList<int>{2} << 4
+        << false << QList<int>{2} << QByteArray() << 4
         << QByteArrayList{wrote5, {}, crcFrame("00 86 04"), crcFrame("00 03 02 00 05")} << 5;
     QTest::newRow("listed numbers with their own code")
-        << false << QList<int>{1, 3} << 0x0B
+        << false << QList<int>{1, 3} << QByteArray() << 0x0B
         << QByteArrayList{crcFrame("00 86 0B"), {}, wrote7, crcFrame("00 83 0B")} << 7;
+    QTest::newRow("the first read, counted among the reads only")
+        << false << QList<int>{1} << QByteArray::fromHex("0003") << 4
+        << QByteArrayList{wrote5, {}, wrote7, crcFrame("00 83 04")} << 7;
     QTest::newRow("every request with the chosen code")
-        << true << QList<int>{} << 0x06
+        << true << QList<int>{} << QByteArray() << 0x06
         << QByteArrayList{crcFrame("00 86 06"), {}, crcFrame("00 86 06"), crcFrame("00 83 06")}
         << 0;
 }
@@ -301,13 +305,14 @@ void TestModuleModel::exceptionsByRequestNumber_data() {
 void TestModuleModel::exceptionsByRequestNumber() {
     QFETCH(bool, exceptionReplies);
     QFETCH(QList<int>, exceptionAt);
+    QFETCH(QByteArray, pattern);
     QFETCH(int, code);
     QFETCH(QByteArrayList, replies);
     QFETCH(int, offset);
 
     ModuleModel::Options options;
     options.exceptionReplies = exceptionReplies;
-    options.exceptionAt = exceptionAt;
+    options.exceptionAt = {pattern, 0, exceptionAt};
     options.exceptionCode = quint8(code);
     ModuleModel model(options);
     const QByteArrayList requests{crcFrame("00 06 01 F4 00 05"), crcFrame("01 06 01 F4 00 06"),

@@ -1,6 +1,7 @@
 #include "profiles/applyplan.h"
 #include "profiles/commissioningrecord.h"
 #include "profiles/moduleprofile.h"
+#include "profiles/profileformat.h"
 #include "profiles/profilejson.h"
 #include "protocol/codec.h"
 #include "support/frames.h"
@@ -100,6 +101,8 @@ private slots:
     void refused_data();
     void refused();
     void newerFormatIsRefusedUnread();
+    void earlierFormatTakesDefaults_data();
+    void earlierFormatTakesDefaults();
     void optionalFieldsAndWarnings();
     void files();
     void noRegularFileIsRefused_data();
@@ -247,6 +250,46 @@ void tst_profile::newerFormatIsRefusedUnread() {
     QVERIFY(!load.profile);
     QVERIFY2(load.error.contains("格式 2"), qPrintable(load.error));
     QVERIFY(load.invalidFields.isEmpty());
+}
+
+void tst_profile::earlierFormatTakesDefaults_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QJsonObject>("fields");
+    QTest::addColumn<QJsonObject>("read");
+    QTest::addColumn<QStringList>("defaulted");
+    const QJsonObject none;
+    const QJsonObject both = {{"cjc", 0}, {"filter", "none"}};
+    QTest::newRow("format 1 lacks both") << 1 << none << both << QStringList{"cjc", "filter"};
+    QTest::newRow("format 1 holding one keeps its value")
+        << 1 << QJsonObject{{"filter", "fast"}} << QJsonObject{{"cjc", 0}, {"filter", "fast"}}
+        << QStringList{"cjc"};
+    QTest::newRow("format 2 lacks only the later one")
+        << 2 << none << QJsonObject{{"filter", "none"}} << QStringList{"filter"};
+    QTest::newRow("format 2 lacking its own field stays lacking it")
+        << 2 << QJsonObject{{"filter", "slow"}} << QJsonObject{{"filter", "slow"}} << QStringList{};
+    QTest::newRow("the newest format has nothing filled in") << 3 << none << none << QStringList{};
+}
+
+// The rule a later format's fields follow, on a table as two later formats would have it: a
+// file of an earlier format stands for each field added after it by that field's value.
+void tst_profile::earlierFormatTakesDefaults() {
+    QFETCH(int, format);
+    QFETCH(QJsonObject, fields);
+    QFETCH(QJsonObject, read);
+    QFETCH(QStringList, defaulted);
+    const QList<AddedProfileField> added = {{2, "cjc", 0}, {3, "filter", "none"}};
+    QJsonObject root = exampleObject();
+    QJsonObject expected = exampleObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        root.insert(it.key(), it.value());
+    for (auto it = read.begin(); it != read.end(); ++it)
+        expected.insert(it.key(), it.value());
+    QStringList set;
+    QCOMPARE(withFormatDefaults(root, format, set, added), expected);
+    QCOMPARE(set, defaulted);
+    // Every field this tool added came after the first format and by this tool's format.
+    for (const AddedProfileField& field : addedProfileFields())
+        QVERIFY2(field.since > 1 && field.since <= kProfileFormat, qPrintable(field.key));
 }
 
 void tst_profile::optionalFieldsAndWarnings() {

@@ -8,13 +8,17 @@
 
 namespace {
 
-// The cycle's host without a window: the pending codes the replies were decoded under.
+// The cycle's host without a window, and the pending codes of the answers the runner handed on
+// to be shown, as the window's panels decode them.
 class CodesHost final : public ReplyCycleHost {
 public:
     bool AllowMonitor() const override { return false; }
     void AddMonitor(const QString&) override {}
     void showInformation(const QString& text) override { shown.append(text); }
-    void decodeReply(int CurCmd, const QByteArray&, float&) override { decoded.append(CurCmd); }
+    void replied(int CurCmd, const RequestOutcome& outcome) {
+        if (outcome.kind == RequestOutcome::Answered || outcome.kind == RequestOutcome::LateAnswer)
+            decoded.append(CurCmd);
+    }
     QList<int> decoded;
     QStringList shown;
 };
@@ -28,6 +32,9 @@ struct Bench {
         Timer1.setInterval(ReplyCycle::kReplyDelayMs);
         comm.InitObject(&poll);
         cycle.attach(&comm);
+        QObject::connect(
+            &applier, &ProfileApplier::replied, &applier,
+            [this](int CurCmd, const RequestOutcome& outcome) { host.replied(CurCmd, outcome); });
         comm.OpenComm(1, 9600);
         QObject::connect(&applier, &ProfileApplier::readFinished, &applier,
                          [this](const ModuleSnapshot& s) { snapshot = s; });
@@ -118,6 +125,7 @@ private slots:
     void apply();
     void stopsAtTheFirstUnansweredRequest_data();
     void stopsAtTheFirstUnansweredRequest();
+    void lateAnswerShownAfterTheFailure();
     void baudVerifiedAtTheNewRate();
     void cancelledAtTheConfirmationWritesNothing();
     void queueEmptiedMidApply();
@@ -272,6 +280,22 @@ void tst_profileapplier::stopsAtTheFirstUnansweredRequest() {
     QVERIFY(!b.report->allVerified());
     QVERIFY(!b.report->newBaud());
     QCOMPARE(b.module.model.baudRate(), 9600);
+}
+
+// An answer after its deadline: the read has failed at the deadline and stays failed; the late
+// answer is still handed on to be shown.
+void tst_profileapplier::lateAnswerShownAfterTheFailure() {
+    Bench b;
+    b.module.faults[2] = Fault::Late;
+    QVERIFY(b.applier.read(ProfileApplier::ReadScope::Configuration));
+    QVERIFY(b.settle());
+    QVERIFY(b.snapshot && b.snapshot->failure);
+    QCOMPARE(b.snapshot->failure->kind, RequestOutcome::NoReply);
+    QCOMPARE(b.snapshot->failure->request.text(), kReadBaud);
+    b.clock.advance(10000);
+    QCOMPARE(b.module.heard, (QStringList{kReadAddress, kReadBaud}));
+    QCOMPARE(b.host.decoded, (QList<int>{9, 10}));
+    QVERIFY(!b.applier.isBusy());
 }
 
 // The baud write goes after the read-back; the rate is verified by a read at the new rate.

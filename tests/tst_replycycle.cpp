@@ -1,3 +1,4 @@
+#include "panels/devicepanel.h"
 #include "protocol/codec.h"
 #include "protocol/replycycle.h"
 #include "protocol/stationaddress.h"
@@ -48,6 +49,18 @@ struct OpenWindow : WindowFixture {
         });
     }
     std::map<int, std::pair<qint64, QByteArray>> answers;
+    // A request from outside the panels (as a poll or a profile run sends one): its answers are
+    // shown in the panel that owns its code, as their runners have them shown, then handed to
+    // `then`.
+    void submit(int code, const QString& hexCommandText, QObject* context,
+                ReplyCycle::Completion then) {
+        cycle().submit(code, hexCommandText, context,
+                       [this, code, then = std::move(then)](const RequestOutcome& outcome) {
+                           for (DevicePanel* panel : window->findChildren<DevicePanel*>())
+                               panel->showReply(code, outcome);
+                           then(outcome);
+                       });
+    }
 };
 
 // Every text the boxes took, in order.
@@ -125,6 +138,7 @@ private slots:
     void closingTheWindowCancels();
     void lateAnswer_data();
     void lateAnswer();
+    void lateAnswerReachesItsCompletion();
     void lateAnswerAfterTheWindowAnswersNothing();
     void lateAnswerInTheNextRequestsWaitIsRefused();
     void foreignFrame_data();
@@ -431,14 +445,14 @@ void tst_replycycle::fixedDeadline() {
     OpenWindow f;
     f.cycle().setFixedDeadline(700);
     Outcomes ends;
-    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
     f.clock.advance(699);
     QVERIFY(ends.seen.isEmpty());
     f.clock.advance(1);
     QCOMPARE(ends.kinds(), QVector{RequestOutcome::NoReply});
     // The quiet window after it is as long.
     f.cycle().setFixedDeadline(std::nullopt);
-    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
     f.clock.advance(ReplyCycle::quietWindowMs(700) - 1);
     QCOMPARE(f.written(), 1);
     f.clock.advance(1);
@@ -468,8 +482,8 @@ void tst_replycycle::networkRoundTripLengthensTheDeadline() {
 void tst_replycycle::closeEmptiesTheQueue() {
     OpenWindow f;
     Outcomes ends;
-    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
-    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     f.click("Command31");
     QCOMPARE(f.cycle().pendingCount(), 3);
     f.click("cmdClosePort");
@@ -491,7 +505,7 @@ void tst_replycycle::replyReceivedBeforeCloseIsDecoded() {
     const QByteArray write = crcFrame("000601F4000F");
     f.answerWrite(1, 20, write);
     Outcomes ends;
-    f.cycle().submit(0, QStringLiteral("00 06 01 F4 00 0F"), &ends, ends.record());
+    f.submit(0, QStringLiteral("00 06 01 F4 00 0F"), &ends, ends.record());
     f.clock.advance(250);
     QCOMPARE(f.cycle().pendingCount(), 1);
     f.click("cmdClosePort");
@@ -503,14 +517,14 @@ void tst_replycycle::replyReceivedBeforeCloseIsDecoded() {
 void tst_replycycle::searchEmptiesTheQueue() {
     OpenWindow f;
     Outcomes ends;
-    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
-    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     f.cycle().lendLineToSearch();
     QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Cancelled, RequestOutcome::Cancelled}));
     QCOMPARE(f.cycle().pendingCount(), 0);
     // The search owns the line: what is submitted meanwhile never goes out.
     ends.seen.clear();
-    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     QCOMPARE(ends.kinds(), QVector{RequestOutcome::Cancelled});
     QCOMPARE(f.written(), 1);
     f.cycle().takeLineBack();
@@ -536,8 +550,8 @@ void tst_replycycle::lineBackAfterTheSearch() {
 void tst_replycycle::closingTheWindowCancels() {
     OpenWindow f;
     Outcomes ends;
-    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
-    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
     f.window->close();
     QCOMPARE(ends.kinds(), (QVector{RequestOutcome::Cancelled, RequestOutcome::Cancelled}));
 }
@@ -602,6 +616,20 @@ void tst_replycycle::lateAnswer() {
     QCOMPARE(f.log().count(QStringLiteral("接收: ")), 2);
 }
 
+// The request's completion is the road of its late answer too: after the end, once more.
+void tst_replycycle::lateAnswerReachesItsCompletion() {
+    OpenWindow f;
+    f.answerWrite(1, kDeadline9600 * 6 / 5, kReplyCh1);
+    Outcomes ends;
+    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.clock.advance(kDeadline9600 + 1);
+    QCOMPARE(ends.kinds(), QVector{RequestOutcome::NoReply});
+    f.clock.advance(kDeadline9600);
+    QCOMPARE(ends.kinds(), (QVector{RequestOutcome::NoReply, RequestOutcome::LateAnswer}));
+    QCOMPARE(ends.seen.last().reply, kReplyCh1);
+    QCOMPARE(f.box("CH1"), QString());
+}
+
 // Once the window after the deadline has passed, the request is forgotten: its answer, come
 // after the next request's own, answers nothing.
 void tst_replycycle::lateAnswerAfterTheWindowAnswersNothing() {
@@ -633,9 +661,9 @@ void tst_replycycle::lateAnswerInTheNextRequestsWaitIsRefused() {
     f.answerWrite(1, kDeadline9600 + window + 100, kReplyCh3);
     f.answerWrite(2, 250, kReplyCh5);
     Outcomes ends;
-    f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
-    f.cycle().submit(ChannelTemperatures::readCode(5), QStringLiteral("00 03 00 2C 00 01"), &ends,
-                     ends.record());
+    f.submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(5), QStringLiteral("00 03 00 2C 00 01"), &ends,
+             ends.record());
     f.clock.advance(kDeadline9600 + window + 1000);
     QCOMPARE(ends.kinds(), (QVector{RequestOutcome::NoReply, RequestOutcome::Unmatched}));
     QVERIFY(texts.wrong("CH5", tenths("23.2")).isEmpty());
@@ -676,7 +704,7 @@ void tst_replycycle::foreignFrame() {
     for (int at : foreignAt)
         f.serial.deliverAfter(1, at, kForeignSameShape);
     Outcomes ends;
-    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
     f.click("Command9");
     f.clock.advance(secondAt - 1);
     QCOMPARE(f.written(), 1);
@@ -722,9 +750,9 @@ void tst_replycycle::catchUp() {
     f.serial.deliverAfter(1, burstAt, answers.join());
     Outcomes ends;
     if (afterALoss)
-        f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
-    f.cycle().submit(ChannelTemperatures::readCode(5), QStringLiteral("00 03 00 2C 00 01"), &ends,
-                     ends.record());
+        f.submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(5), QStringLiteral("00 03 00 2C 00 01"), &ends,
+             ends.record());
     f.click("Command8");
     f.clock.advance(burstAt + 1000);
     QCOMPARE(ends.kinds().last(), RequestOutcome::Unmatched);
@@ -768,11 +796,11 @@ void tst_replycycle::answeringAddresses() {
         f.answerWrite(n++, 20,
                       Module1::WithCRC(QByteArray::fromHex("000302") + char(station >> 8) +
                                        char(station & 0xFF)));
-        f.cycle().submit(StationAddress::kReadCode, QStringLiteral("00 03 00 01 00 01"), &ends,
-                         ends.record());
+        f.submit(StationAddress::kReadCode, QStringLiteral("00 03 00 01 00 01"), &ends,
+                 ends.record());
     }
     f.answerWrite(n, 20, Module1::WithCRC(reply));
-    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
     f.clock.advance(2 * kDeadline9600);
     QCOMPARE(ends.kinds().last(), credited ? RequestOutcome::Answered : RequestOutcome::NoReply);
     QCOMPARE(f.box("CH1"), credited ? tenths("23.5") : QString());
@@ -825,7 +853,7 @@ void tst_replycycle::outcomes() {
     if (!burst.isEmpty())
         f.answerWrite(1, 20, burst);
     Outcomes ends;
-    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
+    f.submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends, ends.record());
     f.clock.advance(kDeadline9600 + 1);
     QCOMPARE(ends.seen.size(), 1);
     QCOMPARE(ends.seen[0].kind, kind);
@@ -836,8 +864,8 @@ void tst_replycycle::outcomes() {
     auto gone = std::make_unique<Outcomes>();
     Outcomes* watched = gone.get();
     int calls = 0;
-    f.cycle().submit(ChannelTemperatures::readCode(1), kReadCh1Text, watched,
-                     [&calls](const RequestOutcome&) { ++calls; });
+    f.submit(ChannelTemperatures::readCode(1), kReadCh1Text, watched,
+             [&calls](const RequestOutcome&) { ++calls; });
     gone.reset();
     // After a request that went unanswered, the quiet window comes first.
     f.clock.advance(kDeadline9600 + ReplyCycle::quietWindowMs(kDeadline9600) + 1);
@@ -851,11 +879,11 @@ void tst_replycycle::completionSubmitsTheNextRequest() {
     f.answerWrite(1, 20, kReplyCh1);
     f.answerWrite(2, 20, kReplyCh3);
     Outcomes ends;
-    f.cycle().submit(
-        ChannelTemperatures::readCode(1), kReadCh1Text, &ends, [&](const RequestOutcome& outcome) {
-            ends.seen << outcome;
-            f.cycle().submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
-        });
+    f.submit(ChannelTemperatures::readCode(1), kReadCh1Text, &ends,
+             [&](const RequestOutcome& outcome) {
+                 ends.seen << outcome;
+                 f.submit(ChannelTemperatures::readCode(3), kReadCh3Text, &ends, ends.record());
+             });
     // The first answer comes at 20 ms, the second, sent then, at 40.
     f.clock.advance(30);
     QCOMPARE(ends.kinds(), QVector{RequestOutcome::Answered});

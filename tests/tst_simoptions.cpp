@@ -117,7 +117,15 @@ void tst_simoptions::refusesBadArguments_data() {
     QTest::newRow("drop at request 0") << QStringList{"--drop-at", "0"} << "--drop-at";
     QTest::newRow("drop list with a gap") << QStringList{"--drop-at", "2,,5"} << "--drop-at";
     QTest::newRow("drop every 0th") << QStringList{"--drop-every", "0"} << "--drop-every must be";
+    QTest::newRow("drop at a pattern of an odd digit")
+        << QStringList{"--drop-at", "2:000"} << "--drop-at must";
+    QTest::newRow("drop every, a list")
+        << QStringList{"--drop-every", "2,3:0003"} << "--drop-every must be";
+    QTest::newRow("drop every with an empty pattern")
+        << QStringList{"--drop-every", "1:"} << "--drop-every must be";
     QTest::newRow("exception at a word") << QStringList{"--exception-at", "x"} << "--exception-at";
+    QTest::newRow("exception at a pattern not hex")
+        << QStringList{"--exception-at", "1:0G"} << "--exception-at";
     QTest::newRow("exception code 00")
         << QStringList{"--exception-code", "00"} << "--exception-code";
     QTest::newRow("exception code of one digit")
@@ -170,14 +178,14 @@ void tst_simoptions::readsEveryOption() {
     QCOMPARE(coursesText(options.module),
              QStringLiteral("ramp 2:500 ramp 3:-1250 step 4:1500:-2000 "
                             "step 4:3000:50 fault 5:10000:20500"));
-    QCOMPARE(options.module.exceptionAt, (QList<int>{1, 4}));
+    QCOMPARE(options.module.exceptionAt.at, (QList<int>{1, 4}));
     QCOMPARE(int(options.module.exceptionCode), 0x0B);
     QVERIFY(options.module.exceptionReplies);
 
-    const LineFaults& line = options.line;
+    LineFaults line = options.line;
     QList<int> dropped;
     for (int number = 1; number <= 10; ++number) {
-        if (line.dropsReplyTo(number))
+        if (line.dropsReplyTo(crcFrame("000300010001")))
             dropped << number;
     }
     QCOMPARE(dropped, (QList<int>{2, 3, 6, 7, 9}));
@@ -210,8 +218,10 @@ void tst_simoptions::defaultsLeaveModuleAndLineAlone() {
     QCOMPARE(int(options.module.exceptionCode), 0x04);
     QVERIFY(!options.module.exceptionReplies && options.module.exceptionAt.isEmpty());
     QCOMPARE(coursesText(options.module), QString());
+    LineFaults line = options.line;
+    QVERIFY(line.dropEvery.isEmpty() && line.dropAt.isEmpty());
     for (int number = 1; number <= 10; ++number)
-        QVERIFY(!options.line.dropsReplyTo(number));
+        QVERIFY(!line.dropsReplyTo(crcFrame("000300010001")));
     QVERIFY(options.line.prefix.isEmpty());
     QCOMPARE(options.line.foreignEveryMs, 0);
     QCOMPARE(options.line.splitPieces, 1);
@@ -245,6 +255,19 @@ void tst_simoptions::optionsReachTheLine_data() {
         << QStringList{"--drop-every", "3"}
         << QByteArrayList{readAddress, readAddress, readAddress, readBaud}
         << addressReply + addressReply + baudReply;
+    // The patterns count only the requests that begin with them: the second read of the baud
+    // setting is its fourth request, the first write the third.
+    QTest::newRow("the second read of one register dropped, by pattern")
+        << QStringList{"--drop-at", "2:00 03 00 03"}
+        << QByteArrayList{readBaud, readAddress, readBaud, readAddress}
+        << baudReply + addressReply + addressReply;
+    QTest::newRow("every read of one register dropped, by pattern")
+        << QStringList{"--drop-every", "1:00030003"}
+        << QByteArrayList{readBaud, readAddress, readBaud} << addressReply;
+    QTest::newRow("the first write answered with an exception, by pattern")
+        << QStringList{"--exception-at", "1:0006"}
+        << QByteArrayList{readAddress, readBaud, crcFrame("00 06 01 F4 00 05"), readBaud}
+        << addressReply + baudReply + crcFrame("00 86 04") + baudReply;
     QTest::newRow("the first request answered with exception 0B")
         << QStringList{"--exception-at", "1", "--exception-code", "0B"}
         << QByteArrayList{readAddress, readBaud} << crcFrame("00 83 0B") + baudReply;

@@ -55,7 +55,7 @@ private:
             return;
         const int number = ++requests;
         m_lastRequest = request;
-        if (m_faults.dropsReplyTo(number))
+        if (m_faults.dropsReplyTo(request))
             return;
         if (m_faults.stallAt > 0 && number == m_faults.stallAt) {
             m_stallEnds = m_clock.now() + m_faults.stallForMs;

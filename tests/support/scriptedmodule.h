@@ -19,7 +19,12 @@ struct ScriptedModule {
         AnswerLost,
         // The module answers with exception 04 and changes nothing.
         Refused,
+        // The module answers kLateMs after it, past the queue's deadline.
+        Late,
     };
+    // Later than a one-register read's deadline at 9600 bit/s (2516 ms), within the quiet window
+    // after it.
+    static constexpr int kLateMs = 3000;
 
     explicit ScriptedModule(ScriptedSerialLibrary& serial, int port = 1) {
         serial.setPeer(port, [this, &serial](int at, int baud, const QByteArray& written) {
@@ -34,8 +39,9 @@ struct ScriptedModule {
                                          ? Module1::WithCRC(QByteArray::fromHex("00") +
                                                             char(written.at(1) | 0x80) + char(0x04))
                                          : model.handleRequest(written);
+            const bool late = fault != faults.end() && fault->second == Fault::Late;
             if (fault == faults.end() || fault->second != Fault::AnswerLost)
-                serial.deliverAfter(at, 5, reply);
+                serial.deliverAfter(at, late ? kLateMs : 5, reply);
         });
     }
 

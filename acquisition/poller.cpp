@@ -135,7 +135,8 @@ void Poller::poll() {
 void Poller::submit(quint64 number, bool channels) {
     const int code = channels ? ChannelTemperatures::kReadAllCode : ModuleTemperature::kReadCode;
     m_cycle.submit(
-        code, channels ? ChannelTemperatures::readAllRequest() : ModuleTemperature::readRequest(),
+        code,
+        ModuleMap::readRequest(channels ? ChannelTemperatures::kRow : ModuleTemperature::kRow),
         this, [this, number, channels, code](const RequestOutcome& outcome) {
             emit replied(code, outcome);
             onAnswer(number, channels, outcome);
@@ -157,9 +158,10 @@ void Poller::onAnswer(quint64 number, bool channels, const RequestOutcome& outco
             m_sample.moduleTenths = moduleTenthsOf(outcome.reply);
     } else {
         m_lacking = true;
-        emit requestMissed(channels ? ChannelTemperatures::readAllRequest()
-                                    : ModuleTemperature::readRequest(),
-                           outcome);
+        emit requestMissed(
+            ModuleMap::readRequest(channels ? ChannelTemperatures::kRow : ModuleTemperature::kRow)
+                .text(),
+            outcome);
     }
     if (--m_outstanding > 0)
         return;

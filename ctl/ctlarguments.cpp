@@ -645,29 +645,43 @@ QString secondWordList(const QString& first) {
 
 } // namespace
 
+namespace {
+
+// `read all`'s order: the temperatures, then the settings, offsets before types; a row of the
+// module map not named here follows them in the map's order.
+constexpr std::string_view kReadAllOrder[] = {"temps", "module",  "station_address",
+                                              "baud",  "offsets", "types"};
+
+constexpr bool readAllNamesRowsOnce() {
+    for (std::string_view key : kReadAllOrder) {
+        int found = 0;
+        for (std::string_view other : kReadAllOrder)
+            found += key == other ? 1 : 0;
+        if (found != 1 || ModuleMap::indexOf(key) == ModuleMap::kNotFound)
+            return false;
+    }
+    return true;
+}
+static_assert(readAllNamesRowsOnce(), "`read all` names a row the module map lacks, or one twice");
+
+} // namespace
+
 const QVector<ReadPart>& allReadParts() {
-    static const QVector<ReadPart> parts = {ReadPart::Temps,          ReadPart::Module,
-                                            ReadPart::StationAddress, ReadPart::Baud,
-                                            ReadPart::Offsets,        ReadPart::Types};
+    static const QVector<ReadPart> parts = [] {
+        QVector<ReadPart> all;
+        for (std::string_view key : kReadAllOrder)
+            all.append(ReadPart{ModuleMap::indexOf(key)});
+        for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+            if (!all.contains(ReadPart{row}))
+                all.append(ReadPart{row});
+        }
+        return all;
+    }();
     return parts;
 }
 
 QString readPartKey(ReadPart part) {
-    switch (part) {
-    case ReadPart::Temps:
-        return QStringLiteral("temps");
-    case ReadPart::Module:
-        return QStringLiteral("module");
-    case ReadPart::StationAddress:
-        return fieldKey({ProfileField::StationAddress});
-    case ReadPart::Baud:
-        return fieldKey({ProfileField::Baud});
-    case ReadPart::Offsets:
-        return QStringLiteral("offsets");
-    case ReadPart::Types:
-        return QStringLiteral("types");
-    }
-    Q_UNREACHABLE();
+    return QString::fromLatin1(ModuleMap::quantity(part.row).key);
 }
 
 Parsed parseArguments(const QStringList& arguments, const QString& decimalSeparator) {

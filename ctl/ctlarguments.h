@@ -37,8 +37,23 @@ enum class Command {
     Raw,
 };
 
-// What a read takes from the module; each part is one request.
-enum class ReadPart { Temps, Module, StationAddress, Baud, Offsets, Types };
+// What a read takes from the module: a row of the module map, read whole in one request.
+struct ReadPart {
+    int row;
+    static const ReadPart Temps;
+    static const ReadPart Module;
+    static const ReadPart StationAddress;
+    static const ReadPart Baud;
+    static const ReadPart Offsets;
+    static const ReadPart Types;
+    friend bool operator==(const ReadPart&, const ReadPart&) = default;
+};
+inline constexpr ReadPart ReadPart::Temps{ModuleMap::indexOf("temps")};
+inline constexpr ReadPart ReadPart::Module{ModuleMap::indexOf("module")};
+inline constexpr ReadPart ReadPart::StationAddress{ProfileField::StationAddress};
+inline constexpr ReadPart ReadPart::Baud{ProfileField::Baud};
+inline constexpr ReadPart ReadPart::Offsets{ProfileField::Offset};
+inline constexpr ReadPart ReadPart::Types{ProfileField::Type};
 
 // The parts in the order `read all` reads and prints them.
 const QVector<ReadPart>& allReadParts();

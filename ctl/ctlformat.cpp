@@ -4,6 +4,8 @@
 #include "profiles/profilejson.h"
 #include "protocol/codec.h"
 #include "protocol/filetexts.h"
+#include "protocol/pendingcodes.h"
+#include "protocol/replyfields.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
 #include "serial/portreport.h"
@@ -59,131 +61,114 @@ template <class T> bool anyKnown(const T& values) {
 }
 
 // A field's value in JSON: a type as its letter, the others as numbers.
-QString fieldJson(ProfileField field, const std::optional<int>& value) {
+QString valueJson(int row, const std::optional<int>& value) {
     if (!value)
         return kNull;
-    const QString text = fieldValueText(field, *value);
-    return field.kind == ProfileField::Type ? jsonString(text) : text;
+    const ModuleMap::Codec codec = ModuleMap::quantity(row).codec;
+    const QString text = ModuleMap::valueText(codec, *value);
+    return codec == ModuleMap::Codec::TypeLetter ? jsonString(text) : text;
 }
 
-// A field's value as a person reads it, in the user's decimal separator.
-QString fieldHuman(ProfileField field, const std::optional<int>& value,
-                   const QString& decimalSeparator) {
+QString fieldJson(ProfileField field, const std::optional<int>& value) {
+    return valueJson(field.kind, value);
+}
+
+// A value as a person reads it, in the user's decimal separator.
+QString valueHuman(int row, const std::optional<int>& value, const QString& decimalSeparator) {
     if (!value)
         return kNoReply;
-    if (field.kind == ProfileField::Offset)
+    const ModuleMap::Codec codec = ModuleMap::quantity(row).codec;
+    if (codec == ModuleMap::Codec::Tenths)
         return tenthsText(float(*value), decimalSeparator);
-    return fieldValueText(field, *value);
+    return ModuleMap::valueText(codec, *value);
 }
 
-// The configuration part a read of the module's settings fills.
-std::optional<ConfigurationPart> configurationPartOf(ReadPart part) {
-    switch (part) {
-    case ReadPart::StationAddress:
-        return ConfigurationPart::StationAddress;
-    case ReadPart::Baud:
-        return ConfigurationPart::Baud;
-    case ReadPart::Offsets:
-        return ConfigurationPart::Offsets;
-    case ReadPart::Types:
-        return ConfigurationPart::Types;
-    case ReadPart::Temps:
-    case ReadPart::Module:
-        return std::nullopt;
+QString fieldHuman(ProfileField field, const std::optional<int>& value,
+                   const QString& decimalSeparator) {
+    return valueHuman(field.kind, value, decimalSeparator);
+}
+
+bool isTemperaturePart(ReadPart part) {
+    return ModuleMap::quantity(part.row).codec == ModuleMap::Codec::Temperature;
+}
+
+// The values a part showed, CH1 first; temperatures in tenths.
+QVector<std::optional<int>> partValues(ReadPart part, const ReadValues& values) {
+    QVector<std::optional<int>> shown;
+    if (part == ReadPart::Temps) {
+        for (const std::optional<qint16>& tenths : values.sample.channelTenths)
+            shown.append(tenths);
+    } else if (part == ReadPart::Module) {
+        shown.append(values.sample.moduleTenths);
+    } else if (ModuleMap::isWritable(part.row)) {
+        for (ProfileField field : channelFields(part.row))
+            shown.append(fieldValue(values.configuration, field));
+    } else {
+        shown = values.others.value(
+            part.row, QVector<std::optional<int>>(ModuleMap::quantity(part.row).count));
     }
-    Q_UNREACHABLE();
+    return shown;
 }
 
-// The fields a part of the configuration shows, in channel order; none for a temperature.
-QVector<ProfileField> fieldsOf(ReadPart part) {
-    const std::optional<ConfigurationPart> configuration = configurationPartOf(part);
-    return configuration ? configurationFields(*configuration) : QVector<ProfileField>();
+bool anyShown(const QVector<std::optional<int>>& shown) {
+    return shown.count(std::nullopt) < shown.size();
 }
 
 // What the text calls a part: the window's words, "CH1~CH8 温度", "模块温度", "站地址".
 QString readPartLabel(ReadPart part) {
-    switch (part) {
-    case ReadPart::Temps:
-        return channelTemperaturesSubject();
-    case ReadPart::Module:
-        return moduleTemperatureSubject();
-    case ReadPart::StationAddress:
-    case ReadPart::Baud:
-    case ReadPart::Offsets:
-    case ReadPart::Types:
-        return fieldsSubject(fieldsOf(part));
-    }
-    Q_UNREACHABLE();
-}
-
-bool isChannelPart(ReadPart part) {
-    return part == ReadPart::Temps || part == ReadPart::Offsets || part == ReadPart::Types;
+    return quantityLabel(part.row);
 }
 
 QString partJson(ReadPart part, const ReadValues& values) {
+    const QVector<std::optional<int>> shown = partValues(part, values);
     QStringList items;
-    if (part == ReadPart::Temps) {
-        for (const std::optional<qint16>& tenths : values.sample.channelTenths)
-            items.append(temperatureJson(tenths));
-    } else if (part == ReadPart::Module) {
-        return temperatureJson(values.sample.moduleTenths);
-    } else {
-        for (ProfileField field : fieldsOf(part))
-            items.append(fieldJson(field, fieldValue(values.configuration, field)));
+    for (const std::optional<int>& value : shown) {
+        if (isTemperaturePart(part))
+            items.append(
+                temperatureJson(value ? std::optional<qint16>(qint16(*value)) : std::nullopt));
+        else
+            items.append(valueJson(part.row, value));
     }
-    if (!isChannelPart(part))
+    if (!ModuleMap::isChannelQuantity(part.row))
         return items.first();
     // A part no reply gave is null as a whole, so it is not mistaken for eight faults.
-    const bool known = part == ReadPart::Temps ? anyKnown(values.sample.channelTenths)
-                                               : items.count(kNull) < items.size();
-    return known ? jsonArray(items) : kNull;
+    return anyShown(shown) ? jsonArray(items) : kNull;
 }
 
 // Beside a temperature part, which of its values is null for a sensor fault: true for a fault,
 // false for a reading, null for a register no reply gave. None for the other parts.
 std::optional<QString> faultJson(ReadPart part, const ReadValues& values) {
-    const auto fault = [](const std::optional<qint16>& tenths) {
+    if (!isTemperaturePart(part))
+        return std::nullopt;
+    const auto fault = [](const std::optional<int>& tenths) {
         if (!tenths)
             return kNull;
         return *tenths == kFaultTemperature ? QStringLiteral("true") : QStringLiteral("false");
     };
-    if (part == ReadPart::Module)
-        return fault(values.sample.moduleTenths);
-    if (part != ReadPart::Temps)
-        return std::nullopt;
-    if (!anyKnown(values.sample.channelTenths))
+    const QVector<std::optional<int>> shown = partValues(part, values);
+    if (!ModuleMap::isChannelQuantity(part.row))
+        return fault(shown.first());
+    if (!anyShown(shown))
         return kNull;
     QStringList items;
-    for (const std::optional<qint16>& tenths : values.sample.channelTenths)
+    for (const std::optional<int>& tenths : shown)
         items.append(fault(tenths));
     return jsonArray(items);
 }
 
 QString partHuman(ReadPart part, const ReadValues& values, const QString& decimalSeparator) {
+    const QVector<std::optional<int>> shown = partValues(part, values);
+    if (!anyShown(shown))
+        return kNoReply;
     QStringList items;
-    if (part == ReadPart::Temps) {
-        if (!anyKnown(values.sample.channelTenths))
-            return kNoReply;
-        for (const std::optional<qint16>& tenths : values.sample.channelTenths)
-            items.append(temperatureHuman(tenths, decimalSeparator));
-    } else if (part == ReadPart::Module) {
-        return temperatureHuman(values.sample.moduleTenths, decimalSeparator);
-    } else {
-        for (ProfileField field : fieldsOf(part))
-            items.append(
-                fieldHuman(field, fieldValue(values.configuration, field), decimalSeparator));
-        if (items.count(kNoReply) == items.size())
-            return kNoReply;
+    for (const std::optional<int>& value : shown) {
+        if (isTemperaturePart(part))
+            items.append(temperatureHuman(
+                value ? std::optional<qint16>(qint16(*value)) : std::nullopt, decimalSeparator));
+        else
+            items.append(valueHuman(part.row, value, decimalSeparator));
     }
     return items.join(QStringLiteral("  "));
-}
-
-const ConfigurationRead& configurationReadOf(ConfigurationPart part) {
-    for (const ConfigurationRead& read : configurationReads()) {
-        if (read.part == part)
-            return read;
-    }
-    Q_UNREACHABLE();
 }
 
 QString humanTime(const QDateTime& time) {
@@ -194,28 +179,30 @@ QString humanTime(const QDateTime& time) {
 } // namespace
 
 void takeReadReply(ReadValues& values, ReadPart part, const QByteArray& reply) {
-    if (part == ReadPart::Temps)
+    if (part == ReadPart::Temps) {
         values.sample.channelTenths = channelTenthsOf(reply);
-    else if (part == ReadPart::Module)
+    } else if (part == ReadPart::Module) {
         values.sample.moduleTenths = moduleTenthsOf(reply);
-    else
-        takeConfigurationReply(values.configuration, *configurationPartOf(part), reply);
+    } else if (ModuleMap::isWritable(part.row)) {
+        takeConfigurationReply(values.configuration, part.row, reply);
+    } else {
+        QVector<std::optional<int>>& shown = values.others[part.row];
+        shown.clear();
+        for (int k = 1; k <= ModuleMap::quantity(part.row).count; ++k) {
+            const std::optional<RegisterBytes> reg = registerAt(reply, k);
+            shown.append(reg ? ModuleMap::valueOf(ModuleMap::quantity(part.row).codec,
+                                                  quint16(reg->high << 8 | reg->low))
+                             : std::nullopt);
+        }
+    }
 }
 
-QString readRequest(ReadPart part) {
-    if (part == ReadPart::Temps)
-        return ChannelTemperatures::readAllRequest();
-    if (part == ReadPart::Module)
-        return ModuleTemperature::readRequest();
-    return configurationReadOf(*configurationPartOf(part)).request;
+ModbusRequest readRequest(ReadPart part) {
+    return ModuleMap::readRequest(part.row);
 }
 
 int readCode(ReadPart part) {
-    if (part == ReadPart::Temps)
-        return ChannelTemperatures::kReadAllCode;
-    if (part == ReadPart::Module)
-        return ModuleTemperature::kReadCode;
-    return configurationReadOf(*configurationPartOf(part)).code;
+    return PendingCodes::wholeReadCode(part.row);
 }
 
 QString readJson(const QVector<ReadPart>& parts, const ReadValues& values, bool withTime) {
@@ -317,7 +304,7 @@ QString planJson(const QVector<PlannedWrite>& plan) {
         for (ProfileField field : write.fields)
             fields.append(jsonString(fieldKey(field)));
         items.append(JsonObject()
-                         .add(QStringLiteral("request"), jsonString(write.request))
+                         .add(QStringLiteral("request"), jsonString(write.request.text()))
                          .add(QStringLiteral("fields"), jsonArray(fields))
                          .text());
     }
@@ -331,7 +318,7 @@ QStringList planText(const QVector<PlannedWrite>& plan) {
         for (ProfileField field : write.fields)
             labels.append(fieldLabel(field));
         lines.append(
-            QStringLiteral("%1: %2").arg(labels.join(QStringLiteral(", ")), write.request));
+            QStringLiteral("%1: %2").arg(labels.join(QStringLiteral(", ")), write.request.text()));
     }
     return lines;
 }

@@ -7,6 +7,7 @@
 #include "serial/seriallibrary.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -24,12 +25,14 @@ struct ReadValues {
     // Its time, the temperatures and the module temperature, as a recording's row takes them.
     PollSample sample;
     ModuleReading configuration;
+    // The values of the other read-only rows of the module map, by row, CH1 first.
+    QMap<int, QVector<std::optional<int>>> others;
 };
 
 // Takes what an answer to the read of `part` shows.
 void takeReadReply(ReadValues& values, ReadPart part, const QByteArray& reply);
-// The read of a part: its hex command text and its pending reply code.
-QString readRequest(ReadPart part);
+// The read of a part and its pending reply code.
+ModbusRequest readRequest(ReadPart part);
 int readCode(ReadPart part);
 
 // One object of the parts in `parts`, in their order, after "time" when `withTime` is set. A

@@ -65,7 +65,7 @@ private:
         return notAnswered(outcome.kind, request, outcome.exceptionCode);
     }
     int notAnswered(const RequestFailure& failure) {
-        return notAnswered(failure.kind, failure.request, failure.exceptionCode);
+        return notAnswered(failure.kind, failure.request.text(), failure.exceptionCode);
     }
     void print(const QString& json, const QStringList& text) {
         if (m_invocation.json)
@@ -184,7 +184,7 @@ int Runner::readParts(const QVector<ReadPart>& parts, ReadValues& values) {
             takeReadReply(values, part, outcome.reply);
             continue;
         }
-        code = notAnswered(outcome, readRequest(part));
+        code = notAnswered(outcome, readRequest(part).text());
         if (outcome.kind != RequestOutcome::Exception)
             break;
     }
@@ -302,7 +302,7 @@ int Runner::write() {
         if (!m_session.reopen(*write.newRate))
             return kPortUnavailable;
     }
-    const QString readBack = readRequest(write.readBack);
+    const ModbusRequest readBack = readRequest(write.readBack);
     const RequestOutcome read = m_session.request(readCode(write.readBack), readBack);
     if (m_session.stopped()) {
         interrupted(write, FieldOutcome::Unverified);
@@ -310,7 +310,7 @@ int Runner::write() {
     }
     // Answered but not verified: the documented code for a read-back that could not be made.
     if (read.kind != RequestOutcome::Answered) {
-        notAnswered(read, readBack);
+        notAnswered(read, readBack.text());
         return kVerifyFailed;
     }
     ReadValues values;

@@ -109,11 +109,11 @@ int CtlSession::rate() const {
     return m_comm->Baudrate();
 }
 
-RequestOutcome CtlSession::request(int code, const QString& hexCommandText) {
+RequestOutcome CtlSession::request(int code, const ReplyCycle::Payload& payload) {
     std::optional<RequestOutcome> result;
     if (m_stopped || m_lineLost)
         return RequestOutcome{};
-    m_cycle->submit(code, hexCommandText, this, [this, &result](const RequestOutcome& outcome) {
+    m_cycle->submit(code, payload, this, [this, &result](const RequestOutcome& outcome) {
         // The request has ended and `result` with it: a late answer is only logged here.
         if (outcome.kind == RequestOutcome::LateAnswer)
             return;

@@ -50,7 +50,7 @@ public:
     std::unique_ptr<Timer> createTimer();
     const TickCounter& ticks() const;
     // Sends one request through the reply cycle and waits for its end.
-    RequestOutcome request(int code, const QString& hexCommandText);
+    RequestOutcome request(int code, const ReplyCycle::Payload& payload);
 
     // Runs events until `wake`, a stop or the loss of the line; false after either.
     bool waitForWake();

@@ -40,8 +40,8 @@ void DevicePanel::lockChanged(bool locked) {
     m_lockedButtons.clear();
 }
 
-void DevicePanel::send(int curCmd, const QString& hexCommandText) {
-    m_cycle.submit(curCmd, hexCommandText, this,
+void DevicePanel::send(int curCmd, ReplyCycle::Payload payload) {
+    m_cycle.submit(curCmd, std::move(payload), this,
                    [this, curCmd](const RequestOutcome& outcome) { showReply(curCmd, outcome); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/pendingcodes.h"
+#include "protocol/replycycle.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,8 +18,6 @@ class QGroupBox;
 class QPushButton;
 class QSettings;
 class QWidget;
-class ReplyCycle;
-struct RequestOutcome;
 
 // Where a panel's frame sits in the main window: its name, caption, place in twips and font size
 // in points.
@@ -104,8 +103,9 @@ protected:
     virtual void lockChanged(bool locked);
 
     // The road of every request of the panel's buttons: queued with its pending code, sent when
-    // the line is free, its answer shown by showReply.
-    void send(int curCmd, const QString& hexCommandText);
+    // the line is free, its answer shown by showReply. The specified buttons send the hex command
+    // text they build from their boxes.
+    void send(int curCmd, ReplyCycle::Payload payload);
 
     QGroupBox* const m_frame;
     ReplyCycle& m_cycle;

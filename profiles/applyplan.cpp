@@ -1,11 +1,5 @@
 #include "profiles/applyplan.h"
 
-#include "protocol/baudsetting.h"
-#include "protocol/offsets.h"
-#include "protocol/sensortypes.h"
-#include "protocol/stationaddress.h"
-#include "serial/rates.h"
-
 namespace {
 
 bool alreadyHeld(const ModuleProfile& profile, const ModuleReading& current,
@@ -17,28 +11,36 @@ bool alreadyHeld(const ModuleProfile& profile, const ModuleReading& current,
     return true;
 }
 
+// The write of one row of the module map as the profile has it.
+PlannedWrite plannedWrite(const ModuleProfile& profile, ProfileField::Kind row) {
+    const QVector<ProfileField> fields = channelFields(row);
+    QVector<quint16> registers;
+    for (ProfileField field : fields)
+        registers.append(
+            *ModuleMap::registerOf(ModuleMap::quantity(row).codec, fieldValue(profile, field)));
+    return {ModuleMap::writeRequest(row, registers), fields};
+}
+
 } // namespace
 
 QVector<PlannedWrite> applyPlan(const ModuleProfile& profile, const ModuleReading& current,
                                 const ApplyOptions& options) {
-    const QVector<ProfileField> types = channelFields(ProfileField::Type);
-    const QVector<ProfileField> offsets = channelFields(ProfileField::Offset);
-    const QVector<ProfileField> address = {{ProfileField::StationAddress}};
-    const QVector<ProfileField> baud = {{ProfileField::Baud}};
-
     QVector<PlannedWrite> plan;
-    if (!alreadyHeld(profile, current, types)) {
-        const QVector<int> codes(profile.typeCodes.begin(), profile.typeCodes.end());
-        plan.append({*SensorTypes::writeAllRequest(codes), types});
-    }
-    if (!alreadyHeld(profile, current, offsets)) {
-        const QVector<qint16> tenths(profile.offsetTenths.begin(), profile.offsetTenths.end());
-        plan.append({Offsets::writeAllRequest(tenths), offsets});
-    }
-    if (appliedField(address.first(), options) && !alreadyHeld(profile, current, address))
-        plan.append({StationAddress::writeRequest(profile.stationAddress), address});
-    if (appliedField(baud.first(), options) && !alreadyHeld(profile, current, baud))
-        plan.append({*BaudSetting::writeRequest(*Rates::hostRateIndex(profile.baud)), baud});
+    // The blocks first, then the single settings in the map's order, and the baud setting last
+    // whatever its place in the map: the module answers at the new rate only from its reply on.
+    const auto add = [&](auto belongsHere) {
+        for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+            const QVector<ProfileField> fields = channelFields(row);
+            if (ModuleMap::isWritable(row) && belongsHere(ModuleMap::quantity(row)) &&
+                appliedField(fields.first(), options) && !alreadyHeld(profile, current, fields))
+                plan.append(plannedWrite(profile, row));
+        }
+    };
+    using ModuleMap::Quantity;
+    const auto rate = [](const Quantity& q) { return q.codec == ModuleMap::Codec::BaudIndex; };
+    add([&](const Quantity& q) { return q.writing == ModuleMap::Writing::Block && !rate(q); });
+    add([&](const Quantity& q) { return q.writing == ModuleMap::Writing::Single && !rate(q); });
+    add(rate);
     return plan;
 }
 
@@ -101,16 +103,11 @@ QString shownValueText(ProfileField field, const std::optional<int>& value) {
 }
 
 bool appliedField(ProfileField field, const ApplyOptions& options) {
-    switch (field.kind) {
-    case ProfileField::Type:
-    case ProfileField::Offset:
-        return true;
-    case ProfileField::StationAddress:
+    if (field.kind == ProfileField::StationAddress)
         return options.includeStationAddress;
-    case ProfileField::Baud:
+    if (field.kind == ProfileField::Baud)
         return options.includeBaud;
-    }
-    Q_UNREACHABLE();
+    return true;
 }
 
 QVector<FieldDiff> profileDiff(const ModuleProfile& profile, const ModuleReading& module,

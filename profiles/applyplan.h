@@ -19,15 +19,15 @@ struct ApplyOptions {
 };
 
 struct PlannedWrite {
-    // The hex command text, as the panels send it.
-    QString request;
+    ModbusRequest request;
     // The fields the request writes.
     QVector<ProfileField> fields;
 };
 
 // The writes that bring a module holding `current` to `profile`: the eight types in one request,
 // the eight offsets in one request, then the address, and the baud setting last, since after it
-// the module answers at the new rate only. A write whose fields `current` already shows as the
+// the module answers at the new rate only (the blocks of the module map, then its single
+// settings, each in the map's order). A write whose fields `current` already shows as the
 // profile's is left out; one with any field unknown is kept.
 QVector<PlannedWrite> applyPlan(const ModuleProfile& profile, const ModuleReading& current,
                                 const ApplyOptions& options = {});
@@ -78,8 +78,8 @@ QVector<FieldResult> verifyApply(const ModuleProfile& profile, const ModuleReadi
 // "相同", "已写入并校验", "已写入, 未回读", "失败", "未确认", "未写入".
 QString outcomeText(FieldOutcome outcome);
 
-// True for a field an apply with `options` writes: the types and the offsets always, the address
-// and the baud setting only when asked for.
+// True for a field an apply with `options` writes: the address and the baud setting only when
+// asked for, every other field always.
 bool appliedField(ProfileField field, const ApplyOptions& options);
 
 struct FieldDiff {

@@ -40,6 +40,31 @@ QString temperatureCell(const std::optional<qint16>& tenths) {
     return fileTenthsText(*tenths);
 }
 
+// The rows of the module map the record holds, in the map's order: the settings and the
+// temperatures, those of one register or the channel quantities.
+QVector<int> recordedRows(bool channels) {
+    QVector<int> found;
+    for (int quantity = 0; quantity < ModuleMap::kQuantityCount; ++quantity) {
+        const bool held = ModuleMap::isWritable(quantity) ||
+                          ModuleMap::quantity(quantity).codec == ModuleMap::Codec::Temperature;
+        if (held && ModuleMap::isChannelQuantity(quantity) == channels)
+            found.append(quantity);
+    }
+    return found;
+}
+
+QString recordLabel(int quantity) {
+    const std::u16string_view label = ModuleMap::quantity(quantity).recordLabel;
+    return QString::fromUtf16(label.data(), qsizetype(label.size()));
+}
+
+// The text of a quantity's cell; `channel` 0 for one of one register.
+QString valueCell(const CommissioningRecord& record, int quantity, int channel) {
+    if (ModuleMap::isWritable(quantity))
+        return settingText(record.configuration, {quantity, channel});
+    return temperatureCell(channel == 0 ? record.moduleTenths : record.channelTenths[channel - 1]);
+}
+
 // The fields the apply changed or failed on; the others held the profile's value already.
 QString applySection(const QVector<FieldResult>& results) {
     QString rows = row({headerCell(QStringLiteral("项目")), headerCell(QStringLiteral("配置值")),
@@ -74,20 +99,20 @@ QString commissioningRecordHtml(const CommissioningRecord& record) {
     addLine(QStringLiteral("日期时间"), fileTimestamp(record.takenAt));
     addLine(QStringLiteral("串口"),
             QStringLiteral("%1, %2 bit/s").arg(record.port).arg(record.portBaud));
-    addLine(fieldLabel({ProfileField::StationAddress}),
-            settingText(record.configuration, {ProfileField::StationAddress}));
-    addLine(QStringLiteral("波特率设置"), settingText(record.configuration, {ProfileField::Baud}));
-    addLine(QStringLiteral("模块温度(℃)"), temperatureCell(record.moduleTenths));
+    for (int quantity : recordedRows(false))
+        addLine(recordLabel(quantity), valueCell(record, quantity, 0));
     html += table(rows);
 
     html += QStringLiteral("<h3>通道</h3>\n");
-    rows = row({headerCell(QStringLiteral("通道")), headerCell(QStringLiteral("传感器类型")),
-                headerCell(QStringLiteral("偏移值(℃)")), headerCell(QStringLiteral("温度(℃)"))});
+    QStringList header = {headerCell(QStringLiteral("通道"))};
+    for (int quantity : recordedRows(true))
+        header.append(headerCell(recordLabel(quantity)));
+    rows = row(header);
     for (int channel = 1; channel <= kChannelCount; ++channel) {
-        rows += row({cell(QStringLiteral("CH%1").arg(channel)),
-                     cell(settingText(record.configuration, {ProfileField::Type, channel})),
-                     cell(settingText(record.configuration, {ProfileField::Offset, channel})),
-                     cell(temperatureCell(record.channelTenths[channel - 1]))});
+        QStringList cells = {cell(QStringLiteral("CH%1").arg(channel))};
+        for (int quantity : recordedRows(true))
+            cells.append(cell(valueCell(record, quantity, channel)));
+        rows += row(cells);
     }
     html += table(rows);
 

@@ -1,23 +1,105 @@
 #include "profiles/moduleprofile.h"
 
-#include "protocol/baudsetting.h"
-#include "protocol/filetexts.h"
-#include "protocol/offsets.h"
+#include "protocol/pendingcodes.h"
 #include "protocol/replyfields.h"
-#include "protocol/sensortypes.h"
-#include "protocol/stationaddress.h"
-#include "serial/rates.h"
+
+#include <type_traits>
+
+namespace {
+
+// The member that holds a field, the element of its channel for a channel quantity.
+template <class T> T& slotOf(T& value, int) {
+    return value;
+}
+template <class T, std::size_t N> T& slotOf(std::array<T, N>& values, int channel) {
+    return values.at(channel - 1);
+}
+template <class T> const T& slotOf(const T& value, int) {
+    return value;
+}
+template <class T, std::size_t N> const T& slotOf(const std::array<T, N>& values, int channel) {
+    return values.at(channel - 1);
+}
+
+// Where a writable row of the module map is kept in a profile and in a reading.
+struct Storage {
+    std::string_view key;
+    int (*get)(const ModuleProfile&, int channel);
+    void (*set)(ModuleProfile&, int channel, int value);
+    std::optional<int> (*shown)(const ModuleReading&, int channel);
+    void (*take)(ModuleReading&, int channel, int value);
+};
+
+template <auto InProfile, auto InReading> constexpr Storage storage(std::string_view key) {
+    return {key,
+            [](const ModuleProfile& profile, int channel) {
+                return int(slotOf(profile.*InProfile, channel));
+            },
+            [](ModuleProfile& profile, int channel, int value) {
+                auto& slot = slotOf(profile.*InProfile, channel);
+                slot = std::remove_reference_t<decltype(slot)>(value);
+            },
+            [](const ModuleReading& reading, int channel) -> std::optional<int> {
+                const auto& slot = slotOf(reading.*InReading, channel);
+                return slot ? std::optional<int>(int(*slot)) : std::nullopt;
+            },
+            [](ModuleReading& reading, int channel, int value) {
+                auto& slot = slotOf(reading.*InReading, channel);
+                slot = typename std::remove_reference_t<decltype(slot)>::value_type(value);
+            }};
+}
+
+constexpr Storage kStorage[] = {
+    storage<&ModuleProfile::stationAddress, &ModuleReading::stationAddress>("station_address"),
+    storage<&ModuleProfile::baud, &ModuleReading::baud>("baud"),
+    storage<&ModuleProfile::typeCodes, &ModuleReading::typeCodes>("types"),
+    storage<&ModuleProfile::offsetTenths, &ModuleReading::offsetTenths>("offsets"),
+};
+
+constexpr bool everySettingIsStored() {
+    int stored = 0;
+    for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+        int found = 0;
+        for (const Storage& entry : kStorage)
+            found += entry.key == ModuleMap::quantity(row).key ? 1 : 0;
+        if (found != (ModuleMap::isWritable(row) ? 1 : 0))
+            return false;
+        stored += found;
+    }
+    return stored == int(std::size(kStorage));
+}
+static_assert(everySettingIsStored(),
+              "every writable row of the module map is kept in a profile once, and nothing else");
+
+const Storage& storageOf(ProfileField field) {
+    for (const Storage& entry : kStorage) {
+        if (entry.key == ModuleMap::quantity(field.kind).key)
+            return entry;
+    }
+    Q_UNREACHABLE();
+}
+
+ModuleMap::Codec codecOf(ProfileField field) {
+    return ModuleMap::quantity(field.kind).codec;
+}
+
+} // namespace
 
 const QVector<ProfileField>& profileFields() {
     static const QVector<ProfileField> fields = [] {
-        QVector<ProfileField> all = {{ProfileField::StationAddress}, {ProfileField::Baud}};
-        all << channelFields(ProfileField::Type) << channelFields(ProfileField::Offset);
+        QVector<ProfileField> all;
+        for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+            if (ModuleMap::isWritable(row))
+                all << channelFields(row);
+        }
         return all;
     }();
     return fields;
 }
 
 QVector<ProfileField> channelFields(ProfileField::Kind kind) {
+    if (!ModuleMap::isChannelQuantity(kind))
+        return {{kind}};
     QVector<ProfileField> fields;
     for (int channel = 1; channel <= kChannelCount; ++channel)
         fields.append({kind, channel});
@@ -25,86 +107,54 @@ QVector<ProfileField> channelFields(ProfileField::Kind kind) {
 }
 
 QString fieldKey(ProfileField field) {
-    switch (field.kind) {
-    case ProfileField::StationAddress:
-        return QStringLiteral("station_address");
-    case ProfileField::Baud:
-        return QStringLiteral("baud");
-    case ProfileField::Type:
-        return QStringLiteral("types.CH%1").arg(field.channel);
-    case ProfileField::Offset:
-        return QStringLiteral("offsets.CH%1").arg(field.channel);
-    }
-    Q_UNREACHABLE();
+    const QString key = QString::fromLatin1(ModuleMap::quantity(field.kind).key);
+    return field.channel == 0 ? key : QStringLiteral("%1.CH%2").arg(key).arg(field.channel);
 }
 
 QString fieldLabel(ProfileField field) {
-    switch (field.kind) {
-    case ProfileField::StationAddress:
-        return QStringLiteral("站地址");
-    case ProfileField::Baud:
-        return QStringLiteral("波特率");
-    case ProfileField::Type:
-        return QStringLiteral("CH%1 传感器类型").arg(field.channel);
-    case ProfileField::Offset:
-        return QStringLiteral("CH%1 偏移值").arg(field.channel);
-    }
-    Q_UNREACHABLE();
+    const std::u16string_view row = ModuleMap::quantity(field.kind).label;
+    const QString label = QString::fromUtf16(row.data(), qsizetype(row.size()));
+    return field.channel == 0 ? label : QStringLiteral("CH%1 %2").arg(field.channel).arg(label);
+}
+
+QString quantityLabel(int row) {
+    const std::u16string_view label = ModuleMap::quantity(row).label;
+    const QString text = QString::fromUtf16(label.data(), qsizetype(label.size()));
+    return ModuleMap::isChannelQuantity(row)
+               ? QStringLiteral("CH1~CH%1 %2").arg(kChannelCount).arg(text)
+               : text;
 }
 
 QString fieldValueText(ProfileField field, int value) {
-    switch (field.kind) {
-    case ProfileField::StationAddress:
-    case ProfileField::Baud:
-        return QString::number(value);
-    case ProfileField::Type:
-        return value >= 0 && value < SensorTypes::typeTexts().size()
-                   ? SensorTypes::typeTexts().at(value)
-                   : QString::number(value);
-    case ProfileField::Offset:
-        return fileTenthsText(value);
-    }
-    Q_UNREACHABLE();
+    return ModuleMap::valueText(codecOf(field), value);
 }
 
 int fieldValue(const ModuleProfile& profile, ProfileField field) {
-    switch (field.kind) {
-    case ProfileField::StationAddress:
-        return profile.stationAddress;
-    case ProfileField::Baud:
-        return profile.baud;
-    case ProfileField::Type:
-        return profile.typeCodes.at(field.channel - 1);
-    case ProfileField::Offset:
-        return profile.offsetTenths.at(field.channel - 1);
-    }
-    Q_UNREACHABLE();
+    return storageOf(field).get(profile, field.channel);
 }
 
 std::optional<int> fieldValue(const ModuleReading& reading, ProfileField field) {
-    switch (field.kind) {
-    case ProfileField::StationAddress:
-        return reading.stationAddress;
-    case ProfileField::Baud:
-        return reading.baud;
-    case ProfileField::Type:
-        return reading.typeCodes.at(field.channel - 1);
-    case ProfileField::Offset:
-        return reading.offsetTenths.at(field.channel - 1);
-    }
-    Q_UNREACHABLE();
+    return storageOf(field).shown(reading, field.channel);
+}
+
+void setFieldValue(ModuleProfile& profile, ProfileField field, int value) {
+    storageOf(field).set(profile, field.channel, value);
+}
+
+void setFieldValue(ModuleReading& reading, ProfileField field, int value) {
+    storageOf(field).take(reading, field.channel, value);
 }
 
 bool isProfileRate(int baud) {
-    const std::optional<int> index = Rates::hostRateIndex(baud);
-    return index && BaudSetting::writeRequest(*index).has_value();
+    return ModuleMap::registerOf(ModuleMap::Codec::BaudIndex, baud).has_value();
 }
 
 QVector<ProfileField> fieldsMissingForProfile(const ModuleReading& reading) {
     QVector<ProfileField> missing;
     for (ProfileField field : profileFields()) {
         const std::optional<int> value = fieldValue(reading, field);
-        if (!value || (field.kind == ProfileField::Baud && !isProfileRate(*value)))
+        // A value the module reports may still be one it cannot be given, such as 43000 bit/s.
+        if (!value || !ModuleMap::registerOf(codecOf(field), *value))
             missing.append(field);
     }
     return missing;
@@ -115,12 +165,8 @@ std::optional<ModuleProfile> profileFromReading(const ModuleReading& reading, co
     if (!fieldsMissingForProfile(reading).isEmpty())
         return std::nullopt;
     ModuleProfile profile;
-    profile.stationAddress = *reading.stationAddress;
-    profile.baud = *reading.baud;
-    for (int i = 0; i < kChannelCount; ++i) {
-        profile.typeCodes[i] = *reading.typeCodes[i];
-        profile.offsetTenths[i] = *reading.offsetTenths[i];
-    }
+    for (ProfileField field : profileFields())
+        setFieldValue(profile, field, *fieldValue(reading, field));
     profile.note = note;
     profile.readAt = readAt;
     profile.tool = tool;
@@ -128,52 +174,30 @@ std::optional<ModuleProfile> profileFromReading(const ModuleReading& reading, co
 }
 
 const QVector<ConfigurationRead>& configurationReads() {
-    static const QVector<ConfigurationRead> reads = {
-        {ConfigurationPart::StationAddress, StationAddress::kReadCode,
-         StationAddress::readRequest()},
-        {ConfigurationPart::Baud, BaudSetting::kReadCode, BaudSetting::readRequest()},
-        {ConfigurationPart::Types, SensorTypes::kReadAllCode, SensorTypes::readAllRequest()},
-        {ConfigurationPart::Offsets, Offsets::kReadAllCode, Offsets::readAllRequest()},
-    };
+    static const QVector<ConfigurationRead> reads = [] {
+        QVector<ConfigurationRead> all;
+        for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+            if (ModuleMap::isWritable(row))
+                all.append({row, PendingCodes::wholeReadCode(row), ModuleMap::readRequest(row)});
+        }
+        return all;
+    }();
     return reads;
 }
 
-QVector<ProfileField> configurationFields(ConfigurationPart part) {
-    switch (part) {
-    case ConfigurationPart::StationAddress:
-        return {{ProfileField::StationAddress}};
-    case ConfigurationPart::Baud:
-        return {{ProfileField::Baud}};
-    case ConfigurationPart::Types:
-        return channelFields(ProfileField::Type);
-    case ConfigurationPart::Offsets:
-        return channelFields(ProfileField::Offset);
-    }
-    Q_UNREACHABLE();
+QVector<ProfileField> configurationFields(ProfileField::Kind part) {
+    return channelFields(part);
 }
 
-void takeConfigurationReply(ModuleReading& reading, ConfigurationPart part,
+void takeConfigurationReply(ModuleReading& reading, ProfileField::Kind part,
                             const QByteArray& reply) {
-    switch (part) {
-    case ConfigurationPart::StationAddress:
-        if (const auto value = registerValueAt(reply, 1))
-            reading.stationAddress = quint16(*value);
-        return;
-    case ConfigurationPart::Baud:
-        if (const auto index = BaudSetting::decode(reply))
-            reading.baud = Rates::kHostRates[*index];
-        return;
-    case ConfigurationPart::Types:
-        if (const auto selected = SensorTypes::decode(SensorTypes::kReadAllCode, reply)) {
-            for (const ChannelIndex& type : *selected)
-                reading.typeCodes[type.channel - 1] = type.index;
-        }
-        return;
-    case ConfigurationPart::Offsets:
-        for (int channel = 1; channel <= kChannelCount; ++channel) {
-            if (const auto value = registerValueAt(reply, channel))
-                reading.offsetTenths[channel - 1] = *value;
-        }
-        return;
+    const QVector<ProfileField> fields = configurationFields(part);
+    for (qsizetype k = 1; k <= fields.size(); ++k) {
+        const std::optional<RegisterBytes> reg = registerAt(reply, int(k));
+        if (!reg)
+            continue;
+        if (const auto value =
+                ModuleMap::valueOf(codecOf(fields.at(k - 1)), quint16(reg->high << 8 | reg->low)))
+            setFieldValue(reading, fields.at(k - 1), *value);
     }
 }

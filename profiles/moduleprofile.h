@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/channelreplies.h"
+#include "protocol/modulemap.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -38,19 +39,26 @@ struct ModuleReading {
     friend bool operator==(const ModuleReading&, const ModuleReading&) = default;
 };
 
-// One setting of the module. Its value is a whole number: the address, the rate in bits/s, the
-// type code or the offset in tenths.
+// One setting of the module: a writable row of the module map, and for a channel quantity the
+// channel. Its value is a whole number: the address, the rate in bits/s, the type code or the
+// offset in tenths.
 struct ProfileField {
-    enum Kind { StationAddress, Baud, Type, Offset };
+    // The row of the module map.
+    using Kind = int;
+    static constexpr Kind StationAddress = ModuleMap::indexOf("station_address");
+    static constexpr Kind Baud = ModuleMap::indexOf("baud");
+    static constexpr Kind Type = ModuleMap::indexOf("types");
+    static constexpr Kind Offset = ModuleMap::indexOf("offsets");
     Kind kind;
-    // 1 to 8 for a type or an offset, 0 otherwise.
+    // 1 to 8 for a channel quantity, 0 otherwise.
     int channel = 0;
     friend bool operator==(const ProfileField&, const ProfileField&) = default;
 };
 
-// The eighteen fields in the order of the profile file: address, baud, types, offsets.
+// Every field in the order of the profile file, the module map's writable rows in its order:
+// address, baud, types, offsets.
 const QVector<ProfileField>& profileFields();
-// The eight fields of `kind` (a type or an offset), CH1 first.
+// The fields of a row of the map, CH1 first for a channel quantity.
 QVector<ProfileField> channelFields(ProfileField::Kind kind);
 
 // The name the profile file and the command line know a field by: "station_address", "baud",
@@ -58,11 +66,15 @@ QVector<ProfileField> channelFields(ProfileField::Kind kind);
 QString fieldKey(ProfileField field);
 // The field as the window names it: "站地址", "波特率", "CH3 传感器类型", "CH3 偏移值".
 QString fieldLabel(ProfileField field);
+// A row of the module map as the window names it whole: "站地址", "模块温度", "CH1~CH8 温度".
+QString quantityLabel(int row);
 // A field's value as the profile file writes it: "1", "9600", "K", "-0.3", "0.0".
 QString fieldValueText(ProfileField field, int value);
 
 int fieldValue(const ModuleProfile& profile, ProfileField field);
 std::optional<int> fieldValue(const ModuleReading& reading, ProfileField field);
+void setFieldValue(ModuleProfile& profile, ProfileField field, int value);
+void setFieldValue(ModuleReading& reading, ProfileField field, int value);
 
 // True for a rate of the module's list that it can be given: 43000 is listed but never written.
 bool isProfileRate(int baud);
@@ -74,21 +86,20 @@ QVector<ProfileField> fieldsMissingForProfile(const ModuleReading& reading);
 std::optional<ModuleProfile> profileFromReading(const ModuleReading& reading, const QString& note,
                                                 const QDateTime& readAt, const QString& tool);
 
-// The reads that take a module's whole configuration, in the order they are sent, and what each
-// reply shows.
-enum class ConfigurationPart { StationAddress, Baud, Types, Offsets };
+// The reads that take a module's whole configuration, in the order they are sent: one per
+// writable row of the module map, in its order.
 struct ConfigurationRead {
-    ConfigurationPart part;
+    // The row of the map the read takes.
+    ProfileField::Kind part;
     // The pending code of the panel's own read, so its reply shows in the panel's controls too.
     int code;
-    // The hex command text, as the panels send it.
-    QString request;
+    ModbusRequest request;
 };
 const QVector<ConfigurationRead>& configurationReads();
 // The fields a reply to the read of `part` shows, CH1 first.
-QVector<ProfileField> configurationFields(ConfigurationPart part);
+QVector<ProfileField> configurationFields(ProfileField::Kind part);
 
 // Takes into `reading` what a reply to the read of `part` shows; fields the reply does not show
 // (an exception reply, a value that is no type or no listed rate) keep what they held.
-void takeConfigurationReply(ModuleReading& reading, ConfigurationPart part,
+void takeConfigurationReply(ModuleReading& reading, ProfileField::Kind part,
                             const QByteArray& reply);

@@ -41,11 +41,11 @@ QString fieldsSubject(const QVector<ProfileField>& fields) {
 }
 
 QString channelTemperaturesSubject() {
-    return QStringLiteral("CH1~CH%1 温度").arg(kChannelCount);
+    return quantityLabel(ChannelTemperatures::kRow);
 }
 
 QString moduleTemperatureSubject() {
-    return QStringLiteral("模块温度");
+    return quantityLabel(ModuleTemperature::kRow);
 }
 
 QString failureText(const RequestFailure& failure) {
@@ -78,15 +78,9 @@ std::optional<int> ApplyReport::newBaud() const {
 }
 
 void ApplyReport::takeLaterReading(const ModuleReading& later) {
-    const auto take = [](auto& held, const auto& shown) {
-        if (shown)
-            held = shown;
-    };
-    take(readBack.stationAddress, later.stationAddress);
-    take(readBack.baud, later.baud);
-    for (int i = 0; i < kChannelCount; ++i) {
-        take(readBack.typeCodes[i], later.typeCodes[i]);
-        take(readBack.offsetTenths[i], later.offsetTenths[i]);
+    for (ProfileField field : profileFields()) {
+        if (const std::optional<int> shown = fieldValue(later, field))
+            setFieldValue(readBack, field, *shown);
     }
     results = verifyApply(profile, before, plan, states, readBack);
 }
@@ -132,7 +126,7 @@ ProfileApplier::ProfileApplier(ReplyCycle& cycle, QObject* parent)
 QVector<ProfileApplier::Step> ProfileApplier::configurationSteps(ModuleReading& into) {
     QVector<Step> steps;
     for (const ConfigurationRead& read : configurationReads()) {
-        const ConfigurationPart part = read.part;
+        const ProfileField::Kind part = read.part;
         steps.append({fieldsSubject(configurationFields(part)), read.code, read.request,
                       [&into, part](const QByteArray& reply) {
                           takeConfigurationReply(into, part, reply);
@@ -154,13 +148,14 @@ bool ProfileApplier::read(ReadScope scope) {
     QVector<Step> steps = configurationSteps(m_snapshot.configuration);
     if (scope == ReadScope::ConfigurationAndTemperatures) {
         steps.append({channelTemperaturesSubject(), ChannelTemperatures::kReadAllCode,
-                      ChannelTemperatures::readAllRequest(), [this](const QByteArray& reply) {
+                      ModuleMap::readRequest(ChannelTemperatures::kRow),
+                      [this](const QByteArray& reply) {
                           m_snapshot.channelTenths = channelTenthsOf(reply);
                       }});
-        steps.append({moduleTemperatureSubject(), ModuleTemperature::kReadCode,
-                      ModuleTemperature::readRequest(), [this](const QByteArray& reply) {
-                          m_snapshot.moduleTenths = moduleTenthsOf(reply);
-                      }});
+        steps.append(
+            {moduleTemperatureSubject(), ModuleTemperature::kReadCode,
+             ModuleMap::readRequest(ModuleTemperature::kRow),
+             [this](const QByteArray& reply) { m_snapshot.moduleTenths = moduleTenthsOf(reply); }});
     }
     run(steps, [this](const std::optional<RequestFailure>& failure) {
         m_snapshot.failure = failure;

@@ -24,8 +24,8 @@ struct RequestFailure {
     // Exception, NoReply, Unmatched or Cancelled.
     RequestOutcome::Kind kind = RequestOutcome::Cancelled;
     quint8 exceptionCode = 0;
-    // The hex command text that went unanswered, for a caller that names the frame itself.
-    QString request = {};
+    // The request that went unanswered, for a caller that names the frame itself.
+    ModbusRequest request = {};
 };
 
 // What a request reads or writes: "站地址" for one field, "CH1~CH8 偏移值" for a channel range.
@@ -127,7 +127,7 @@ private:
     struct Step {
         QString subject;
         int code;
-        QString request;
+        ModbusRequest request;
         // Takes what the answer shows.
         std::function<void(const QByteArray& reply)> take;
     };

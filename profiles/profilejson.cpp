@@ -17,10 +17,6 @@
 namespace {
 
 const QString kFormatKey = QStringLiteral("format");
-const QString kAddressKey = fieldKey({ProfileField::StationAddress});
-const QString kBaudKey = fieldKey({ProfileField::Baud});
-const QString kTypesKey = QStringLiteral("types");
-const QString kOffsetsKey = QStringLiteral("offsets");
 const QString kNoteKey = QStringLiteral("note");
 const QString kReadAtKey = QStringLiteral("read_at");
 const QString kToolKey = QStringLiteral("tool");
@@ -56,107 +52,111 @@ std::optional<qint64> wholeNumber(const QJsonValue& value, qint64 low, qint64 hi
     return qint64(number);
 }
 
-std::optional<quint16> readAddress(const QJsonObject& root, FieldCheck& check) {
-    const QJsonValue value = root.value(kAddressKey);
-    if (value.isUndefined()) {
-        check.missing(kAddressKey);
-        return std::nullopt;
-    }
-    const std::optional<qint64> address = wholeNumber(value, 0, 65535);
-    if (!address) {
-        check.invalid(kAddressKey, QStringLiteral("应为 0 到 65535 的整数"));
-        return std::nullopt;
-    }
-    return quint16(*address);
+// The key of a row of the module map in the file.
+QString rowKey(int row) {
+    return QString::fromLatin1(ModuleMap::quantity(row).key);
 }
 
-std::optional<int> readBaud(const QJsonObject& root, FieldCheck& check) {
-    const QJsonValue value = root.value(kBaudKey);
-    if (value.isUndefined()) {
-        check.missing(kBaudKey);
+// One value of a field, judged by its row's codec; `key` names the field in a verdict.
+std::optional<int> readValue(ModuleMap::Codec codec, const QJsonValue& value, const QString& key,
+                             FieldCheck& check, QStringList& warnings) {
+    switch (codec) {
+    case ModuleMap::Codec::WholeNumber:
+        if (const std::optional<qint64> number = wholeNumber(value, 0, 65535))
+            return int(*number);
+        check.invalid(key, QStringLiteral("应为 0 到 65535 的整数"));
+        return std::nullopt;
+    case ModuleMap::Codec::BaudIndex: {
+        const std::optional<qint64> baud = wholeNumber(value, 0, 1000000);
+        if (baud && isProfileRate(int(*baud)))
+            return int(*baud);
+        check.invalid(key, QStringLiteral("不是模块可设置的波特率"));
         return std::nullopt;
     }
-    const std::optional<qint64> baud = wholeNumber(value, 0, 1000000);
-    if (!baud || !isProfileRate(int(*baud))) {
-        check.invalid(kBaudKey, QStringLiteral("不是模块可设置的波特率"));
+    case ModuleMap::Codec::TypeLetter: {
+        const QStringList& letters = SensorTypes::typeTexts();
+        const int code = value.isString() ? int(letters.indexOf(value.toString())) : -1;
+        if (code >= 0)
+            return code;
+        check.invalid(key, QStringLiteral("应为 %1 之一").arg(letters.join(u' ')));
         return std::nullopt;
     }
-    return int(*baud);
-}
-
-// The array under `key` when it has one element per channel.
-std::optional<QJsonArray> channelArray(const QJsonObject& root, const QString& key,
-                                       FieldCheck& check) {
-    const QJsonValue value = root.value(key);
-    if (value.isUndefined()) {
-        check.missing(key);
-        return std::nullopt;
-    }
-    if (!value.isArray() || value.toArray().size() != kChannelCount) {
-        check.invalid(key, QStringLiteral("应为 %1 个元素的数组").arg(kChannelCount));
-        return std::nullopt;
-    }
-    return value.toArray();
-}
-
-std::optional<std::array<int, kChannelCount>> readTypes(const QJsonObject& root,
-                                                        FieldCheck& check) {
-    const std::optional<QJsonArray> array = channelArray(root, kTypesKey, check);
-    if (!array)
-        return std::nullopt;
-    const QStringList& letters = SensorTypes::typeTexts();
-    std::array<int, kChannelCount> codes{};
-    bool valid = true;
-    for (int i = 0; i < kChannelCount; ++i) {
-        const QJsonValue letter = array->at(i);
-        codes[i] = letter.isString() ? int(letters.indexOf(letter.toString())) : -1;
-        if (codes[i] < 0) {
-            check.invalid(fieldKey({ProfileField::Type, i + 1}),
-                          QStringLiteral("应为 %1 之一").arg(letters.join(u' ')));
-            valid = false;
-        }
-    }
-    if (!valid)
-        return std::nullopt;
-    return codes;
-}
-
-std::optional<std::array<qint16, kChannelCount>>
-readOffsets(const QJsonObject& root, FieldCheck& check, QStringList& warnings) {
-    const std::optional<QJsonArray> array = channelArray(root, kOffsetsKey, check);
-    if (!array)
-        return std::nullopt;
-    std::array<qint16, kChannelCount> offsets{};
-    bool valid = true;
-    for (int i = 0; i < kChannelCount; ++i) {
-        const QString key = fieldKey({ProfileField::Offset, i + 1});
-        const QJsonValue value = array->at(i);
+    case ModuleMap::Codec::Temperature:
+    case ModuleMap::Codec::Tenths: {
         if (!value.isDouble()) {
             check.invalid(key, QStringLiteral("应为数字"));
-            valid = false;
-            continue;
+            return std::nullopt;
         }
         // A decimal with one digit is rarely exact in binary: 0.3 * 10 is 3.0000000000000004.
         const double tenths = value.toDouble() * 10.0;
         const double whole = std::round(tenths);
         if (std::abs(tenths - whole) > 1e-6) {
             check.invalid(key, QStringLiteral("最多一位小数"));
-            valid = false;
-            continue;
+            return std::nullopt;
         }
         if (whole < -32768.0 || whole > 32767.0) {
             check.invalid(key, QStringLiteral("超出寄存器范围 -3276.8 到 3276.7"));
-            valid = false;
-            continue;
+            return std::nullopt;
         }
-        offsets[i] = qint16(whole);
-        if (offsets[i] < kAdvisedOffsetMinTenths || offsets[i] > kAdvisedOffsetMaxTenths)
+        const qint16 registerTenths = qint16(whole);
+        if (codec == ModuleMap::Codec::Tenths &&
+            (registerTenths < kAdvisedOffsetMinTenths || registerTenths > kAdvisedOffsetMaxTenths))
             warnings.append(QStringLiteral("%1 为 %2, 超出建议范围 -12.8~12.7")
-                                .arg(key, fileTenthsText(offsets[i])));
+                                .arg(key, fileTenthsText(registerTenths)));
+        return registerTenths;
+    }
+    }
+    Q_UNREACHABLE();
+}
+
+// The values of a row, one per field, CH1 first for a channel quantity: a single value, or an
+// array with one element per channel. None when any one is missing or invalid; every one is
+// judged.
+std::optional<QVector<int>> readRow(const QJsonObject& root, int row, FieldCheck& check,
+                                    QStringList& warnings) {
+    const QString key = rowKey(row);
+    const QJsonValue value = root.value(key);
+    if (value.isUndefined()) {
+        check.missing(key);
+        return std::nullopt;
+    }
+    const ModuleMap::Codec codec = ModuleMap::quantity(row).codec;
+    if (!ModuleMap::isChannelQuantity(row)) {
+        const std::optional<int> single = readValue(codec, value, key, check, warnings);
+        if (!single)
+            return std::nullopt;
+        return QVector<int>{*single};
+    }
+    if (!value.isArray() || value.toArray().size() != kChannelCount) {
+        check.invalid(key, QStringLiteral("应为 %1 个元素的数组").arg(kChannelCount));
+        return std::nullopt;
+    }
+    const QJsonArray array = value.toArray();
+    QVector<int> values;
+    bool valid = true;
+    for (int channel = 1; channel <= kChannelCount; ++channel) {
+        const std::optional<int> one =
+            readValue(codec, array.at(channel - 1), fieldKey({row, channel}), check, warnings);
+        valid = valid && one.has_value();
+        values.append(one.value_or(0));
     }
     if (!valid)
         return std::nullopt;
-    return offsets;
+    return values;
+}
+
+// A row's values as the file writes them: a type as its letter in quotes, the others as numbers.
+QString rowJson(const ModuleProfile& profile, int row) {
+    QStringList items;
+    for (ProfileField field : channelFields(row)) {
+        const QString text = fieldValueText(field, fieldValue(profile, field));
+        items.append(ModuleMap::quantity(row).codec == ModuleMap::Codec::TypeLetter
+                         ? jsonString(text)
+                         : text);
+    }
+    if (!ModuleMap::isChannelQuantity(row))
+        return items.first();
+    return u'[' + items.join(QStringLiteral(", ")) + u']';
 }
 
 // An optional text field; absent gives an empty text.
@@ -220,22 +220,14 @@ QString jsonString(const QString& text) {
 }
 
 QByteArray profileJson(const ModuleProfile& profile) {
-    QStringList types;
-    QStringList offsets;
-    for (int i = 0; i < kChannelCount; ++i) {
-        types.append(jsonString(fieldValueText({ProfileField::Type, i + 1}, profile.typeCodes[i])));
-        offsets.append(fileTenthsText(profile.offsetTenths[i]));
+    QStringList lines = {QStringLiteral("\"%1\": %2").arg(kFormatKey).arg(kProfileFormat)};
+    for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+        if (ModuleMap::isWritable(row))
+            lines.append(QStringLiteral("\"%1\": %2").arg(rowKey(row), rowJson(profile, row)));
     }
-    const QStringList lines = {
-        QStringLiteral("\"%1\": %2").arg(kFormatKey).arg(kProfileFormat),
-        QStringLiteral("\"%1\": %2").arg(kAddressKey).arg(profile.stationAddress),
-        QStringLiteral("\"%1\": %2").arg(kBaudKey).arg(profile.baud),
-        QStringLiteral("\"%1\": [%2]").arg(kTypesKey, types.join(QStringLiteral(", "))),
-        QStringLiteral("\"%1\": [%2]").arg(kOffsetsKey, offsets.join(QStringLiteral(", "))),
-        QStringLiteral("\"%1\": %2").arg(kNoteKey, jsonString(profile.note)),
-        QStringLiteral("\"%1\": %2").arg(kReadAtKey, jsonString(fileTimestamp(profile.readAt))),
-        QStringLiteral("\"%1\": %2").arg(kToolKey, jsonString(profile.tool)),
-    };
+    lines << QStringLiteral("\"%1\": %2").arg(kNoteKey, jsonString(profile.note))
+          << QStringLiteral("\"%1\": %2").arg(kReadAtKey, jsonString(fileTimestamp(profile.readAt)))
+          << QStringLiteral("\"%1\": %2").arg(kToolKey, jsonString(profile.tool));
     return (QStringLiteral("{\n  ") + lines.join(QStringLiteral(",\n  ")) + QStringLiteral("\n}\n"))
         .toUtf8();
 }
@@ -275,11 +267,18 @@ ProfileLoad parseProfile(const QByteArray& content) {
     }
 
     ProfileLoad load;
-    const auto address = readAddress(root, check);
-    const auto baud = readBaud(root, check);
-    const auto types = readTypes(root, check);
-    const auto offsets = readOffsets(root, check, load.warnings);
     ModuleProfile profile;
+    QStringList known = {kFormatKey, kNoteKey, kReadAtKey, kToolKey};
+    for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+        if (!ModuleMap::isWritable(row))
+            continue;
+        known.append(rowKey(row));
+        if (const std::optional<QVector<int>> values = readRow(root, row, check, load.warnings)) {
+            const QVector<ProfileField> fields = channelFields(row);
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                setFieldValue(profile, fields.at(i), values->at(i));
+        }
+    }
     profile.note = readOptionalText(root, kNoteKey, check);
     profile.readAt = readReadAt(root, check);
     profile.tool = readOptionalText(root, kToolKey, check);
@@ -290,8 +289,6 @@ ProfileLoad parseProfile(const QByteArray& content) {
         return load;
     }
 
-    static const QStringList known = {kFormatKey,  kAddressKey, kBaudKey,   kTypesKey,
-                                      kOffsetsKey, kNoteKey,    kReadAtKey, kToolKey};
     for (const QString& key : root.keys()) {
         if (!known.contains(key))
             load.warnings.append(QStringLiteral("未知字段 %1 已忽略").arg(key));
@@ -301,10 +298,6 @@ ProfileLoad parseProfile(const QByteArray& content) {
                                  .arg(fileFormat)
                                  .arg(kProfileFormat)
                                  .arg(defaulted.join(QStringLiteral(", "))));
-    profile.stationAddress = *address;
-    profile.baud = *baud;
-    profile.typeCodes = *types;
-    profile.offsetTenths = *offsets;
     load.profile = profile;
     return load;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/modulemap.h"
+
 #include <cstddef>
 #include <iterator>
 
@@ -7,16 +9,8 @@
 // next reply is decoded and which panel shows it. Every code the program uses is in this table.
 namespace PendingCodes {
 
-// The panel that decodes the replies under a code.
-enum class Panel {
-    None,
-    Temperatures,
-    ModuleTemperature,
-    StationAddress,
-    BaudRate,
-    SensorTypes,
-    Offsets,
-};
+// The panel that decodes the replies under a code: the panel of a module map row.
+using Panel = ModuleMap::Panel;
 
 enum class Kind {
     // A search owns the line: received frames are not even taken.
@@ -29,6 +23,8 @@ enum class Kind {
     AllChannelsRead,
     // A read of one register that is no channel's.
     ValueRead,
+    // A read of a quantity no panel shows: only the request's own completion takes its answer.
+    UnshownRead,
 };
 
 struct Entry {
@@ -40,11 +36,12 @@ struct Entry {
     Panel panel;
 };
 
-inline constexpr int kChannels = 8;
+inline constexpr int kChannels = ModuleMap::kChannels;
 
 inline constexpr Entry kTable[] = {
     {-1, 0, 0, Kind::IgnoreReplies, Panel::None},
     {0, 0, 0, Kind::Write, Panel::None},
+    {1, 0, 0, Kind::UnshownRead, Panel::None},
     {2, 0x0028, 1, Kind::ChannelRead, Panel::Temperatures},
     {3, 0x0029, 1, Kind::ChannelRead, Panel::Temperatures},
     {4, 0x002A, 1, Kind::ChannelRead, Panel::Temperatures},
@@ -132,6 +129,7 @@ constexpr int codeOf(Panel panel, Kind kind) {
 
 inline constexpr int kIgnoreReplies = codeOf(Panel::None, Kind::IgnoreReplies);
 inline constexpr int kWrite = codeOf(Panel::None, Kind::Write);
+inline constexpr int kUnshownRead = codeOf(Panel::None, Kind::UnshownRead);
 
 constexpr bool codesAreUnique() {
     for (std::size_t i = 0; i < std::size(kTable); ++i) {
@@ -169,5 +167,55 @@ constexpr bool channelReadsAreComplete() {
     return true;
 }
 static_assert(channelReadsAreComplete(), "a channel read is missing, doubled or outside its block");
+
+// Every read under a code lies inside the map's row of its panel: a value read reads the whole
+// row, a read-all the whole block, a channel read one register of it.
+constexpr bool readsFollowTheMap() {
+    for (const Entry& entry : kTable) {
+        if (entry.panel == Panel::None)
+            continue;
+        const int row = ModuleMap::indexOf(entry.panel);
+        if (row == ModuleMap::kNotFound)
+            return false;
+        const ModuleMap::Quantity& q = ModuleMap::quantity(row);
+        switch (entry.kind) {
+        case Kind::ValueRead:
+        case Kind::AllChannelsRead:
+            if (entry.firstRegister != q.firstRegister || entry.count != q.count ||
+                (entry.kind == Kind::AllChannelsRead) != (q.count == kChannels))
+                return false;
+            break;
+        case Kind::ChannelRead:
+            if (q.count != kChannels || entry.firstRegister < q.firstRegister ||
+                entry.firstRegister >= q.firstRegister + q.count)
+                return false;
+            break;
+        case Kind::IgnoreReplies:
+        case Kind::Write:
+        case Kind::UnshownRead:
+            return false;
+        }
+    }
+    // Every quantity of the map a panel shows can be read whole under a code of its panel.
+    for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+        const ModuleMap::Quantity& q = ModuleMap::quantity(row);
+        if (q.panel != Panel::None &&
+            positionOf(q.panel, q.count == kChannels ? Kind::AllChannelsRead : Kind::ValueRead) ==
+                kNotFound)
+            return false;
+    }
+    return true;
+}
+static_assert(readsFollowTheMap(),
+              "a pending code reads registers its panel's map row does not hold");
+
+// The code under which a quantity of the map is read whole: its panel's own read, so the
+// answer shows in the panel too.
+constexpr int wholeReadCode(int row) {
+    const ModuleMap::Quantity& q = ModuleMap::quantity(row);
+    if (q.panel == Panel::None)
+        return kUnshownRead;
+    return codeOf(q.panel, q.count == kChannels ? Kind::AllChannelsRead : Kind::ValueRead);
+}
 
 } // namespace PendingCodes

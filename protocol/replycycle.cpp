@@ -48,13 +48,12 @@ int ReplyCycle::quietWindowMs(int deadlineMs) {
     return deadlineMs + cComm::kPolledAnnounceMs;
 }
 
-void ReplyCycle::submit(int code, const QString& hexCommandText) {
-    submit(code, hexCommandText, nullptr, {});
+void ReplyCycle::submit(int code, Payload payload) {
+    submit(code, std::move(payload), nullptr, {});
 }
 
-void ReplyCycle::submit(int code, const QString& hexCommandText, QObject* context,
-                        Completion done) {
-    Request request{code, hexCommandText, context, std::move(done)};
+void ReplyCycle::submit(int code, Payload payload, QObject* context, Completion done) {
+    Request request{code, std::move(payload), context, std::move(done)};
     if (m_lineLent) {
         finish(std::move(request), ended(RequestOutcome::Cancelled));
         return;
@@ -120,7 +119,7 @@ void ReplyCycle::sendNext() {
         m_judgedAgainst.reset();
         // The message box of a closed port lets window events run: a request submitted meanwhile
         // may already be on its way when this one ends.
-        const std::optional<QByteArray> frame = SendCmd(next.text);
+        const std::optional<QByteArray> frame = SendCmd(next.payload);
         if (!frame) {
             finish(std::move(next), ended(RequestOutcome::Cancelled));
             continue;
@@ -143,8 +142,11 @@ void ReplyCycle::sendNext() {
     }
 }
 
-std::optional<QByteArray> ReplyCycle::SendCmd(const QString& text) {
-    const std::optional<QByteArray> frame = Module1::BuildFrame(text);
+std::optional<QByteArray> ReplyCycle::SendCmd(const Payload& payload) {
+    const std::optional<QByteArray> frame =
+        std::holds_alternative<QString>(payload)
+            ? Module1::BuildFrame(std::get<QString>(payload))
+            : Module1::WithCRC(std::get<ModbusRequest>(payload).payload());
     if (!frame || !m_comm)
         return std::nullopt;
     if (!m_comm->PortOpen()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/modulemap.h"
 #include "protocol/pendingcodes.h"
 #include "protocol/replymatch.h"
 
@@ -11,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <variant>
 
 class cComm;
 class Timer;
@@ -82,6 +84,9 @@ public:
     // it once more, with LateAnswer, if its answer comes in the quiet window after it: a
     // completion that holds nothing past its request's end returns at once on that.
     using Completion = std::function<void(const RequestOutcome&)>;
+    // What goes on the line: a request built by the core, or the hex command text a specified
+    // button built from its text boxes.
+    using Payload = std::variant<ModbusRequest, QString>;
 
     // `deadline` is the timer that ends the wait for each outstanding request, and the quiet
     // window after one that went unanswered.
@@ -92,11 +97,12 @@ public:
     void attach(cComm* oComm);
 
     // Queues a request: `code` is its pending reply code (the decode of its answer, 0 when an
-    // answer is only logged), `hexCommandText` its payload as hex command text. It is sent when
-    // every request queued before it has ended. With no port open it ends at its turn with
-    // "串口未打开!" and Cancelled; while a search owns the line it is cancelled at once.
-    void submit(int code, const QString& hexCommandText);
-    void submit(int code, const QString& hexCommandText, QObject* context, Completion done);
+    // answer is only logged), `payload` what it sends. It is sent when every request queued
+    // before it has ended; a hex command text that is no frame is cancelled at its turn unsent.
+    // With no port open it ends at its turn with "串口未打开!" and Cancelled; while a search owns
+    // the line it is cancelled at once.
+    void submit(int code, Payload payload);
+    void submit(int code, Payload payload, QObject* context, Completion done);
 
     // True while a request of this code is queued or outstanding.
     bool isPending(int code) const;
@@ -156,7 +162,7 @@ public:
 private:
     struct Request {
         int code = 0;
-        QString text;
+        Payload payload;
         QPointer<QObject> context;
         Completion done;
     };
@@ -170,7 +176,7 @@ private:
 
     // Frames, writes and logs one request; shows "串口未打开!" when no port is open. The frame
     // written, or none when nothing was sent.
-    std::optional<QByteArray> SendCmd(const QString& text);
+    std::optional<QByteArray> SendCmd(const Payload& payload);
     void sendNext();
     void takeEarlierBytes();
     // Judges one burst against the outstanding request, or in the quiet window against the

@@ -14,6 +14,8 @@ namespace ChannelTemperatures {
 
 inline constexpr int kReadAllCode =
     PendingCodes::codeOf(PendingCodes::Panel::Temperatures, PendingCodes::Kind::AllChannelsRead);
+// The row of the module map.
+inline constexpr int kRow = ModuleMap::indexOf(PendingCodes::Panel::Temperatures);
 
 // The pending code of the read of one channel (1 to 8).
 int readCode(int channel);
@@ -30,6 +32,7 @@ namespace ModuleTemperature {
 
 inline constexpr int kReadCode =
     PendingCodes::codeOf(PendingCodes::Panel::ModuleTemperature, PendingCodes::Kind::ValueRead);
+inline constexpr int kRow = ModuleMap::indexOf(PendingCodes::Panel::ModuleTemperature);
 
 QString readRequest();
 

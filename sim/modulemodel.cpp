@@ -1,6 +1,7 @@
 #include "sim/modulemodel.h"
 
 #include "protocol/codec.h"
+#include "protocol/modulemap.h"
 
 #include <algorithm>
 
@@ -34,6 +35,20 @@ QByteArray exceptionReply(quint8 function, quint8 code) {
     payload.append(char(code));
     return Module1::WithCRC(payload);
 }
+
+// The simulator keeps its own registers as an independent check of the tool; they must still be
+// where the module map says they are.
+constexpr bool mapMatches(std::string_view key, int firstRegister, int count) {
+    const int row = ModuleMap::indexOf(key);
+    return row != ModuleMap::kNotFound && ModuleMap::quantity(row).firstRegister == firstRegister &&
+           ModuleMap::quantity(row).count == count;
+}
+static_assert(mapMatches("station_address", ModuleModel::kStationAddress, 1));
+static_assert(mapMatches("baud", ModuleModel::kBaudIndex, 1));
+static_assert(mapMatches("module", ModuleModel::kModuleTemperature, 1));
+static_assert(mapMatches("temps", ModuleModel::kChannelTemperature, ModuleModel::kChannels));
+static_assert(mapMatches("offsets", ModuleModel::kOffset, ModuleModel::kChannels));
+static_assert(mapMatches("types", ModuleModel::kSensorType, ModuleModel::kChannels));
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "protocol/codec.h"
+#include "protocol/modulemap.h"
 #include "sim/modulemodel.h"
 #include "support/frames.h"
 
@@ -75,7 +76,28 @@ private slots:
     void profileReadsBackAsWritten_data();
     void profileReadsBackAsWritten();
     void survivesMalformedFrames();
+    void holdsEveryQuantityOfTheMap();
 };
+
+// The simulator keeps its registers apart from the tool's module map, but every quantity of the
+// map reads whole from it, and a setting takes a value written the way the map writes it.
+void TestModuleModel::holdsEveryQuantityOfTheMap() {
+    for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+        const ModuleMap::Quantity& q = ModuleMap::quantity(row);
+        ModuleModel model;
+        const QByteArray reply =
+            model.handleRequest(Module1::WithCRC(ModuleMap::readRequest(row).payload()));
+        QVERIFY2(reply.size() == 5 + 2 * q.count, q.key.data());
+        QCOMPARE(quint8(reply.at(1)), quint8(ModbusRequest::ReadHolding));
+        if (!ModuleMap::isWritable(row))
+            continue;
+        const QVector<quint16> written(q.count, quint16(model.reg(q.firstRegister) == 1 ? 2 : 1));
+        const QByteArray answer =
+            model.handleRequest(Module1::WithCRC(ModuleMap::writeRequest(row, written).payload()));
+        QVERIFY2(answer.size() >= 2 && !(quint8(answer.at(1)) & 0x80), q.key.data());
+        QCOMPARE(model.reg(q.firstRegister), written.first());
+    }
+}
 
 void TestModuleModel::answersRequests_data() {
     QTest::addColumn<int>("faultChannel");

@@ -380,10 +380,10 @@ void tst_profile::noRegularFileIsRefused() {
 void tst_profile::readsTheConfiguration() {
     const QVector<ConfigurationRead>& reads = configurationReads();
     QCOMPARE(reads.size(), 4);
-    QCOMPARE(reads.at(0).request, "00 03 00 01 00 01");
-    QCOMPARE(reads.at(1).request, "00 03 00 03 00 01");
-    QCOMPARE(reads.at(2).request, "00 03 02 58 00 08");
-    QCOMPARE(reads.at(3).request, "00 03 01 F4 00 08");
+    QCOMPARE(reads.at(0).request.text(), "00 03 00 01 00 01");
+    QCOMPARE(reads.at(1).request.text(), "00 03 00 03 00 01");
+    QCOMPARE(reads.at(2).request.text(), "00 03 02 58 00 08");
+    QCOMPARE(reads.at(3).request.text(), "00 03 01 F4 00 08");
     // Each under its panel's own read code, so the replies also show in the window's controls.
     QList<int> codes;
     for (const ConfigurationRead& read : reads)
@@ -391,11 +391,11 @@ void tst_profile::readsTheConfiguration() {
     QCOMPARE(codes, (QList<int>{9, 10, 28, 39}));
 
     ModuleReading reading;
-    takeConfigurationReply(reading, ConfigurationPart::StationAddress, crcFrame("00030200FF"));
-    takeConfigurationReply(reading, ConfigurationPart::Baud, crcFrame("0003020005"));
-    takeConfigurationReply(reading, ConfigurationPart::Types,
+    takeConfigurationReply(reading, ProfileField::StationAddress, crcFrame("00030200FF"));
+    takeConfigurationReply(reading, ProfileField::Baud, crcFrame("0003020005"));
+    takeConfigurationReply(reading, ProfileField::Type,
                            crcFrame("00031000000000000100000007000000000000"));
-    takeConfigurationReply(reading, ConfigurationPart::Offsets,
+    takeConfigurationReply(reading, ProfileField::Offset,
                            crcFrame("000310000F0000FFFD0000000000000000007F"));
     const ModuleProfile example = exampleProfile();
     QCOMPARE(reading.stationAddress, quint16(255));
@@ -407,11 +407,11 @@ void tst_profile::readsTheConfiguration() {
     QCOMPARE(*profile, example);
 
     ModuleReading partial;
-    takeConfigurationReply(partial, ConfigurationPart::StationAddress, crcFrame("008302"));
-    takeConfigurationReply(partial, ConfigurationPart::Baud, crcFrame("0003020008"));
-    takeConfigurationReply(partial, ConfigurationPart::Types,
+    takeConfigurationReply(partial, ProfileField::StationAddress, crcFrame("008302"));
+    takeConfigurationReply(partial, ProfileField::Baud, crcFrame("0003020008"));
+    takeConfigurationReply(partial, ProfileField::Type,
                            crcFrame("00031000000000000900000007000000000000"));
-    takeConfigurationReply(partial, ConfigurationPart::Offsets,
+    takeConfigurationReply(partial, ProfileField::Offset,
                            crcFrame("000310000F0000FFFD0000000000000000007F"));
     QCOMPARE(partial.baud, 43000);
     QStringList missing;
@@ -453,12 +453,12 @@ void tst_profile::applyOrder() {
     const QVector<PlannedWrite> plan = applyPlan(exampleProfile(), current, options);
     QStringList sent;
     for (const PlannedWrite& write : plan) {
-        sent.append(write.request);
-        QVERIFY(Module1::BuildFrame(write.request));
+        sent.append(write.request.text());
+        QVERIFY(Module1::BuildFrame(write.request.text()));
     }
     QCOMPARE(sent, requests);
     for (const PlannedWrite& write : plan)
-        QCOMPARE(write.fields.size(), write.request.startsWith("00 10") ? kChannelCount : 1);
+        QCOMPARE(write.fields.size(), write.request.text().startsWith("00 10") ? kChannelCount : 1);
 }
 
 void tst_profile::verification_data() {

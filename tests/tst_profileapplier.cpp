@@ -275,7 +275,7 @@ void tst_profileapplier::stopsAtTheFirstUnansweredRequest() {
     const std::optional<RequestFailure> failure =
         b.report->stoppedAt ? b.report->stoppedAt : b.report->readBackFailure;
     QVERIFY(failure);
-    QCOMPARE(failure->request, sent.at(request - 1));
+    QCOMPARE(failure->request.text(), sent.at(request - 1));
     QCOMPARE(::outcomes(*b.report), outcomes);
     QVERIFY(!b.report->allVerified());
     QVERIFY(!b.report->newBaud());
@@ -291,7 +291,7 @@ void tst_profileapplier::lateAnswerShownAfterTheFailure() {
     QVERIFY(b.settle());
     QVERIFY(b.snapshot && b.snapshot->failure);
     QCOMPARE(b.snapshot->failure->kind, RequestOutcome::NoReply);
-    QCOMPARE(b.snapshot->failure->request, kReadBaud);
+    QCOMPARE(b.snapshot->failure->request.text(), kReadBaud);
     b.clock.advance(10000);
     QCOMPARE(b.module.heard, (QStringList{kReadAddress, kReadBaud}));
     QCOMPARE(b.host.decoded, (QList<int>{9, 10}));
@@ -347,7 +347,7 @@ void tst_profileapplier::cancelledAtTheConfirmationWritesNothing() {
     QCOMPARE(b.cycle.writesSent(), 0);
     QStringList planned;
     for (const PlannedWrite& write : applyPlan(cabinetProfile(), *b.asked, {true, true}))
-        planned.append(write.request);
+        planned.append(write.request.text());
     QCOMPARE(planned, (QStringList{kWriteTypes, kWriteOffsets, kWriteAddress, kWriteBaud}));
 
     // A first read not answered ends the apply before anything is written.

@@ -419,11 +419,12 @@ int Runner::profileApply() {
     const std::optional<ModuleProfile> profile = loadProfileFile();
     if (!profile)
         return kUsage;
-    if (m_invocation.applyOptions.includeBaud && !Rates::libraryCode(profile->baud)) {
+    if (m_invocation.applyOptions.includeBaud &&
+        !Rates::libraryCode(fieldValue(*profile, {ProfileField::Baud}))) {
         complain(QStringLiteral("%1: 串口不支持波特率 %2, 无法以此速率校验模块: 请去掉 "
                                 "--with-baud")
                      .arg(m_invocation.profilePath)
-                     .arg(profile->baud));
+                     .arg(fieldValue(*profile, {ProfileField::Baud})));
         return kUsage;
     }
     if (!open())

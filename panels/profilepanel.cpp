@@ -27,8 +27,7 @@ QPushButton* makePanelButton(QWidget* frame, const char* name, const QString& ca
 
 // "qx40-addr7-20261231-101500.pdf": the module's address and the time, so files of a cabinet's
 // modules sort by address and read.
-QString fileName(const std::optional<quint16>& address, const QDateTime& time,
-                 const QString& suffix) {
+QString fileName(const std::optional<int>& address, const QDateTime& time, const QString& suffix) {
     return stampedFileName(
         QStringLiteral("qx40-addr%1")
             .arg(address ? QString::number(*address) : QStringLiteral("unknown")),
@@ -172,8 +171,9 @@ void ProfilePanel::saveReading(const ModuleReading& reading) {
                     names.join(QStringLiteral(", ")));
         return;
     }
-    const QString path = m_dialogs.profileSaveTarget(
-        fileName(reading.stationAddress, m_readAt, QStringLiteral(".qx40.json")));
+    const QString path =
+        m_dialogs.profileSaveTarget(fileName(fieldValue(reading, {ProfileField::StationAddress}),
+                                             m_readAt, QStringLiteral(".qx40.json")));
     if (path.isEmpty())
         return;
     const std::optional<QString> note = m_dialogs.note(QStringLiteral("配置备注"), noteToOffer());
@@ -235,7 +235,8 @@ void ProfilePanel::writeRecord(const ModuleSnapshot& snapshot) {
     CommissioningRecord record;
     record.takenAt = QDateTime::currentDateTime();
     const QString path = m_dialogs.recordSaveTarget(
-        fileName(snapshot.configuration.stationAddress, record.takenAt, QStringLiteral(".pdf")));
+        fileName(fieldValue(snapshot.configuration, {ProfileField::StationAddress}), record.takenAt,
+                 QStringLiteral(".pdf")));
     if (path.isEmpty())
         return;
     record.tool = toolNameAndVersion();

@@ -3,80 +3,10 @@
 #include "protocol/pendingcodes.h"
 #include "protocol/replyfields.h"
 
-#include <type_traits>
-
 namespace {
 
-// The member that holds a field, the element of its channel for a channel quantity.
-template <class T> T& slotOf(T& value, int) {
-    return value;
-}
-template <class T, std::size_t N> T& slotOf(std::array<T, N>& values, int channel) {
-    return values.at(channel - 1);
-}
-template <class T> const T& slotOf(const T& value, int) {
-    return value;
-}
-template <class T, std::size_t N> const T& slotOf(const std::array<T, N>& values, int channel) {
-    return values.at(channel - 1);
-}
-
-// Where a writable row of the module map is kept in a profile and in a reading.
-struct Storage {
-    std::string_view key;
-    int (*get)(const ModuleProfile&, int channel);
-    void (*set)(ModuleProfile&, int channel, int value);
-    std::optional<int> (*shown)(const ModuleReading&, int channel);
-    void (*take)(ModuleReading&, int channel, int value);
-};
-
-template <auto InProfile, auto InReading> constexpr Storage storage(std::string_view key) {
-    return {key,
-            [](const ModuleProfile& profile, int channel) {
-                return int(slotOf(profile.*InProfile, channel));
-            },
-            [](ModuleProfile& profile, int channel, int value) {
-                auto& slot = slotOf(profile.*InProfile, channel);
-                slot = std::remove_reference_t<decltype(slot)>(value);
-            },
-            [](const ModuleReading& reading, int channel) -> std::optional<int> {
-                const auto& slot = slotOf(reading.*InReading, channel);
-                return slot ? std::optional<int>(int(*slot)) : std::nullopt;
-            },
-            [](ModuleReading& reading, int channel, int value) {
-                auto& slot = slotOf(reading.*InReading, channel);
-                slot = typename std::remove_reference_t<decltype(slot)>::value_type(value);
-            }};
-}
-
-constexpr Storage kStorage[] = {
-    storage<&ModuleProfile::stationAddress, &ModuleReading::stationAddress>("station_address"),
-    storage<&ModuleProfile::baud, &ModuleReading::baud>("baud"),
-    storage<&ModuleProfile::typeCodes, &ModuleReading::typeCodes>("types"),
-    storage<&ModuleProfile::offsetTenths, &ModuleReading::offsetTenths>("offsets"),
-};
-
-constexpr bool everySettingIsStored() {
-    int stored = 0;
-    for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
-        int found = 0;
-        for (const Storage& entry : kStorage)
-            found += entry.key == ModuleMap::quantity(row).key ? 1 : 0;
-        if (found != (ModuleMap::isWritable(row) ? 1 : 0))
-            return false;
-        stored += found;
-    }
-    return stored == int(std::size(kStorage));
-}
-static_assert(everySettingIsStored(),
-              "every writable row of the module map is kept in a profile once, and nothing else");
-
-const Storage& storageOf(ProfileField field) {
-    for (const Storage& entry : kStorage) {
-        if (entry.key == ModuleMap::quantity(field.kind).key)
-            return entry;
-    }
-    Q_UNREACHABLE();
+std::size_t settingIndexOf(ProfileField field) {
+    return std::size_t(ModuleMap::settingValueIndex(field.kind, field.channel));
 }
 
 ModuleMap::Codec codecOf(ProfileField field) {
@@ -130,19 +60,23 @@ QString fieldValueText(ProfileField field, int value) {
 }
 
 int fieldValue(const ModuleProfile& profile, ProfileField field) {
-    return storageOf(field).get(profile, field.channel);
+    return profile.settings.at(settingIndexOf(field));
 }
 
 std::optional<int> fieldValue(const ModuleReading& reading, ProfileField field) {
-    return storageOf(field).shown(reading, field.channel);
+    return reading.settings.at(settingIndexOf(field));
 }
 
 void setFieldValue(ModuleProfile& profile, ProfileField field, int value) {
-    storageOf(field).set(profile, field.channel, value);
+    profile.settings.at(settingIndexOf(field)) = value;
 }
 
 void setFieldValue(ModuleReading& reading, ProfileField field, int value) {
-    storageOf(field).take(reading, field.channel, value);
+    reading.settings.at(settingIndexOf(field)) = value;
+}
+
+void forgetFieldValue(ModuleReading& reading, ProfileField field) {
+    reading.settings.at(settingIndexOf(field)).reset();
 }
 
 bool isProfileRate(int baud) {

@@ -14,14 +14,27 @@
 // A module's whole configuration as a profile keeps it, what is known of a module's
 // configuration after reading it, and the fields both are compared by.
 
+// A setting's values are kept one per register of the module map's writable rows, in the map's
+// order; fieldValue and setFieldValue reach them by field.
+using SettingValues = std::array<int, ModuleMap::settingValueCount()>;
+
+constexpr SettingValues defaultSettingValues() {
+    SettingValues values{};
+    for (int row = 0; row < ModuleMap::kQuantityCount; ++row) {
+        if (!ModuleMap::isWritable(row))
+            continue;
+        const ModuleMap::Quantity& q = ModuleMap::quantity(row);
+        for (int k = 0; k < q.count; ++k)
+            values[std::size_t(ModuleMap::settingValueIndex(row, q.count == 1 ? 0 : k + 1))] =
+                q.profileDefault;
+    }
+    return values;
+}
+
 struct ModuleProfile {
-    quint16 stationAddress = 1;
-    // Bits per second, one of the rates the module can be given (see isProfileRate).
-    int baud = 9600;
-    // Type codes 0 to 7, positions in SensorTypes::typeTexts(), channel 1 first.
-    std::array<int, kChannelCount> typeCodes{};
-    // Offset registers in tenths of a degree, channel 1 first.
-    std::array<qint16, kChannelCount> offsetTenths{};
+    // Each field's value as fieldValue gives it: the rate in bits/s, a type code (a position in
+    // SensorTypes::typeTexts()), an offset in tenths; the row's codec says which.
+    SettingValues settings = defaultSettingValues();
     QString note;
     // When the configuration was read from its module; invalid when unknown.
     QDateTime readAt;
@@ -32,10 +45,7 @@ struct ModuleProfile {
 
 // What the reads of a module showed; a field no reply has shown yet is none.
 struct ModuleReading {
-    std::optional<quint16> stationAddress;
-    std::optional<int> baud;
-    std::array<std::optional<int>, kChannelCount> typeCodes;
-    std::array<std::optional<qint16>, kChannelCount> offsetTenths;
+    std::array<std::optional<int>, ModuleMap::settingValueCount()> settings{};
     friend bool operator==(const ModuleReading&, const ModuleReading&) = default;
 };
 
@@ -75,6 +85,8 @@ int fieldValue(const ModuleProfile& profile, ProfileField field);
 std::optional<int> fieldValue(const ModuleReading& reading, ProfileField field);
 void setFieldValue(ModuleProfile& profile, ProfileField field, int value);
 void setFieldValue(ModuleReading& reading, ProfileField field, int value);
+// The field as no reply has shown it yet.
+void forgetFieldValue(ModuleReading& reading, ProfileField field);
 
 // True for a rate of the module's list that it can be given: 43000 is listed but never written.
 bool isProfileRate(int baud);

@@ -72,7 +72,7 @@ QString failureText(const RequestFailure& failure) {
 std::optional<int> ApplyReport::newBaud() const {
     for (qsizetype i = 0; i < states.size(); ++i) {
         if (writesBaud(plan.at(i)) && states.at(i) == WriteState::Acknowledged)
-            return profile.baud;
+            return fieldValue(profile, {ProfileField::Baud});
     }
     return std::nullopt;
 }
@@ -247,7 +247,7 @@ void ProfileApplier::writeBaud() {
             m_report.stoppedAt = failure;
         }
         // The rate read back before this write is the old one.
-        m_report.readBack.baud.reset();
+        forgetFieldValue(m_report.readBack, {ProfileField::Baud});
         finishApply();
     });
 }

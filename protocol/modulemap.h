@@ -65,15 +65,17 @@ struct Quantity {
     Writing writing;
     // None for a quantity only the profile and qx40ctl show.
     Panel panel;
+    // A setting's value in a profile nothing has been given yet, each channel alike.
+    int profileDefault = 0;
 };
 
 // In the order a module's settings are read and kept: the profile file's fields, the reads of the
 // configuration and the record's rows and columns follow it.
 inline constexpr Quantity kQuantities[] = {
     {"station_address", u"站地址", u"站地址", 0x0001, 1, Codec::WholeNumber, Writing::Single,
-     Panel::StationAddress},
+     Panel::StationAddress, 1},
     {"baud", u"波特率", u"波特率设置", 0x0003, 1, Codec::BaudIndex, Writing::Single,
-     Panel::BaudRate},
+     Panel::BaudRate, 9600},
     {"types", u"传感器类型", u"传感器类型", 0x0258, kChannels, Codec::TypeLetter, Writing::Block,
      Panel::SensorTypes},
     {"offsets", u"偏移值", u"偏移值(℃)", 0x01F4, kChannels, Codec::Tenths, Writing::Block,
@@ -115,6 +117,23 @@ constexpr bool isWritable(int index) {
 
 constexpr bool isChannelQuantity(int index) {
     return kQuantities[index].count == kChannels;
+}
+
+// How many values the settings hold: one per register of every writable row.
+constexpr int settingValueCount() {
+    int values = 0;
+    for (int i = 0; i < kQuantityCount; ++i)
+        values += isWritable(i) ? kQuantities[i].count : 0;
+    return values;
+}
+
+// Where a setting's value is kept among settingValueCount(): its row's registers follow those of
+// the writable rows before it; `channel` is 1 to 8 for a channel quantity, 0 otherwise.
+constexpr int settingValueIndex(int index, int channel) {
+    int values = 0;
+    for (int i = 0; i < index; ++i)
+        values += isWritable(i) ? kQuantities[i].count : 0;
+    return values + (channel == 0 ? 0 : channel - 1);
 }
 
 // The row holding `address`, kNotFound for none.

@@ -105,11 +105,14 @@ ReadValues sampleValues() {
     for (int i = 0; i < kChannelCount; ++i)
         values.sample.channelTenths[i] = tenths[i];
     values.sample.moduleTenths = 265;
-    values.configuration.stationAddress = 7;
-    values.configuration.baud = 9600;
+    setFieldValue(values.configuration, {ProfileField::StationAddress}, 7);
+    setFieldValue(values.configuration, {ProfileField::Baud}, 9600);
     for (int i = 0; i < kChannelCount; ++i) {
-        values.configuration.typeCodes[i] = i;
-        values.configuration.offsetTenths[i] = qint16(i == 0 ? 15 : i == 1 ? -3 : 0);
+        setFieldValue(values.configuration, {ProfileField::Type, i + 1}, i);
+        setFieldValue(values.configuration, {ProfileField::Offset, i + 1},
+                      qint16(i == 0   ? 15
+                             : i == 1 ? -3
+                                      : 0));
     }
     return values;
 }

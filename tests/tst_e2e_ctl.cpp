@@ -5,6 +5,7 @@
 #include "protocol/textrules.h"
 #include "sim/modulemodel.h"
 #include "sim/simoptions.h"
+#include "support/profiles.h"
 #include "support/shardedmain.h"
 #include "support/simprocess.h"
 
@@ -339,7 +340,7 @@ void tst_e2e_ctl::exitCodes() {
     QVERIFY(module.start());
     QTemporaryDir dir;
     ModuleProfile profile;
-    profile.typeCodes[0] = 1;
+    setFieldValue(profile, {ProfileField::Type, 1}, 1);
     arguments.replaceInStrings(QStringLiteral("PROFILE"), writeProfile(dir, profile));
     const QStringList line =
         arguments.contains(QStringLiteral("--device")) ? QStringList{} : module.device();
@@ -717,8 +718,8 @@ void tst_e2e_ctl::stopMidWriteSaysHowFarItCame() {
     Module module(kSteady + simulator + QStringList{"--log", log});
     QVERIFY(module.start());
     ModuleProfile profile;
-    profile.typeCodes[0] = 1;
-    profile.offsetTenths.fill(10);
+    setFieldValue(profile, {ProfileField::Type, 1}, 1);
+    setRow(profile, ProfileField::Offset, {10, 10, 10, 10, 10, 10, 10, 10});
     arguments.replaceInStrings(QStringLiteral("PROFILE"), writeProfile(dir, profile));
     QProcess process;
     startCtl(process, module.device() + arguments);

@@ -1,6 +1,7 @@
 #include "profiles/profilejson.h"
 #include "protocol/textrules.h"
 #include "support/livewindow.h"
+#include "support/profiles.h"
 #include "support/simprocess.h"
 
 #include <QComboBox>
@@ -75,9 +76,10 @@ void tst_e2e_profile::savedProfileReadsBackIdenticallyOnTheNextModule() {
     }
     const ProfileLoad saved = loadProfile(first);
     QVERIFY2(saved.profile, qPrintable(saved.error));
-    QCOMPARE(saved.profile->stationAddress, quint16(12));
-    QCOMPARE(saved.profile->typeCodes, (std::array<int, 8>{7, 0, 1, 0, 0, 0, 0, 6}));
-    QCOMPARE(saved.profile->offsetTenths, (std::array<qint16, 8>{0, 15, 0, 0, 0, 0, 0, -128}));
+    QCOMPARE(fieldValue(*saved.profile, {ProfileField::StationAddress}), quint16(12));
+    QCOMPARE(rowValues(*saved.profile, ProfileField::Type), (QVector<int>{7, 0, 1, 0, 0, 0, 0, 6}));
+    QCOMPARE(rowValues(*saved.profile, ProfileField::Offset),
+             (QVector<int>{0, 15, 0, 0, 0, 0, 0, -128}));
 
     SimulatorWindow next;
     QVERIFY(next.open());
@@ -119,8 +121,8 @@ void tst_e2e_profile::failedApply() {
     QFETCH(QString, stoppedAt);
     QFETCH(QStringList, outcomes);
     ModuleProfile profile;
-    profile.typeCodes = {0, 2, 0, 0, 0, 0, 0, 0};
-    profile.offsetTenths = {0, 0, 0, -7, 0, 0, 0, 0};
+    setRow(profile, ProfileField::Type, {0, 2, 0, 0, 0, 0, 0, 0});
+    setRow(profile, ProfileField::Offset, {0, 0, 0, -7, 0, 0, 0, 0});
     const QString path = m_dir.filePath(QStringLiteral("failing.qx40.json"));
     QVERIFY(!saveProfile(path, profile));
 
@@ -146,7 +148,7 @@ void tst_e2e_profile::failedApply() {
 // The module answers at its new rate only; the port reopened there reads the rate back.
 void tst_e2e_profile::baudChangeVerifiedAtTheNewRate() {
     ModuleProfile profile;
-    profile.baud = 19200;
+    setFieldValue(profile, {ProfileField::Baud}, 19200);
     const QString path = m_dir.filePath(QStringLiteral("fast.qx40.json"));
     QVERIFY(!saveProfile(path, profile));
     SimulatorWindow w;

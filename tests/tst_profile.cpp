@@ -22,10 +22,10 @@ namespace {
 // The profile of the example file: K K J K N K K K, offsets 1.5 0 -0.3 0 0 0 0 12.7.
 ModuleProfile exampleProfile() {
     ModuleProfile profile;
-    profile.stationAddress = 1;
-    profile.baud = 9600;
-    profile.typeCodes = {0, 0, 1, 0, 7, 0, 0, 0};
-    profile.offsetTenths = {15, 0, -3, 0, 0, 0, 0, 127};
+    setFieldValue(profile, {ProfileField::StationAddress}, 1);
+    setFieldValue(profile, {ProfileField::Baud}, 9600);
+    setRow(profile, ProfileField::Type, {0, 0, 1, 0, 7, 0, 0, 0});
+    setRow(profile, ProfileField::Offset, {15, 0, -3, 0, 0, 0, 0, 127});
     profile.readAt =
         QDateTime(QDate(2026, 12, 31), QTime(10, 15, 0, 123), Qt::OffsetFromUTC, 8 * 3600);
     profile.tool = QStringLiteral("qx40tool 1.1.0");
@@ -70,10 +70,10 @@ QByteArray jsonWithElement(const QString& key, int index, const QJsonValue& valu
 // Another module: address 7 at 19200, CH3 type K and CH1 offset 0.
 ModuleReading otherModule() {
     ModuleReading reading = readingOf(exampleProfile());
-    reading.stationAddress = 7;
-    reading.baud = 19200;
-    reading.typeCodes[2] = 0;
-    reading.offsetTenths[0] = 0;
+    setFieldValue(reading, {ProfileField::StationAddress}, 7);
+    setFieldValue(reading, {ProfileField::Baud}, 19200);
+    setFieldValue(reading, {ProfileField::Type, 3}, 0);
+    setFieldValue(reading, {ProfileField::Offset, 1}, 0);
     return reading;
 }
 
@@ -124,17 +124,17 @@ void tst_profile::roundTrip_data() {
     QTest::addColumn<ModuleProfile>("profile");
     QTest::newRow("example") << exampleProfile();
     ModuleProfile extremes = exampleProfile();
-    extremes.stationAddress = 65535;
-    extremes.baud = 115200;
-    extremes.typeCodes = {0, 1, 2, 3, 4, 5, 6, 7};
-    extremes.offsetTenths = {-32768, 32767, -1, 1, -128, 128, -10, 10};
+    setFieldValue(extremes, {ProfileField::StationAddress}, 65535);
+    setFieldValue(extremes, {ProfileField::Baud}, 115200);
+    setRow(extremes, ProfileField::Type, {0, 1, 2, 3, 4, 5, 6, 7});
+    setRow(extremes, ProfileField::Offset, {-32768, 32767, -1, 1, -128, 128, -10, 10});
     extremes.note = QStringLiteral("柜 3 \"A\" \\ 行1\n行2\t\x01 end");
     extremes.readAt = QDateTime();
     extremes.tool.clear();
     QTest::newRow("extremes, odd note, no time") << extremes;
     ModuleProfile westOfUtc = exampleProfile();
-    westOfUtc.stationAddress = 0;
-    westOfUtc.baud = 300;
+    setFieldValue(westOfUtc, {ProfileField::StationAddress}, 0);
+    setFieldValue(westOfUtc, {ProfileField::Baud}, 300);
     westOfUtc.readAt = QDateTime(QDate(2026, 6, 1), QTime(1, 2, 3, 4), Qt::OffsetFromUTC, -12600);
     QTest::newRow("address 0, 300 bit/s, -03:30") << westOfUtc;
 }
@@ -305,8 +305,8 @@ void tst_profile::optionalFieldsAndWarnings() {
     const ProfileLoad load = parseProfile(QJsonDocument(object).toJson());
     QVERIFY2(load.profile, qPrintable(load.error));
     QVERIFY(load.error.isEmpty());
-    QCOMPARE(load.profile->offsetTenths[0], qint16(128));
-    QCOMPARE(load.profile->offsetTenths[7], qint16(-129));
+    QCOMPARE(fieldValue(*load.profile, {ProfileField::Offset, 1}), qint16(128));
+    QCOMPARE(fieldValue(*load.profile, {ProfileField::Offset, 8}), qint16(-129));
     QVERIFY(load.profile->note.isEmpty() && load.profile->tool.isEmpty());
     QVERIFY(!load.profile->readAt.isValid());
     QCOMPARE(load.warnings.size(), 3);
@@ -398,8 +398,9 @@ void tst_profile::readsTheConfiguration() {
     takeConfigurationReply(reading, ProfileField::Offset,
                            crcFrame("000310000F0000FFFD0000000000000000007F"));
     const ModuleProfile example = exampleProfile();
-    QCOMPARE(reading.stationAddress, quint16(255));
-    reading.stationAddress = example.stationAddress;
+    QCOMPARE(fieldValue(reading, {ProfileField::StationAddress}), quint16(255));
+    setFieldValue(reading, {ProfileField::StationAddress},
+                  fieldValue(example, {ProfileField::StationAddress}));
     QCOMPARE(reading, readingOf(example));
     const auto profile =
         profileFromReading(reading, QString(), example.readAt, QStringLiteral("qx40tool 1.1.0"));
@@ -413,7 +414,7 @@ void tst_profile::readsTheConfiguration() {
                            crcFrame("00031000000000000900000007000000000000"));
     takeConfigurationReply(partial, ProfileField::Offset,
                            crcFrame("000310000F0000FFFD0000000000000000007F"));
-    QCOMPARE(partial.baud, 43000);
+    QCOMPARE(fieldValue(partial, {ProfileField::Baud}), 43000);
     QStringList missing;
     for (ProfileField field : fieldsMissingForProfile(partial))
         missing.append(fieldKey(field));
@@ -439,7 +440,7 @@ void tst_profile::applyOrder_data() {
     QTest::newRow("module holds the profile")
         << readingOf(exampleProfile()) << ApplyOptions{true, true} << QStringList();
     ModuleReading offsetOnly = readingOf(exampleProfile());
-    offsetOnly.offsetTenths[7] = 0;
+    setFieldValue(offsetOnly, {ProfileField::Offset, 8}, 0);
     QTest::newRow("one offset differs")
         << offsetOnly << ApplyOptions{true, true} << QStringList{offsets};
     QTest::newRow("nothing known") << ModuleReading() << ApplyOptions{true, true}
@@ -469,14 +470,14 @@ void tst_profile::verification_data() {
     using enum WriteState;
     const ModuleReading applied = readingOf(exampleProfile());
     ModuleReading appliedAddressKept = applied;
-    appliedAddressKept.stationAddress = 7;
-    appliedAddressKept.baud = 19200;
+    setFieldValue(appliedAddressKept, {ProfileField::StationAddress}, 7);
+    setFieldValue(appliedAddressKept, {ProfileField::Baud}, 19200);
 
     QTest::newRow("defaults: address and baud not written")
         << ApplyOptions{} << QVector<WriteState>{Acknowledged, Acknowledged} << appliedAddressKept
         << "station_address=未写入 baud=未写入 types.CH3=已写入并校验 offsets.CH1=已写入并校验";
     ModuleReading afterBaud = applied;
-    afterBaud.baud.reset();
+    forgetFieldValue(afterBaud, {ProfileField::Baud});
     QTest::newRow("baud acknowledged, not read back")
         << ApplyOptions{true, true}
         << QVector<WriteState>{Acknowledged, Acknowledged, Acknowledged, Acknowledged} << afterBaud
@@ -486,7 +487,7 @@ void tst_profile::verification_data() {
         << ApplyOptions{true, true} << QVector<WriteState>{Acknowledged, Unanswered} <<
         [&] {
             ModuleReading r = otherModule();
-            r.typeCodes[2] = 1;
+            setFieldValue(r, {ProfileField::Type, 3}, 1);
             return r;
         }()
         << "station_address=未写入 baud=未写入 types.CH3=已写入并校验 offsets.CH1=失败";
@@ -497,14 +498,14 @@ void tst_profile::verification_data() {
         << ApplyOptions{} << QVector<WriteState>{Failed} << otherModule()
         << "station_address=未写入 baud=未写入 types.CH3=失败 offsets.CH1=未写入";
     ModuleReading wrongValue = applied;
-    wrongValue.offsetTenths[0] = 14;
+    setFieldValue(wrongValue, {ProfileField::Offset, 1}, 14);
     QTest::newRow("read-back shows another value")
         << ApplyOptions{true, true} << QVector<WriteState>(4, Acknowledged) << wrongValue
         << "station_address=已写入并校验 baud=已写入并校验 types.CH3=已写入并校验 "
            "offsets.CH1=失败";
     ModuleReading unread = appliedAddressKept;
-    unread.typeCodes[2].reset();
-    unread.offsetTenths[0].reset();
+    forgetFieldValue(unread, {ProfileField::Type, 3});
+    forgetFieldValue(unread, {ProfileField::Offset, 1});
     // Neither an answer nor a read-back: the module may hold the offsets or not.
     QTest::newRow("fields the read-back missed")
         << ApplyOptions{} << QVector<WriteState>{Acknowledged, Unanswered} << unread
@@ -531,7 +532,7 @@ void tst_profile::verification() {
 
 void tst_profile::diff() {
     ModuleReading module = otherModule();
-    module.offsetTenths[7].reset();
+    forgetFieldValue(module, {ProfileField::Offset, 8});
     const QVector<FieldDiff> diff = profileDiff(exampleProfile(), module);
     QCOMPARE(diff.size(), profileFields().size());
     QCOMPARE(diffLines(diff),

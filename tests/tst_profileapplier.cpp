@@ -148,10 +148,10 @@ void tst_profileapplier::readsTheModuleWhole() {
     QCOMPARE(b.module.heard, (kReadAll + QStringList{"00 03 00 28 00 08", "00 03 00 05 00 01"}));
     QCOMPARE(b.host.decoded, (QList<int>{9, 10, 28, 39, 6, 8}));
     const ModuleReading& read = b.snapshot->configuration;
-    QCOMPARE(read.stationAddress, quint16(300));
-    QCOMPARE(read.baud, 9600);
-    QCOMPARE(read.typeCodes[7], 7);
-    QCOMPARE(read.offsetTenths[2], qint16(-3));
+    QCOMPARE(fieldValue(read, {ProfileField::StationAddress}), quint16(300));
+    QCOMPARE(fieldValue(read, {ProfileField::Baud}), 9600);
+    QCOMPARE(fieldValue(read, {ProfileField::Type, 8}), 7);
+    QCOMPARE(fieldValue(read, {ProfileField::Offset, 3}), qint16(-3));
     QVERIFY(fieldsMissingForProfile(read).isEmpty());
     QCOMPARE(b.snapshot->channelTenths[0], qint16(ModuleModel::kStartTemperatures[0]));
     QCOMPARE(b.snapshot->channelTenths[1], qint16(-2048));
@@ -164,8 +164,9 @@ void tst_profileapplier::readsTheModuleWhole() {
     QVERIFY(b.snapshot->failure);
     QCOMPARE(failureText(*b.snapshot->failure),
              QStringLiteral("CH1~CH8 传感器类型: 异常应答 04 从站设备故障"));
-    QCOMPARE(b.snapshot->configuration.baud, 9600);
-    QVERIFY(!b.snapshot->configuration.typeCodes[0] && !b.snapshot->channelTenths[0]);
+    QCOMPARE(fieldValue(b.snapshot->configuration, {ProfileField::Baud}), 9600);
+    QVERIFY(!fieldValue(b.snapshot->configuration, {ProfileField::Type, 1}) &&
+            !b.snapshot->channelTenths[0]);
     QCOMPARE(b.module.requests, 6 + 3);
 }
 
@@ -201,13 +202,16 @@ void tst_profileapplier::apply() {
     Bench b;
     const ModuleProfile profile = cabinetProfile();
     if (holdsProfile) {
-        b.module.model.setReg(ModuleModel::kStationAddress, profile.stationAddress);
+        b.module.model.setReg(ModuleModel::kStationAddress,
+                              fieldValue(profile, {ProfileField::StationAddress}));
         b.module.model.setReg(ModuleModel::kBaudIndex, 6);
         b.comm.CloseComm();
-        b.comm.OpenComm(1, profile.baud);
+        b.comm.OpenComm(1, fieldValue(profile, {ProfileField::Baud}));
         for (int ch = 0; ch < kChannelCount; ++ch) {
-            b.module.model.setReg(ModuleModel::kSensorType + ch, quint16(profile.typeCodes[ch]));
-            b.module.model.setReg(ModuleModel::kOffset + ch, quint16(profile.offsetTenths[ch]));
+            b.module.model.setReg(ModuleModel::kSensorType + ch,
+                                  quint16(fieldValue(profile, {ProfileField::Type, ch + 1})));
+            b.module.model.setReg(ModuleModel::kOffset + ch,
+                                  quint16(fieldValue(profile, {ProfileField::Offset, ch + 1})));
         }
     }
     b.answer = options;
@@ -309,7 +313,7 @@ void tst_profileapplier::baudVerifiedAtTheNewRate() {
                               kReadAll + QStringList{kWriteBaud}));
     QCOMPARE(b.module.model.baudRate(), 19200);
     QCOMPARE(b.report->newBaud(), 19200);
-    QVERIFY(!b.report->readBack.baud);
+    QVERIFY(!fieldValue(b.report->readBack, {ProfileField::Baud}));
     QCOMPARE(::outcomes(*b.report), "station_address=已写入并校验 baud=已写入, 未回读 " +
                                         changed("已写入并校验", "已写入并校验"));
     QCOMPARE(applyHeadline(*b.report), QStringLiteral("已写入, 未回读: 波特率"));
@@ -319,15 +323,15 @@ void tst_profileapplier::baudVerifiedAtTheNewRate() {
     QVERIFY(b.applier.read(ProfileApplier::ReadScope::Configuration));
     QVERIFY(b.settle());
     b.report->takeLaterReading(b.snapshot->configuration);
-    QCOMPARE(b.report->readBack.baud, 19200);
+    QCOMPARE(fieldValue(b.report->readBack, {ProfileField::Baud}), 19200);
     QVERIFY(b.report->allVerified());
     QCOMPARE(applyHeadline(*b.report), QStringLiteral("配置已写入并校验"));
 
     // A later reading that lacks a field keeps what the read-back showed of it.
     ModuleReading partial;
-    partial.offsetTenths[0] = 0;
+    setFieldValue(partial, {ProfileField::Offset, 1}, 0);
     b.report->takeLaterReading(partial);
-    QCOMPARE(b.report->readBack.stationAddress, quint16(7));
+    QCOMPARE(fieldValue(b.report->readBack, {ProfileField::StationAddress}), quint16(7));
     QCOMPARE(::outcomes(*b.report), QStringLiteral("station_address=已写入并校验 "
                                                    "baud=已写入并校验 types.CH3=已写入并校验 "
                                                    "types.CH5=已写入并校验 offsets.CH1=失败 "

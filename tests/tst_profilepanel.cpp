@@ -181,10 +181,13 @@ void tst_profilepanel::readFillsTheBoxesWithTheRequestsLocked() {
 void tst_profilepanel::saveReadsUnlessFresh() {
     ModuleWindow w;
     const ModuleProfile cabinet = cabinetProfile();
-    w.module.model.setReg(ModuleModel::kStationAddress, cabinet.stationAddress);
+    w.module.model.setReg(ModuleModel::kStationAddress,
+                          fieldValue(cabinet, {ProfileField::StationAddress}));
     for (int ch = 0; ch < kChannelCount; ++ch) {
-        w.module.model.setReg(ModuleModel::kSensorType + ch, quint16(cabinet.typeCodes[ch]));
-        w.module.model.setReg(ModuleModel::kOffset + ch, quint16(cabinet.offsetTenths[ch]));
+        w.module.model.setReg(ModuleModel::kSensorType + ch,
+                              quint16(fieldValue(cabinet, {ProfileField::Type, ch + 1})));
+        w.module.model.setReg(ModuleModel::kOffset + ch,
+                              quint16(fieldValue(cabinet, {ProfileField::Offset, ch + 1})));
     }
     w.dialogs.savePath = w.dir.filePath("saved.qx40.json");
     w.dialogs.noteAnswer = QStringLiteral("柜 3");
@@ -199,7 +202,7 @@ void tst_profilepanel::saveReadsUnlessFresh() {
     const ProfileLoad saved = loadProfile(w.dialogs.savePath);
     QVERIFY2(saved.profile, qPrintable(saved.error));
     ModuleProfile expected = cabinet;
-    expected.baud = 9600;
+    setFieldValue(expected, {ProfileField::Baud}, 9600);
     expected.note = QStringLiteral("柜 3");
     expected.tool = toolNameAndVersion();
     expected.readAt = saved.profile->readAt;
@@ -245,7 +248,7 @@ void tst_profilepanel::saveRefusesAnIncompleteReading() {
 void tst_profilepanel::applyConfirmsWritesAndVerifies() {
     ModuleWindow w;
     ModuleProfile profile = cabinetProfile();
-    profile.offsetTenths[3] = 200;
+    setFieldValue(profile, {ProfileField::Offset, 4}, 200);
     w.dialogs.openPath = w.writeProfile(profile);
     QStringList lockedAtConfirmation;
     w.dialogs.onConfirm = [&] { lockedAtConfirmation = w.enabledButtons(); };
@@ -544,11 +547,11 @@ void tst_profilepanel::recordDocument() {
 // and a box only for a value that differs.
 void tst_profilepanel::confirmationDialog() {
     ModuleReading module;
-    module.stationAddress = 3;
-    module.baud = 19200;
+    setFieldValue(module, {ProfileField::StationAddress}, 3);
+    setFieldValue(module, {ProfileField::Baud}, 19200);
     for (int i = 0; i < kChannelCount; ++i) {
-        module.typeCodes[i] = 0;
-        module.offsetTenths[i] = 0;
+        setFieldValue(module, {ProfileField::Type, i + 1}, 0);
+        setFieldValue(module, {ProfileField::Offset, i + 1}, 0);
     }
     const ApplyConfirmation confirmation{
         QStringLiteral("/tmp/cabinet.qx40.json"), profileDiff(cabinetProfile(), module), {}};

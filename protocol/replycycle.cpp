@@ -48,10 +48,6 @@ int ReplyCycle::quietWindowMs(int deadlineMs) {
     return deadlineMs + cComm::kPolledAnnounceMs;
 }
 
-void ReplyCycle::submit(int code, Payload payload) {
-    submit(code, std::move(payload), nullptr, {});
-}
-
 void ReplyCycle::submit(int code, Payload payload, QObject* context, Completion done) {
     Request request{code, std::move(payload), context, std::move(done)};
     if (m_lineLent) {

@@ -101,7 +101,8 @@ public:
     // before it has ended; a hex command text that is no frame is cancelled at its turn unsent.
     // With no port open it ends at its turn with "串口未打开!" and Cancelled; while a search owns
     // the line it is cancelled at once.
-    void submit(int code, Payload payload);
+    // `done` runs with its outcome unless `context` is gone by then; none for a request whose
+    // outcome nobody awaits.
     void submit(int code, Payload payload, QObject* context, Completion done);
 
     // True while a request of this code is queued or outstanding.

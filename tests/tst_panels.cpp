@@ -53,7 +53,7 @@ struct OpenWindow : WindowFixture {
     // Leaves `code` pending from a request that has been answered, so a test sees whether a click
     // sets another; the line is free again.
     void settle(int code) {
-        window->cycle()->submit(code, QStringLiteral("00 03 00 00 00 01"));
+        window->cycle()->submit(code, QStringLiteral("00 03 00 00 00 01"), nullptr, {});
         answer(crcFrame("0003020000"));
         QCOMPARE(curCmd(), code);
         QCOMPARE(window->cycle()->pendingCount(), 0);

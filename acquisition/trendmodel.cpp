@@ -39,14 +39,14 @@ void TrendModel::append(const PollSample& sample) {
         else
             kept.missed |= quint16(1u << series);
     }
-    if (m_samples.capacity() < size_t(kCapacity))
-        m_samples.reserve(kCapacity);
-    if (size() < kCapacity) {
+    if (m_samples.capacity() < size_t(m_capacity))
+        m_samples.reserve(size_t(m_capacity));
+    if (size() < m_capacity) {
         m_samples.push_back(kept);
         return;
     }
     m_samples[m_oldest] = kept;
-    m_oldest = (m_oldest + 1) % kCapacity;
+    m_oldest = (m_oldest + 1) % m_capacity;
 }
 
 void TrendModel::clear() {
@@ -127,7 +127,7 @@ QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window,
     const qint64 span = at(end - 1).msecs - from + 1;
     const qint64 whole = span / intervals;
     const qint64 rest = span % intervals;
-    // intervals < maxPoints < kCapacity here, so k · rest stays far inside 64 bits.
+    // intervals < maxPoints and rest < span here, so k · rest stays far inside 64 bits.
     const auto intervalEnd = [&](qint64 k) { return from + k * whole + k * rest / intervals; };
     QVector<QVector<QPointF>> lines;
     bool inGap = true;

@@ -43,6 +43,11 @@ public:
     // 32 bytes, so the model never holds more than 3.2 MB, reserved at the first poll.
     static constexpr qsizetype kCapacity = 100000;
 
+    // A live trend keeps kCapacity polls; a recording opened for review is given room for all
+    // of its rows.
+    explicit TrendModel(qsizetype capacity = kCapacity) : m_capacity(capacity) {}
+    qsizetype capacity() const { return m_capacity; }
+
     // Keeps the poll, dropping the oldest one when the ring is full. A time earlier than the
     // previous poll's (the clock set back) is taken as the previous poll's, so the times stay
     // in order.
@@ -89,6 +94,7 @@ private:
     // Index of the oldest poll at or after `msecs`.
     qsizetype firstAtOrAfter(qint64 msecs) const;
 
+    qsizetype m_capacity;
     std::vector<Sample> m_samples;
     // Where the oldest poll lies once the ring is full.
     qsizetype m_oldest = 0;

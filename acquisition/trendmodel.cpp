@@ -127,7 +127,7 @@ QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window,
     const qint64 span = at(end - 1).msecs - from + 1;
     const qint64 whole = span / intervals;
     const qint64 rest = span % intervals;
-    // intervals < maxPoints and rest < span here, so k · rest stays far inside 64 bits.
+    // k and rest stay below intervals, which is below maxPoints: k · rest is far inside 64 bits.
     const auto intervalEnd = [&](qint64 k) { return from + k * whole + k * rest / intervals; };
     QVector<QVector<QPointF>> lines;
     bool inGap = true;

@@ -44,7 +44,8 @@ void addQtOption(QCommandLineParser& parser, const char* name, bool takesValue) 
 
 } // namespace
 
-std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments) {
+std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments,
+                                                   CommandLineChoices& choices) {
     QCommandLineParser parser;
     // Qt's options are words after one dash ("-platform offscreen"), so every option is read so.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -59,8 +60,14 @@ std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
                                   QStringLiteral("Print the options and exit."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Print the version and exit."));
+    const QCommandLineOption language(
+        QStringLiteral("language"),
+        QStringLiteral("The window's language: zh (Chinese) or en (English). Without it the\n"
+                       "settings file's [Config] Language decides, else the system's locale."),
+        QStringLiteral("zh|en"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(language);
     for (const char* name : kQtValueOptions)
         addQtOption(parser, name, true);
     for (const char* name : kQtSwitches)
@@ -82,16 +89,22 @@ std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty())
         return refused(QStringLiteral("unexpected argument '%1': the tool takes options only")
                            .arg(parser.positionalArguments().first()));
+    if (parser.isSet(language)) {
+        choices.language = languageNamed(parser.value(language));
+        if (!choices.language)
+            return refused(QStringLiteral("--language takes zh or en, not '%1'")
+                               .arg(parser.value(language)));
+    }
     return std::nullopt;
 }
 
-std::optional<int> answerCommandLine(int argc, char** argv) {
+std::optional<int> answerCommandLine(int argc, char** argv, CommandLineChoices& choices) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     // Qt Core alone, for the usage line's program name: no window system is started.
     const QCoreApplication core(argc, argv);
-    const std::optional<CommandLineAnswer> answer = answerCommandLine(arguments);
+    const std::optional<CommandLineAnswer> answer = answerCommandLine(arguments, choices);
     if (!answer)
         return std::nullopt;
     std::fputs(answer->out.toLocal8Bit().constData(), stdout);

@@ -26,11 +26,6 @@ const QString kMakerHost = QStringLiteral("WWW.LANFENG.EXAMPLE");
 
 const QString kShowTimeKey = QStringLiteral("Monitor/ShowTime");
 
-const QString kMonitorWelcome = QStringLiteral("本软件不支持43000波特率\r\n"
-                                               "自动查找功能只能接一个设备\r\n"
-                                               "8种热电偶类型可选择，\r\n"
-                                               "正负温测量，温度精确到一位小数点\r\n");
-
 } // namespace
 
 frmMain::frmMain(Platform& platform, Messenger& messenger, FileDialog& fileDialog,
@@ -57,7 +52,7 @@ frmMain::~frmMain() {
 }
 
 QString frmMain::windowTitleText() {
-    return QStringLiteral("QX40 热电偶型 调试软件 ") + kMakerHost;
+    return tr("QX40 热电偶型 调试软件 %1").arg(kMakerHost);
 }
 
 void frmMain::buildWindow() {
@@ -66,7 +61,7 @@ void frmMain::buildWindow() {
     setFont(songFont(14.25));
     setFixedSize(twips(0, 0, 10230, 9420).size());
 
-    Label5 = new QLabel(QStringLiteral("QX40-K 调试软件"), this);
+    Label5 = new QLabel(tr("QX40-K 调试软件"), this);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label5->setFont(songFont(27.75, true));
@@ -85,7 +80,10 @@ void frmMain::buildWindow() {
     txtMonitor = new MonitorBox(m_messenger, m_fileDialog, this);
     txtMonitor->setObjectName(QStringLiteral("txtMonitor"));
     txtMonitor->setFont(songFont(9));
-    txtMonitor->setPlainText(kMonitorWelcome);
+    txtMonitor->setPlainText(tr("本软件不支持43000波特率\r\n"
+                                "自动查找功能只能接一个设备\r\n"
+                                "8种热电偶类型可选择，\r\n"
+                                "正负温测量，温度精确到一位小数点\r\n"));
     placeTwips(txtMonitor, 225, 7560, 9690, 1605);
     txtMonitor->setShowTime(m_settings->value(kShowTimeKey, false).toBool());
     connect(txtMonitor, &MonitorBox::showTimeChanged, this, [this](bool on) {

@@ -33,7 +33,7 @@ frmSplash::frmSplash(Platform& platform, ModOpenFile& shell, std::function<void(
     m_timer1->setEnabled(false);
     connect(m_timer1.get(), &Timer::tick, this, &frmSplash::Timer1_Timer);
 
-    Frame1 = new QGroupBox(QStringLiteral("版权信息"), this);
+    Frame1 = new QGroupBox(tr("版权信息"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     placeTwips(Frame1, 0, 9630, 12030, 1005);
 
@@ -70,8 +70,8 @@ QString frmSplash::makerAddress() {
 }
 
 void frmSplash::Form_Load() {
-    Label1->setText(QStringLiteral("QX12温度变送模块调试软件 岚峰电子科技有限公司") +
-                    QStringLiteral(" ") + QStringLiteral("V1.0"));
+    Label1->setText(tr("QX12温度变送模块调试软件 岚峰电子科技有限公司") + QStringLiteral(" ") +
+                    QStringLiteral("V1.0"));
 }
 
 bool frmSplash::event(QEvent* event) {

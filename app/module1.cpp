@@ -16,9 +16,9 @@ namespace Module1 {
 
 bool SplashActive = false;
 
-int Main(Platform& platform, Messenger& messenger, FileDialog& fileDialog,
+int Main(Language language, Platform& platform, Messenger& messenger, FileDialog& fileDialog,
          ProfileDialogs& dialogs) {
-    installQtChineseTranslation(*QCoreApplication::instance());
+    installWindowLanguage(*QCoreApplication::instance(), language);
     SplashActive = true;
     DesktopOpenFile shell;
     // Created by the splash at its 15th tick, and kept until the event loop and the splash have

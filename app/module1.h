@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/language.h"
+
 class FileDialog;
 class Messenger;
 class Platform;
@@ -12,7 +14,9 @@ namespace Module1 {
 extern bool SplashActive;
 
 // The program entry: shows the splash window, which brings up the main window at its 15th tick,
-// and runs until the last window has closed. Returns the application's exit code.
-int Main(Platform& platform, Messenger& messenger, FileDialog& fileDialog, ProfileDialogs& dialogs);
+// and runs until the last window has closed, every text in `language`. Returns the
+// application's exit code.
+int Main(Language language, Platform& platform, Messenger& messenger, FileDialog& fileDialog,
+         ProfileDialogs& dialogs);
 
 } // namespace Module1

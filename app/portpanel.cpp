@@ -54,7 +54,7 @@ PortPanel::PortPanel(QWidget* window, Platform& platform, Messenger& messenger, 
                      ReplyCycle& cycle, Log log, QObject* parent)
     : QObject(parent), m_platform(platform), m_messenger(messenger), m_settings(settings),
       m_cycle(cycle), m_log(std::move(log)) {
-    Frame1 = makeFrame(window, "Frame1", QStringLiteral("通迅口"), 240, 840, 3930, 1095, 9);
+    Frame1 = makeFrame(window, "Frame1", tr("通迅口"), 240, 840, 3930, 1095, 9);
 
     ComboPort = new PortComboBox(Frame1);
     ComboPort->setObjectName(QStringLiteral("ComboPort"));
@@ -74,17 +74,17 @@ PortPanel::PortPanel(QWidget* window, Platform& platform, Messenger& messenger, 
     for (int rate : Rates::kHostRates)
         Combt->addItem(QString::number(rate));
     Combt->setCurrentIndex(-1);
-    Combt->setToolTip(QStringLiteral("不支持43000"));
+    Combt->setToolTip(tr("不支持43000"));
     placeTwips(Combt, 1200, 240, 1215, 330);
 
-    cmdClosePort = makeButton(Frame1, "cmdClosePort", QStringLiteral("关闭"), 480, 600, 555, 345);
+    cmdClosePort = makeButton(Frame1, "cmdClosePort", tr("关闭"), 480, 600, 555, 345);
     cmdClosePort->setFont(songFont(9));
     connect(cmdClosePort, &QPushButton::clicked, this, &PortPanel::cmdClosePort_Click);
-    cmdOpenPort = makeButton(Frame1, "cmdOpenPort", QStringLiteral("打开"), 1440, 585, 585, 345);
+    cmdOpenPort = makeButton(Frame1, "cmdOpenPort", tr("打开"), 1440, 585, 585, 345);
     cmdOpenPort->setFont(songFont(9));
     connect(cmdOpenPort, &QPushButton::clicked, this, &PortPanel::cmdOpenPort_Click);
-    Command1 = makeButton(Frame1, "Command1", QStringLiteral("自动查找"), 2475, 225, 1335, 735);
-    Command1->setToolTip(QStringLiteral("请先关闭串口"));
+    Command1 = makeButton(Frame1, "Command1", tr("自动查找"), 2475, 225, 1335, 735);
+    Command1->setToolTip(tr("请先关闭串口"));
     connect(Command1, &QPushButton::clicked, this, &PortPanel::searchRequested);
 }
 
@@ -100,8 +100,8 @@ void PortPanel::Form_Load() {
     const QVector<PortComboBox::Port> ports = openablePorts();
     const qsizetype n = ports.size();
     if (n <= 0) {
-        m_messenger.show(QStringLiteral("未发现串口!"), Messenger::Icon::Information,
-                         QStringLiteral("警告"));
+        m_messenger.show(tr("未发现串口!"), Messenger::Icon::Information,
+                         tr("警告"));
     } else {
         ComboPort->setPorts(ports);
         const QVariant device = m_settings.value(kComPortDeviceKey);
@@ -112,7 +112,7 @@ void PortPanel::Form_Load() {
     // A rate position with no entry cannot have been saved by this program: it reads as missing.
     const int rate = savedPosition(m_settings, kBaudrateKey).value_or(0);
     Combt->setCurrentIndex(rate >= 0 && rate < Combt->count() ? rate : 0);
-    reportSettingsStatus(QStringLiteral("无法读取设置文件 %1: 端口固定与上次的选择未能恢复"));
+    reportSettingsStatus(tr("无法读取设置文件 %1: 端口固定与上次的选择未能恢复"));
 }
 
 QVector<PortComboBox::Port> PortPanel::openablePorts() {
@@ -163,7 +163,7 @@ void PortPanel::cmdOpenPort_Click() {
     m_settings.setValue(kComPortDeviceKey, ComboPort->currentDevice());
     m_settings.setValue(kBaudrateKey, QString::number(Combt->currentIndex()));
     m_settings.sync();
-    reportSettingsStatus(QStringLiteral("无法保存设置文件 %1: 本次的选择下次启动时不会恢复"));
+    reportSettingsStatus(tr("无法保存设置文件 %1: 本次的选择下次启动时不会恢复"));
     Command1->setEnabled(false);
 }
 

@@ -78,18 +78,18 @@ void SearchController::unlockRequests() {
 }
 
 void SearchController::oAC_StartDetect(int CurCommPort, int CurBaudrate) {
-    m_log(QStringLiteral("开始检测: COM-%1, 波特率 = %2").arg(CurCommPort).arg(CurBaudrate));
+    m_log(tr("开始检测: COM-%1, 波特率 = %2").arg(CurCommPort).arg(CurBaudrate));
 }
 
 void SearchController::oAC_EndDetect(int CurCommPort, int CurBaudrate, bool isOK) {
-    m_log(QStringLiteral("完成检测: COM-%1, 波特率 = %2, %3")
+    m_log(tr("完成检测: COM-%1, 波特率 = %2, %3")
               .arg(CurCommPort)
               .arg(CurBaudrate)
-              .arg(isOK ? QStringLiteral("通讯正常") : QStringLiteral("通讯超时")));
+              .arg(isOK ? tr("通讯正常") : tr("通讯超时")));
 }
 
 void SearchController::oAC_RecvData(QByteArray& outData, bool& isContinue) {
-    m_log(QStringLiteral("收到: \r\n    ") + Module1::GetHEXString(outData));
+    m_log(tr("收到: \r\n    %1").arg(Module1::GetHEXString(outData)));
     if (!m_oAC)
         return;
     isContinue = !SearchReply::isModuleAnswer(outData, m_oAC->ProbeFrame());
@@ -99,7 +99,7 @@ void SearchController::oAC_RecvData(QByteArray& outData, bool& isContinue) {
 }
 
 void SearchController::oAC_AllOK() {
-    m_log(QStringLiteral("检测完成!"));
+    m_log(tr("检测完成!"));
     releaseScanner();
     m_cycle.takeLineBack();
     m_portPanel.setSearchEnabled(true);

@@ -167,5 +167,5 @@ int main(int argc, char** argv) {
         }
         BenchProbe::runSession(shown, parser.value("idle-seconds").toInt(), openPort);
     });
-    return Module1::Main(platform, messenger, fileDialog, dialogs);
+    return Module1::Main(Language::Chinese, platform, messenger, fileDialog, dialogs);
 }

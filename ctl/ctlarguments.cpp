@@ -37,6 +37,7 @@ enum class Option {
     WithAddress,
     WithBaud,
     DryRun,
+    Language,
 };
 
 // The commands an option applies to, as bits of Command.
@@ -85,6 +86,9 @@ const OptionEntry kOptions[] = {
     {Option::WithBaud, "with-baud", 0, nullptr, "波特率设置也写入 (或比较)",
      bit(Command::ProfileApply) | bit(Command::ProfileDiff)},
     {Option::DryRun, "dry-run", 0, nullptr, "列出写入, 不发送", bit(Command::ProfileApply)},
+    {Option::Language, "language", 0, "zh|en",
+     "输出的语言: zh 中文, en 英文 (默认: 设置文件的 [Config] Language, 否则系统的语言环境)",
+     kEveryCommand},
 };
 
 // What the options gave, before they are checked against the command.
@@ -600,6 +604,10 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
             return false;
         invocation.searchRates = *rates;
     }
+    if (options.has(Option::Language) && !languageNamed(options.value(Option::Language))) {
+        error = QStringLiteral("语言 %1 不是 zh 或 en").arg(quoted(options.value(Option::Language)));
+        return false;
+    }
     invocation.applyOptions.includeStationAddress = options.has(Option::WithAddress);
     invocation.applyOptions.includeBaud = options.has(Option::WithBaud);
     invocation.dryRun = options.has(Option::DryRun);
@@ -682,6 +690,15 @@ const QVector<ReadPart>& allReadParts() {
 
 QString readPartKey(ReadPart part) {
     return QString::fromLatin1(ModuleMap::quantity(part.row).key);
+}
+
+std::optional<Language> languageOption(const QStringList& arguments) {
+    OptionValues options;
+    QStringList words;
+    QString error;
+    if (!splitOptions(arguments, options, words, error))
+        return std::nullopt;
+    return languageNamed(options.value(Option::Language));
 }
 
 Parsed parseArguments(const QStringList& arguments, const QString& decimalSeparator) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/language.h"
 #include "profiles/applyplan.h"
 #include "profiles/moduleprofile.h"
 #include "profiles/toolversion.h"
@@ -117,6 +118,11 @@ struct Parsed {
 // Reads the arguments (without the program's name). `decimalSeparator` is the user's, accepted
 // beside "." in offsets and periods as the window's boxes accept it.
 Parsed parseArguments(const QStringList& arguments, const QString& decimalSeparator);
+
+// The language --language asks for, read before the rest is checked so that every message of
+// the run, the errors of the other arguments included, is in it; none without the option or
+// with a value that names no language (which parseArguments then refuses).
+std::optional<Language> languageOption(const QStringList& arguments);
 
 QString helpText();
 QString versionText();

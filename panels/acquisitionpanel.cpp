@@ -22,8 +22,6 @@ const QString kFolderKey = QStringLiteral("Acquisition/Folder");
 
 constexpr double kPoints = 9;
 
-const QString kIdleTip = QStringLiteral("按所选周期连续读取全部通道温度和模块温度");
-
 } // namespace
 
 AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& context)
@@ -50,12 +48,12 @@ AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& 
         m_settings.setValue(kPeriodKey, QString::number(ms));
     });
 
-    cmdAcquire = makeButton(m_frame, "cmdAcquire", QStringLiteral("开始"), 1455, 225, 1305, 375);
-    cmdRecord = makeButton(m_frame, "cmdRecord", QStringLiteral("记录…"), 120, 630, 1215, 345);
-    cmdTrend = makeButton(m_frame, "cmdTrend", QStringLiteral("曲线"), 1455, 630, 1305, 345);
+    cmdAcquire = makeButton(m_frame, "cmdAcquire", tr("开始"), 1455, 225, 1305, 375);
+    cmdRecord = makeButton(m_frame, "cmdRecord", tr("记录…"), 120, 630, 1215, 345);
+    cmdTrend = makeButton(m_frame, "cmdTrend", tr("曲线"), 1455, 630, 1305, 345);
     for (QPushButton* button : {cmdAcquire, cmdRecord, cmdTrend})
         button->setFont(songFont(kPoints));
-    cmdTrend->setToolTip(QStringLiteral("打开温度曲线窗口"));
+    cmdTrend->setToolTip(tr("打开温度曲线窗口"));
     connect(cmdAcquire, &QPushButton::clicked, this, &AcquisitionPanel::cmdAcquire_Click);
     connect(cmdRecord, &QPushButton::clicked, this, &AcquisitionPanel::cmdRecord_Click);
     connect(cmdTrend, &QPushButton::clicked, this, &AcquisitionPanel::cmdTrend_Click);
@@ -127,8 +125,8 @@ void AcquisitionPanel::cmdRecord_Click() {
     // The recorder only ever appends, and only to an earlier recording: an existing file needs
     // no confirmation, since nothing of it is replaced.
     const QString path = m_fileDialog.saveFileName(
-        m_frame->window(), {QStringLiteral("记录到 CSV 文件"), suggestedRecordingPath(),
-                            QStringLiteral("CSV 文件 (*.csv)"), QStringLiteral("csv"), false});
+        m_frame->window(), {tr("记录到 CSV 文件"), suggestedRecordingPath(),
+                            tr("CSV 文件 (*.csv)"), QStringLiteral("csv"), false});
     if (path.isEmpty())
         return;
     if (!m_recorder.start(path)) {
@@ -142,7 +140,7 @@ void AcquisitionPanel::cmdRecord_Click() {
 QString AcquisitionPanel::suggestedRecordingPath() const {
     const QString folder = m_settings.value(kFolderKey, QDir::homePath()).toString();
     return QDir(folder).filePath(stampedFileName(
-        QStringLiteral("温度记录"), QDateTime::currentDateTime(), QStringLiteral(".csv")));
+        tr("温度记录"), QDateTime::currentDateTime(), QStringLiteral(".csv")));
 }
 
 void AcquisitionPanel::cmdTrend_Click() {
@@ -172,16 +170,18 @@ void AcquisitionPanel::updateControls() {
     const bool usable = m_portOpen && !isLocked();
     const bool running = m_poller->isRunning();
     cmdAcquire->setEnabled(usable);
-    cmdAcquire->setText(running ? QStringLiteral("停止") : QStringLiteral("开始"));
+    cmdAcquire->setText(running ? tr("停止") : tr("开始"));
     const QString status = pollStatusText(running, m_poller->pollsTaken(), m_poller->pollsMissed(),
                                           m_poller->effectivePeriodMs());
-    cmdAcquire->setToolTip(running || m_poller->pollsTaken() > 0 ? status : kIdleTip);
+    cmdAcquire->setToolTip(running || m_poller->pollsTaken() > 0
+                               ? status
+                               : tr("按所选周期连续读取全部通道温度和模块温度"));
     cmdRecord->setEnabled(usable);
-    cmdRecord->setText(m_recorder.isRecording() ? QStringLiteral("停止记录")
-                                                : QStringLiteral("记录…"));
+    cmdRecord->setText(m_recorder.isRecording() ? tr("停止记录")
+                                                : tr("记录…"));
     cmdRecord->setToolTip(m_recorder.isRecording()
-                              ? QStringLiteral("正在记录到 %1").arg(m_recorder.fileName())
-                              : QStringLiteral("选择 CSV 文件, 此后每次读取追加一行"));
+                              ? tr("正在记录到 %1").arg(m_recorder.fileName())
+                              : tr("选择 CSV 文件, 此后每次读取追加一行"));
     if (m_trendWindow)
         m_trendWindow->showStatus(status);
 }

@@ -13,14 +13,14 @@
 BaudRatePanel::BaudRatePanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle,
                              Messenger& messenger, QObject* parent)
     : DevicePanel(PendingCodes::Panel::BaudRate, frame, window, cycle, messenger, parent),
-      Command6(makeButton(m_frame, "Command6", QStringLiteral("设置"), 120, 360, 735, 375)),
+      Command6(makeButton(m_frame, "Command6", tr("设置"), 120, 360, 735, 375)),
       bt(new QComboBox(m_frame)),
-      Command7(makeButton(m_frame, "Command7", QStringLiteral("读取"), 2280, 360, 735, 375)) {
+      Command7(makeButton(m_frame, "Command7", tr("读取"), 2280, 360, 735, 375)) {
     bt->setObjectName(QStringLiteral("bt"));
     bt->setFont(songFont(10.5));
     bt->addItems(BaudSetting::rateTexts());
     bt->setCurrentIndex(-1);
-    bt->setToolTip(QStringLiteral("不支持43000"));
+    bt->setToolTip(tr("不支持43000"));
     placeTwips(bt, 960, 360, 1215, 330);
 
     connect(bt, &QComboBox::currentIndexChanged, this, &BaudRatePanel::guardSelection);
@@ -47,7 +47,7 @@ void BaudRatePanel::guardSelection() {
 void BaudRatePanel::Command6_Click() {
     const auto request = BaudSetting::writeRequest(bt->currentIndex());
     if (!request) {
-        m_messenger.show(QStringLiteral("请先选择\r\n"), Messenger::Icon::None);
+        m_messenger.show(tr("请先选择\r\n"), Messenger::Icon::None);
         return;
     }
     send(PendingCodes::kWrite, *request);

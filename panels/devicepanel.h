@@ -23,6 +23,7 @@ class QWidget;
 // in points.
 struct PanelFrame {
     const char* name;
+    // The caption as written, in the context "DevicePanel" of the translation.
     const char* caption;
     int left;
     int top;

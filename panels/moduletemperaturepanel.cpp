@@ -12,7 +12,7 @@ ModuleTemperaturePanel::ModuleTemperaturePanel(const PanelFrame& frame, QWidget*
                                                QObject* parent)
     : DevicePanel(PendingCodes::Panel::ModuleTemperature, frame, window, cycle, messenger, parent),
       NtcTemp(makeTextBox(m_frame, "NtcTemp", QStringLiteral("1"), 240, 360, 1695, 375)),
-      Command25(makeButton(m_frame, "Command25", QStringLiteral("读取"), 2160, 360, 855, 375)) {
+      Command25(makeButton(m_frame, "Command25", tr("读取"), 2160, 360, 855, 375)) {
     connect(Command25, &QPushButton::clicked, this,
             [this] { send(ModuleTemperature::kReadCode, ModuleTemperature::readRequest()); });
 }

@@ -44,13 +44,13 @@ OffsetPanel::OffsetPanel(const PanelFrame& frame, QWidget* window, ReplyCycle& c
     m_frame->setToolTip(QStringLiteral("(-12.8-12.7)"));
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const Row& row = kRows[channel - 1];
-        QPushButton* write = makeButton(m_frame, row.write, QStringLiteral("设置"), row.writeLeft,
+        QPushButton* write = makeButton(m_frame, row.write, tr("设置"), row.writeLeft,
                                         row.top, 855, 375);
         QLineEdit* box = makeTextBox(m_frame, row.box, kZero, row.boxLeft, row.top, 855, 375);
-        box->setToolTip(QStringLiteral("设置范围为(-12.8~12.7)"));
+        box->setToolTip(tr("设置范围为(-12.8~12.7)"));
         m_boxes[channel - 1] = box;
         QPushButton* read =
-            makeButton(m_frame, row.read, QStringLiteral("读取"), row.readLeft, row.top, 855, 375);
+            makeButton(m_frame, row.read, tr("读取"), row.readLeft, row.top, 855, 375);
         connect(write, &QPushButton::clicked, this, [this, channel] { writeChannel(channel); });
         connect(read, &QPushButton::clicked, this, [this, box, channel] {
             box->setText(kPending);
@@ -64,10 +64,10 @@ OffsetPanel::OffsetPanel(const PanelFrame& frame, QWidget* window, ReplyCycle& c
         for (QLineEdit* box : m_boxes)
             box->setText(kZero);
     });
-    Command19 = makeButton(m_frame, "Command19", QStringLiteral("设置所有"), 135, 3960, 1350, 375);
+    Command19 = makeButton(m_frame, "Command19", tr("设置所有"), 135, 3960, 1350, 375);
     Command19->setFont(songFont(10.5));
     connect(Command19, &QPushButton::clicked, this, &OffsetPanel::Command19_Click);
-    Command22 = makeButton(m_frame, "Command22", QStringLiteral("读取所有"), 1620, 3960, 1395, 375);
+    Command22 = makeButton(m_frame, "Command22", tr("读取所有"), 1620, 3960, 1395, 375);
     Command22->setFont(songFont(10.5));
     connect(Command22, &QPushButton::clicked, this, [this] {
         for (QLineEdit* box : m_boxes)
@@ -77,7 +77,7 @@ OffsetPanel::OffsetPanel(const PanelFrame& frame, QWidget* window, ReplyCycle& c
 }
 
 void OffsetPanel::refuse() {
-    m_messenger.show(QStringLiteral("偏移值无效!"), Messenger::Icon::Information);
+    m_messenger.show(tr("偏移值无效!"), Messenger::Icon::Information);
 }
 
 void OffsetPanel::writeChannel(int channel) {

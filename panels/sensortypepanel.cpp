@@ -17,19 +17,18 @@ struct Row {
     const char* list;
     int listLeft;
     const char* read;
-    const char* caption;
     int top;
 };
 
 constexpr Row kRows[kChannelCount] = {
-    {"Command26", "Array_type_CH1", 990, "Command27", "读取CH1", 360},
-    {"Command41", "Array_type_CH2", 975, "Command40", "读取CH2", 855},
-    {"Command43", "Array_type_CH3", 990, "Command42", "读取CH3", 1305},
-    {"Command45", "Array_type_CH4", 990, "Command44", "读取CH4", 1755},
-    {"Command47", "Array_type_CH5", 990, "Command46", "读取CH5", 2205},
-    {"Command49", "Array_type_CH6", 990, "Command48", "读取CH6", 2655},
-    {"Command51", "Array_type_CH7", 990, "Command50", "读取CH7", 3105},
-    {"Command53", "Array_type_CH8", 990, "Command52", "读取CH8", 3555},
+    {"Command26", "Array_type_CH1", 990, "Command27", 360},
+    {"Command41", "Array_type_CH2", 975, "Command40", 855},
+    {"Command43", "Array_type_CH3", 990, "Command42", 1305},
+    {"Command45", "Array_type_CH4", 990, "Command44", 1755},
+    {"Command47", "Array_type_CH5", 990, "Command46", 2205},
+    {"Command49", "Array_type_CH6", 990, "Command48", 2655},
+    {"Command51", "Array_type_CH7", 990, "Command50", 3105},
+    {"Command53", "Array_type_CH8", 990, "Command52", 3555},
 };
 
 // An editable list that starts with no selection and shows the prompt as its text.
@@ -43,7 +42,7 @@ QComboBox* makeTypeList(QWidget* frame, const char* name, int left, int top) {
     list->setInsertPolicy(QComboBox::NoInsert);
     list->addItems(SensorTypes::typeTexts());
     list->setCurrentIndex(-1);
-    list->setEditText(QStringLiteral("请选择"));
+    list->setEditText(SensorTypePanel::tr("请选择"));
     placeTwips(list, left, top, 1215, 330);
     // The list keeps its index while its text is edited; typed text stands for no type, so the
     // selection goes and the typed text stays.
@@ -66,10 +65,10 @@ SensorTypePanel::SensorTypePanel(const PanelFrame& frame, QWidget* window, Reply
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const Row& row = kRows[channel - 1];
         QPushButton* write =
-            makeButton(m_frame, row.write, QStringLiteral("设置"), 135, row.top, 735, 375);
+            makeButton(m_frame, row.write, tr("设置"), 135, row.top, 735, 375);
         m_lists[channel - 1] = makeTypeList(m_frame, row.list, row.listLeft, row.top);
         QPushButton* read =
-            makeButton(m_frame, row.read, QString::fromUtf8(row.caption), 2295, row.top, 1230, 375);
+            makeButton(m_frame, row.read, tr("读取CH%1").arg(channel), 2295, row.top, 1230, 375);
         connect(write, &QPushButton::clicked, this, [this, channel] { writeChannel(channel); });
         connect(read, &QPushButton::clicked, this, [this, channel] {
             send(SensorTypes::readCode(channel), SensorTypes::readRequest(channel));
@@ -82,10 +81,10 @@ SensorTypePanel::SensorTypePanel(const PanelFrame& frame, QWidget* window, Reply
         for (QComboBox* list : m_lists)
             list->setCurrentIndex(0);
     });
-    Command55 = makeButton(m_frame, "Command55", QStringLiteral("设置所有"), 360, 4050, 1350, 375);
+    Command55 = makeButton(m_frame, "Command55", tr("设置所有"), 360, 4050, 1350, 375);
     Command55->setFont(songFont(10.5));
     connect(Command55, &QPushButton::clicked, this, &SensorTypePanel::Command55_Click);
-    Command54 = makeButton(m_frame, "Command54", QStringLiteral("读取所有"), 1845, 4050, 1395, 375);
+    Command54 = makeButton(m_frame, "Command54", tr("读取所有"), 1845, 4050, 1395, 375);
     Command54->setFont(songFont(10.5));
     connect(Command54, &QPushButton::clicked, this,
             [this] { send(SensorTypes::kReadAllCode, SensorTypes::readAllRequest()); });
@@ -93,7 +92,7 @@ SensorTypePanel::SensorTypePanel(const PanelFrame& frame, QWidget* window, Reply
 
 // A list without a selection would write the byte FF, a type the module does not have.
 void SensorTypePanel::refuse() {
-    m_messenger.show(QStringLiteral("请先选择\r\n"), Messenger::Icon::None);
+    m_messenger.show(tr("请先选择\r\n"), Messenger::Icon::None);
 }
 
 void SensorTypePanel::writeChannel(int channel) {

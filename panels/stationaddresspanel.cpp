@@ -12,9 +12,9 @@
 StationAddressPanel::StationAddressPanel(const PanelFrame& frame, QWidget* window,
                                          ReplyCycle& cycle, Messenger& messenger, QObject* parent)
     : DevicePanel(PendingCodes::Panel::StationAddress, frame, window, cycle, messenger, parent),
-      Command21(makeButton(m_frame, "Command21", QStringLiteral("设置"), 75, 360, 855, 375)),
+      Command21(makeButton(m_frame, "Command21", tr("设置"), 75, 360, 855, 375)),
       fhGPRSaddr(makeTextBox(m_frame, "fhGPRSaddr", QStringLiteral("1"), 1035, 360, 855, 375)),
-      Command20(makeButton(m_frame, "Command20", QStringLiteral("读取"), 1935, 360, 855, 375)) {
+      Command20(makeButton(m_frame, "Command20", tr("读取"), 1935, 360, 855, 375)) {
     connect(Command21, &QPushButton::clicked, this, &StationAddressPanel::Command21_Click);
     connect(Command20, &QPushButton::clicked, this, [this] {
         fhGPRSaddr->setText(QStringLiteral(" "));
@@ -27,7 +27,7 @@ StationAddressPanel::StationAddressPanel(const PanelFrame& frame, QWidget* windo
 void StationAddressPanel::Command21_Click() {
     const auto address = StationAddress::encode(fhGPRSaddr->text(), userDecimalSeparator());
     if (!address) {
-        m_messenger.show(QStringLiteral("站地址无效!"), Messenger::Icon::Information);
+        m_messenger.show(tr("站地址无效!"), Messenger::Icon::Information);
         return;
     }
     send(PendingCodes::kWrite, StationAddress::writeRequest(*address));

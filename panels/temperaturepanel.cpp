@@ -15,20 +15,19 @@ struct Row {
     int boxLeft;
     int boxTop;
     const char* button;
-    const char* caption;
     int buttonLeft;
     int buttonTop;
 };
 
 constexpr Row kRows[kChannelCount] = {
-    {"CH1", 120, 315, "Command8", "读取CH1", 1215, 315},
-    {"CH2", 105, 765, "Command9", "读取CH2", 1215, 765},
-    {"CH3", 105, 1215, "Command10", "读取CH3", 1215, 1215},
-    {"CH4", 105, 1665, "Command11", "读取CH4", 1215, 1680},
-    {"CH5", 105, 2115, "Command31", "读取CH5", 1200, 2115},
-    {"CH6", 90, 2565, "Command30", "读取CH6", 1200, 2565},
-    {"CH7", 90, 3015, "Command29", "读取CH7", 1200, 3015},
-    {"CH8", 90, 3465, "Command28", "读取CH8", 1200, 3480},
+    {"CH1", 120, 315, "Command8", 1215, 315},
+    {"CH2", 105, 765, "Command9", 1215, 765},
+    {"CH3", 105, 1215, "Command10", 1215, 1215},
+    {"CH4", 105, 1665, "Command11", 1215, 1680},
+    {"CH5", 105, 2115, "Command31", 1200, 2115},
+    {"CH6", 90, 2565, "Command30", 1200, 2565},
+    {"CH7", 90, 3015, "Command29", 1200, 3015},
+    {"CH8", 90, 3465, "Command28", 1200, 3480},
 };
 
 const QString kPending = QStringLiteral(" ");
@@ -43,14 +42,14 @@ TemperaturePanel::TemperaturePanel(const PanelFrame& frame, QWidget* window, Rep
         QLineEdit* box =
             makeTextBox(m_frame, row.box, QString(), row.boxLeft, row.boxTop, 975, 375);
         m_boxes[channel - 1] = box;
-        QPushButton* read = makeButton(m_frame, row.button, QString::fromUtf8(row.caption),
+        QPushButton* read = makeButton(m_frame, row.button, tr("读取CH%1").arg(channel),
                                        row.buttonLeft, row.buttonTop, 1335, 375);
         connect(read, &QPushButton::clicked, this, [this, box, channel] {
             box->setText(kPending);
             send(ChannelTemperatures::readCode(channel), ChannelTemperatures::readRequest(channel));
         });
     }
-    Command12 = makeButton(m_frame, "Command12", QStringLiteral("读取所有"), 405, 3960, 1665, 375);
+    Command12 = makeButton(m_frame, "Command12", tr("读取所有"), 405, 3960, 1665, 375);
     Command12->setFont(songFont(10.5));
     Command12->setShortcut(Qt::Key_F5);
     connect(Command12, &QPushButton::clicked, this, [this] {

@@ -18,11 +18,13 @@ shift || true
 # qt6-charts-dev: the trend window of the continuous acquisition; its CMake configuration needs
 # Qt OpenGL's, libqt6opengl6-dev, which qt6-base-dev only recommends (a machine that installs no
 # Recommends lacks it). qt6-translations-l10n: Qt's own texts (file dialogs, context menus) in
-# Chinese. ser2net: the device server in front of the simulator in the end-to-end tests of
-# network ports.
+# Chinese. qt6-tools-dev and qt6-l10n-tools: Qt Linguist's CMake functions and its lupdate and
+# lrelease, which compile the English translation into the programs. ser2net: the device server
+# in front of the simulator in the end-to-end tests of network ports.
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev
-          libgl-dev libxkbcommon-dev fonts-arphic-uming qt6-translations-l10n ser2net)
+          libgl-dev libxkbcommon-dev fonts-arphic-uming qt6-translations-l10n
+          qt6-tools-dev qt6-l10n-tools ser2net)
 
 "$root/scripts/install-packages.sh" "${packages[@]}"
 

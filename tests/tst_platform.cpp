@@ -1,3 +1,4 @@
+#include "platform/language.h"
 #include "platform/timer.h"
 #include "serial/portmap.h"
 #include "serial/settingsfile.h"
@@ -27,6 +28,9 @@ private slots:
     void onlySerialLinesGetNumbers();
     void windowTimerWithoutIntervalNeverRuns();
     void virtualTimerRestartsAndOrdersSubscribers();
+    void languageAtStart_data();
+    void languageAtStart();
+    void englishTextComesFromTheProgram();
 
 private:
     QTemporaryDir m_links;
@@ -145,6 +149,50 @@ void tst_platform::onlySerialLinesGetNumbers() {
     QCOMPARE(found.devicePath(2), QString());
     PortMap pinned({{5, device}}, [] { return QStringList{}; });
     QCOMPARE(pinned.devicePath(5), listed);
+}
+
+void tst_platform::languageAtStart_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<Language>("expected");
+    constexpr int none = -1;
+    const int zh = int(Language::Chinese);
+    const int en = int(Language::English);
+    QTest::newRow("Chinese locale") << "zh-CN" << "" << none << Language::Chinese;
+    QTest::newRow("traditional Chinese") << "zh-Hant-TW" << "" << none << Language::Chinese;
+    QTest::newRow("language alone") << "zh" << "" << none << Language::Chinese;
+    QTest::newRow("POSIX form") << "zh_CN.UTF-8" << "" << none << Language::Chinese;
+    QTest::newRow("English locale") << "en-US" << "" << none << Language::English;
+    QTest::newRow("German locale") << "de-DE" << "" << none << Language::English;
+    QTest::newRow("C locale") << "C" << "" << none << Language::English;
+    QTest::newRow("no locale") << "" << "" << none << Language::English;
+    QTest::newRow("Zhuang is no Chinese") << "za-CN" << "" << none << Language::English;
+    QTest::newRow("a longer code is no Chinese") << "zha" << "" << none << Language::English;
+    QTest::newRow("setting over locale") << "zh-CN" << "en" << none << Language::English;
+    QTest::newRow("setting to Chinese") << "en-US" << "zh" << none << Language::Chinese;
+    QTest::newRow("setting in capitals, blanks") << "en-US" << " ZH " << none
+                                                 << Language::Chinese;
+    QTest::newRow("setting naming nothing") << "zh-CN" << "fr" << none << Language::Chinese;
+    QTest::newRow("option over both") << "zh-CN" << "zh" << en << Language::English;
+    QTest::newRow("option to Chinese") << "en-US" << "en" << zh << Language::Chinese;
+}
+
+// The command line, then the settings file, then the system's locale.
+void tst_platform::languageAtStart() {
+    QFETCH(QString, locale);
+    QFETCH(QString, setting);
+    QFETCH(int, option);
+    QFETCH(Language, expected);
+    const std::optional<Language> chosen =
+        option < 0 ? std::nullopt : std::optional<Language>(Language(option));
+    QCOMPARE(chooseLanguage(locale, setting, chosen), expected);
+}
+
+// The translation reaches the lowest library, so every program and test has it.
+void tst_platform::englishTextComesFromTheProgram() {
+    QCOMPARE(textIn(Language::English, "ReplyCycle", "无应答"), QStringLiteral("No reply"));
+    QCOMPARE(textIn(Language::Chinese, "ReplyCycle", "无应答"), QStringLiteral("无应答"));
 }
 
 void tst_platform::windowTimerWithoutIntervalNeverRuns() {

@@ -96,7 +96,7 @@ struct EntryFixture {
             QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(-1); });
         };
         QTimer::singleShot(1, &context, start);
-        return Module1::Main(platform, messenger, fileDialog, dialogs);
+        return Module1::Main(Language::Chinese, platform, messenger, fileDialog, dialogs);
     }
 
     VirtualClock clock;
@@ -340,7 +340,7 @@ void tst_splash::entryReleasesTheSplash() {
     QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(1); });
     RecordingFileDialog fileDialog;
     ScriptedProfileDialogs dialogs;
-    QCOMPARE(Module1::Main(platform, messenger, fileDialog, dialogs), 0);
+    QCOMPARE(Module1::Main(Language::Chinese, platform, messenger, fileDialog, dialogs), 0);
     QVERIFY(splash.isNull());
     QCOMPARE(mainCreated, mainShown);
     QCOMPARE(splashGoneWhileMainShows, mainShown);

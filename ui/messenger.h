@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // Every message box of the program goes through here, so tests can see what the operator would
@@ -15,7 +16,7 @@ public:
 
 // The application's title, carried by every message box that gives none of its own.
 inline QString applicationTitle() {
-    return QStringLiteral("温度测试仪数据读");
+    return QCoreApplication::translate("Messenger", "温度测试仪数据读");
 }
 
 class QWidget;

@@ -23,11 +23,11 @@ MonitorBox::MonitorBox(Messenger& messenger, FileDialog& fileDialog, QWidget* pa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    m_showTime = new QAction(QStringLiteral("显示时间"), this);
+    m_showTime = new QAction(tr("显示时间"), this);
     m_showTime->setObjectName(QStringLiteral("actionShowTime"));
     m_showTime->setCheckable(true);
     connect(m_showTime, &QAction::toggled, this, &MonitorBox::showTimeChanged);
-    m_save = new QAction(QStringLiteral("保存…"), this);
+    m_save = new QAction(tr("保存…"), this);
     m_save->setObjectName(QStringLiteral("actionSave"));
     m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_save->setShortcutContext(Qt::WindowShortcut);
@@ -68,13 +68,13 @@ void MonitorBox::save() {
     const QString suggested = QDir(folder).filePath(stampedFileName(
         QStringLiteral("qx40-monitor"), QDateTime::currentDateTime(), QStringLiteral(".txt")));
     const QString path = m_fileDialog.saveFileName(
-        window(), {QStringLiteral("保存"), suggested,
-                   QStringLiteral("文本文件 (*.txt);;所有文件 (*)"), QStringLiteral("txt")});
+        window(), {tr("保存"), suggested,
+                   tr("文本文件 (*.txt);;所有文件 (*)"), QStringLiteral("txt")});
     if (path.isEmpty())
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(fileContents()) < 0 || !file.commit()) {
-        m_messenger.show(QStringLiteral("无法保存 %1: %2")
+        m_messenger.show(tr("无法保存 %1: %2")
                              .arg(QDir::toNativeSeparators(path), file.errorString()),
                          Messenger::Icon::Information);
     }

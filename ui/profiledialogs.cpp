@@ -22,9 +22,17 @@
 
 namespace {
 
-const QString kProfileFilter = QStringLiteral("模块配置 (*.qx40.json);;所有文件 (*)");
-const QString kPdfFilter = QStringLiteral("PDF 文件 (*.pdf)");
-const QString kHtmlFilter = QStringLiteral("HTML 文件 (*.html)");
+// The filters in the language of the moment, not of the program's start.
+QStringList profileFilters() {
+    return QCoreApplication::translate("ProfileDialogs", "模块配置 (*.qx40.json);;所有文件 (*)")
+        .split(QStringLiteral(";;"));
+}
+QString pdfFilter() {
+    return QCoreApplication::translate("ProfileDialogs", "PDF 文件 (*.pdf)");
+}
+QString htmlFilter() {
+    return QCoreApplication::translate("ProfileDialogs", "HTML 文件 (*.html)");
+}
 // Advice on a profile and a result whose truth is not known.
 const QColor kWarningColour(0xb0, 0x50, 0x00);
 
@@ -45,9 +53,9 @@ QString chooseFile(QString& folder, QFileDialog::AcceptMode mode, const QString&
     dialog.setDefaultSuffix(defaultSuffix);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog](const QString& filter) {
-                         if (filter == kHtmlFilter)
+                         if (filter == htmlFilter())
                              dialog.setDefaultSuffix(QStringLiteral("html"));
-                         else if (filter == kPdfFilter)
+                         else if (filter == pdfFilter())
                              dialog.setDefaultSuffix(QStringLiteral("pdf"));
                      });
     if (!suggestedName.isEmpty())
@@ -78,11 +86,12 @@ QCheckBox* includeBox(const QVector<FieldDiff>& diff, ProfileField::Kind kind,
             entry = candidate;
     }
     const QStringList line = diffLines({entry});
-    auto* box =
-        new QCheckBox(line.isEmpty() ? QStringLiteral("%1: 模块已与配置相同 (%2)")
-                                           .arg(fieldLabel(entry.field),
-                                                fieldValueText(entry.field, entry.profileValue))
-                                     : QStringLiteral("同时写入%1%2").arg(line.first(), hint));
+    auto* box = new QCheckBox(
+        line.isEmpty()
+            ? QCoreApplication::translate("ProfileDialogs", "%1: 模块已与配置相同 (%2)")
+                  .arg(fieldLabel(entry.field), fieldValueText(entry.field, entry.profileValue))
+            : QCoreApplication::translate("ProfileDialogs", "同时写入%1%2")
+                  .arg(line.first(), hint));
     box->setChecked(false);
     box->setEnabled(!line.isEmpty());
     return box;
@@ -91,19 +100,21 @@ QCheckBox* includeBox(const QVector<FieldDiff>& diff, ProfileField::Kind kind,
 } // namespace
 
 QString QtProfileDialogs::profileToOpen() {
-    return chooseFile(m_folder, QFileDialog::AcceptOpen, QStringLiteral("选择要写入的配置文件"),
-                      kProfileFilter.split(QStringLiteral(";;")), QString(), QString());
+    return chooseFile(m_folder, QFileDialog::AcceptOpen,
+                      QCoreApplication::translate("ProfileDialogs", "选择要写入的配置文件"),
+                      profileFilters(), QString(), QString());
 }
 
 QString QtProfileDialogs::profileSaveTarget(const QString& suggestedName) {
-    return chooseFile(m_folder, QFileDialog::AcceptSave, QStringLiteral("保存配置文件"),
-                      kProfileFilter.split(QStringLiteral(";;")), suggestedName,
-                      QStringLiteral("qx40.json"));
+    return chooseFile(m_folder, QFileDialog::AcceptSave,
+                      QCoreApplication::translate("ProfileDialogs", "保存配置文件"),
+                      profileFilters(), suggestedName, QStringLiteral("qx40.json"));
 }
 
 QString QtProfileDialogs::recordSaveTarget(const QString& suggestedName) {
-    return chooseFile(m_folder, QFileDialog::AcceptSave, QStringLiteral("保存调试记录"),
-                      {kPdfFilter, kHtmlFilter}, suggestedName, QStringLiteral("pdf"));
+    return chooseFile(m_folder, QFileDialog::AcceptSave,
+                      QCoreApplication::translate("ProfileDialogs", "保存调试记录"),
+                      {pdfFilter(), htmlFilter()}, suggestedName, QStringLiteral("pdf"));
 }
 
 std::optional<QString> QtProfileDialogs::note(const QString& title, const QString& note) {
@@ -112,10 +123,10 @@ std::optional<QString> QtProfileDialogs::note(const QString& title, const QStrin
     dialog.setFont(songFont(10.5));
     dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
     // Return is a new line in the note; Ctrl+Return accepts, as in other Qt programs.
-    dialog.setLabelText(QStringLiteral("备注 (Ctrl+Enter 确定):"));
+    dialog.setLabelText(QCoreApplication::translate("ProfileDialogs", "备注 (Ctrl+Enter 确定):"));
     dialog.setTextValue(note);
-    dialog.setOkButtonText(QStringLiteral("确定"));
-    dialog.setCancelButtonText(QStringLiteral("取消"));
+    dialog.setOkButtonText(QCoreApplication::translate("ProfileDialogs", "确定"));
+    dialog.setCancelButtonText(QCoreApplication::translate("ProfileDialogs", "取消"));
     for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
         auto* accept = new QShortcut(QKeySequence(keys), &dialog);
         QObject::connect(accept, &QShortcut::activated, &dialog, &QDialog::accept);
@@ -128,25 +139,27 @@ std::optional<QString> QtProfileDialogs::note(const QString& title, const QStrin
 std::optional<ApplyOptions> QtProfileDialogs::confirmApply(const ApplyConfirmation& confirmation) {
     QDialog dialog(activeWindow());
     dialog.setObjectName(QStringLiteral("applyConfirmation"));
-    dialog.setWindowTitle(QStringLiteral("写入配置"));
+    dialog.setWindowTitle(QCoreApplication::translate("ProfileDialogs", "写入配置"));
     dialog.setFont(songFont(10.5));
     auto* layout = new QVBoxLayout(&dialog);
 
-    auto* file = new QLabel(QStringLiteral("配置文件: ") +
+    auto* file = new QLabel(QCoreApplication::translate("ProfileDialogs", "配置文件: ") +
                             QDir::toNativeSeparators(confirmation.profilePath));
     file->setWordWrap(true);
     layout->addWidget(file);
     for (const QString& warning : confirmation.warnings) {
-        auto* advice = new QLabel(QStringLiteral("注意: ") + warning);
+        auto* advice =
+            new QLabel(QCoreApplication::translate("ProfileDialogs", "注意: ") + warning);
         advice->setWordWrap(true);
         advice->setStyleSheet(QStringLiteral("color: %1").arg(kWarningColour.name()));
         layout->addWidget(advice);
     }
 
     const QStringList changes = diffLines(channelDiff(confirmation.diff));
-    layout->addWidget(new QLabel(changes.isEmpty()
-                                     ? QStringLiteral("传感器类型和偏移值: 模块已与配置相同")
-                                     : QStringLiteral("将写入 (模块当前值 → 配置值):")));
+    layout->addWidget(new QLabel(
+        changes.isEmpty()
+            ? QCoreApplication::translate("ProfileDialogs", "传感器类型和偏移值: 模块已与配置相同")
+            : QCoreApplication::translate("ProfileDialogs", "将写入 (模块当前值 → 配置值):")));
     if (!changes.isEmpty()) {
         auto* list = new QPlainTextEdit(changes.join(u'\n'));
         list->setObjectName(QStringLiteral("changes"));
@@ -156,14 +169,17 @@ std::optional<ApplyOptions> QtProfileDialogs::confirmApply(const ApplyConfirmati
     QCheckBox* address = includeBox(confirmation.diff, ProfileField::StationAddress, QString());
     address->setObjectName(QStringLiteral("includeStationAddress"));
     layout->addWidget(address);
-    QCheckBox* baud = includeBox(confirmation.diff, ProfileField::Baud,
-                                 QStringLiteral(" (最后写入; 此后模块只以新波特率应答)"));
+    QCheckBox* baud = includeBox(
+        confirmation.diff, ProfileField::Baud,
+        QCoreApplication::translate("ProfileDialogs", " (最后写入; 此后模块只以新波特率应答)"));
     baud->setObjectName(QStringLiteral("includeBaud"));
     layout->addWidget(baud);
 
     auto* buttons = new QDialogButtonBox;
-    buttons->addButton(QStringLiteral("写入"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QCoreApplication::translate("ProfileDialogs", "写入"),
+                       QDialogButtonBox::AcceptRole);
+    buttons->addButton(QCoreApplication::translate("ProfileDialogs", "取消"),
+                       QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -177,16 +193,18 @@ std::optional<ApplyOptions> QtProfileDialogs::confirmApply(const ApplyConfirmati
 void QtProfileDialogs::showApplyResult(const ApplyReport& report) {
     QDialog dialog(activeWindow());
     dialog.setObjectName(QStringLiteral("applyResult"));
-    dialog.setWindowTitle(QStringLiteral("写入配置结果"));
+    dialog.setWindowTitle(QCoreApplication::translate("ProfileDialogs", "写入配置结果"));
     dialog.setFont(songFont(10.5));
     auto* layout = new QVBoxLayout(&dialog);
     auto* headline = new QLabel(applyHeadline(report));
     headline->setWordWrap(true);
     layout->addWidget(headline);
 
-    const QStringList columns = {QStringLiteral("项目"), QStringLiteral("模块原值"),
-                                 QStringLiteral("配置值"), QStringLiteral("回读值"),
-                                 QStringLiteral("结果")};
+    const QStringList columns = {QCoreApplication::translate("ProfileDialogs", "项目"),
+                                 QCoreApplication::translate("ProfileDialogs", "模块原值"),
+                                 QCoreApplication::translate("ProfileDialogs", "配置值"),
+                                 QCoreApplication::translate("ProfileDialogs", "回读值"),
+                                 QCoreApplication::translate("ProfileDialogs", "结果")};
     auto* table = new QTableWidget(int(report.results.size()), int(columns.size()));
     table->setHorizontalHeaderLabels(columns);
     table->verticalHeader()->hide();
@@ -214,7 +232,8 @@ void QtProfileDialogs::showApplyResult(const ApplyReport& report) {
     layout->addWidget(table);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Ok)
+        ->setText(QCoreApplication::translate("ProfileDialogs", "确定"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     layout->addWidget(buttons);
     dialog.resize(600, 640);
@@ -222,13 +241,16 @@ void QtProfileDialogs::showApplyResult(const ApplyReport& report) {
 }
 
 bool QtProfileDialogs::reopenAtNewRate(int baud) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("波特率已更改"),
-                    QStringLiteral("模块的波特率已设为 %1, 此后只以 %1 bit/s 应答。\n"
-                                   "是否以 %1 bit/s 重新打开串口并回读校验?")
+    QMessageBox box(QMessageBox::Question,
+                    QCoreApplication::translate("ProfileDialogs", "波特率已更改"),
+                    QCoreApplication::translate("ProfileDialogs",
+                                                "模块的波特率已设为 %1, 此后只以 %1 bit/s 应答。\n"
+                                                "是否以 %1 bit/s 重新打开串口并回读校验?")
                         .arg(baud),
                     QMessageBox::NoButton, activeWindow());
-    QPushButton* reopen = box.addButton(QStringLiteral("重新打开"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("暂不"), QMessageBox::NoRole);
+    QPushButton* reopen = box.addButton(QCoreApplication::translate("ProfileDialogs", "重新打开"),
+                                        QMessageBox::YesRole);
+    box.addButton(QCoreApplication::translate("ProfileDialogs", "暂不"), QMessageBox::NoRole);
     box.setDefaultButton(reopen);
     box.exec();
     return box.clickedButton() == reopen;

@@ -17,3 +17,9 @@ bool installQtChineseTranslation(QCoreApplication& application) {
     }
     return true;
 }
+
+void installWindowLanguage(QCoreApplication& application, Language language) {
+    installLanguage(application, language);
+    if (language == Language::Chinese)
+        installQtChineseTranslation(application);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/language.h"
+
 class QCoreApplication;
 
 // Qt's own texts (the file dialogs' labels and buttons, the text boxes' context menus) in
@@ -7,3 +9,7 @@ class QCoreApplication;
 // qt6-translations-l10n, in Qt's translations folder. False when it is not there; those texts
 // then stay English. Installed once however often it is called.
 bool installQtChineseTranslation(QCoreApplication& application);
+
+// The window's texts and Qt's own in `language`: Qt's are English without a translation, so
+// only Chinese loads one.
+void installWindowLanguage(QCoreApplication& application, Language language);

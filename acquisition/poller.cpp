@@ -9,6 +9,8 @@
 #include <iterator>
 #include <utility>
 
+#include <QCoreApplication>
+
 namespace {
 
 // The effective period is the mean over this many intervals between poll starts.
@@ -18,7 +20,7 @@ constexpr std::size_t kMeasuredIntervals = 8;
 
 QString pollPeriodText(int ms) {
     // Written with a full stop, as the list's captions are, whatever the region.
-    return QString::number(ms / 1000.0, 'g', 3) + QStringLiteral("秒");
+    return QString::number(ms / 1000.0, 'g', 3) + QCoreApplication::translate("Poller", "秒");
 }
 
 std::optional<int> pollPeriodOf(const QString& text) {
@@ -31,12 +33,12 @@ std::optional<int> pollPeriodOf(const QString& text) {
 }
 
 QString pollStatusText(bool running, int taken, int missed, std::optional<int> effectivePeriodMs) {
-    const QString period =
-        effectivePeriodMs
-            ? QString::number(*effectivePeriodMs / 1000.0, 'f', 2) + QStringLiteral("秒")
-            : QStringLiteral("—");
-    return QStringLiteral("%1已读取 %2 次, 无应答 %3 次, 实际周期 %4")
-        .arg(running ? QString() : QStringLiteral("已停止, "))
+    const QString period = effectivePeriodMs
+                               ? QString::number(*effectivePeriodMs / 1000.0, 'f', 2) +
+                                     QCoreApplication::translate("Poller", "秒")
+                               : QStringLiteral("—");
+    return QCoreApplication::translate("Poller", "%1已读取 %2 次, 无应答 %3 次, 实际周期 %4")
+        .arg(running ? QString() : QCoreApplication::translate("Poller", "已停止, "))
         .arg(taken)
         .arg(missed)
         .arg(period);

@@ -92,8 +92,8 @@ std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments,
     if (parser.isSet(language)) {
         choices.language = languageNamed(parser.value(language));
         if (!choices.language)
-            return refused(QStringLiteral("--language takes zh or en, not '%1'")
-                               .arg(parser.value(language)));
+            return refused(
+                QStringLiteral("--language takes zh or en, not '%1'").arg(parser.value(language)));
     }
     return std::nullopt;
 }

@@ -100,8 +100,7 @@ void PortPanel::Form_Load() {
     const QVector<PortComboBox::Port> ports = openablePorts();
     const qsizetype n = ports.size();
     if (n <= 0) {
-        m_messenger.show(tr("未发现串口!"), Messenger::Icon::Information,
-                         tr("警告"));
+        m_messenger.show(tr("未发现串口!"), Messenger::Icon::Information, tr("警告"));
     } else {
         ComboPort->setPorts(ports);
         const QVariant device = m_settings.value(kComPortDeviceKey);

@@ -10,6 +10,7 @@
 #include "serial/rates.h"
 #include "serial/rounding.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QStringView>
 
@@ -63,31 +64,43 @@ struct OptionEntry {
 };
 
 const OptionEntry kOptions[] = {
-    {Option::Port, "port", 0, "COMN", "端口号, 与窗口列出的相同 (默认 COM1)", kTalking},
-    {Option::Device, "device", 0, "PATH", "串口设备本身, 代替端口号",
+    {Option::Port, "port", 0, "COMN",
+     QT_TRANSLATE_NOOP("Ctl", "端口号, 与窗口列出的相同 (默认 COM1)"), kTalking},
+    {Option::Device, "device", 0, "PATH", QT_TRANSLATE_NOOP("Ctl", "串口设备本身, 代替端口号"),
      kTalking | bit(Command::Search)},
-    {Option::Rate, "rate", 0, "N", "线路速率, bit/s (默认 9600)", kTalking},
-    {Option::Timeout, "timeout", 0, "MS", "每个应答从发送起的等待时间, ms (默认: 请求队列的期限)",
+    {Option::Rate, "rate", 0, "N", QT_TRANSLATE_NOOP("Ctl", "线路速率, bit/s (默认 9600)"),
      kTalking},
-    {Option::Json, "json", 0, nullptr, "每个结果一个 JSON 对象, 供脚本使用", kEveryCommand},
-    {Option::Verbose, "verbose", 'v', nullptr, "每帧以十六进制输出到 stderr, 与监视框相同",
-     kEveryCommand},
-    {Option::Help, "help", 'h', nullptr, "本帮助", kEveryCommand},
-    {Option::Version, "version", 0, nullptr, "程序版本", kEveryCommand},
-    {Option::Watch, "watch", 0, "SECONDS", "每 SECONDS 秒重复读取, 直到停止", bit(Command::Read)},
-    {Option::Count, "count", 0, "N", "与 --watch 同用: N 轮后停止", bit(Command::Read)},
-    {Option::Csv, "csv", 0, "FILE", "每轮温度追加到 FILE, 与窗口的记录相同", bit(Command::Read)},
-    {Option::Ports, "ports", 0, "LIST", "要查找的端口, 如 1-16 或 1,3,5-8 (默认 1-16)",
+    {Option::Timeout, "timeout", 0, "MS",
+     QT_TRANSLATE_NOOP("Ctl", "每个应答从发送起的等待时间, ms (默认: 请求队列的期限)"), kTalking},
+    {Option::Json, "json", 0, nullptr,
+     QT_TRANSLATE_NOOP("Ctl", "每个结果一个 JSON 对象, 供脚本使用"), kEveryCommand},
+    {Option::Verbose, "verbose", 'v', nullptr,
+     QT_TRANSLATE_NOOP("Ctl", "每帧以十六进制输出到 stderr, 与监视框相同"), kEveryCommand},
+    {Option::Help, "help", 'h', nullptr, QT_TRANSLATE_NOOP("Ctl", "本帮助"), kEveryCommand},
+    {Option::Version, "version", 0, nullptr, QT_TRANSLATE_NOOP("Ctl", "程序版本"), kEveryCommand},
+    {Option::Watch, "watch", 0, "SECONDS",
+     QT_TRANSLATE_NOOP("Ctl", "每 SECONDS 秒重复读取, 直到停止"), bit(Command::Read)},
+    {Option::Count, "count", 0, "N", QT_TRANSLATE_NOOP("Ctl", "与 --watch 同用: N 轮后停止"),
+     bit(Command::Read)},
+    {Option::Csv, "csv", 0, "FILE",
+     QT_TRANSLATE_NOOP("Ctl", "每轮温度追加到 FILE, 与窗口的记录相同"), bit(Command::Read)},
+    {Option::Ports, "ports", 0, "LIST",
+     QT_TRANSLATE_NOOP("Ctl", "要查找的端口, 如 1-16 或 1,3,5-8 (默认 1-16)"),
      bit(Command::Search)},
-    {Option::Rates, "rates", 0, "LIST", "要尝试的波特率, 如 9600,19200 (默认全部)",
-     bit(Command::Search)},
-    {Option::WithAddress, "with-address", 0, nullptr, "站地址也写入 (或比较)",
+    {Option::Rates, "rates", 0, "LIST",
+     QT_TRANSLATE_NOOP("Ctl", "要尝试的波特率, 如 9600,19200 (默认全部)"), bit(Command::Search)},
+    {Option::WithAddress, "with-address", 0, nullptr,
+     QT_TRANSLATE_NOOP("Ctl", "站地址也写入 (或比较)"),
      bit(Command::ProfileApply) | bit(Command::ProfileDiff)},
-    {Option::WithBaud, "with-baud", 0, nullptr, "波特率设置也写入 (或比较)",
+    {Option::WithBaud, "with-baud", 0, nullptr,
+     QT_TRANSLATE_NOOP("Ctl", "波特率设置也写入 (或比较)"),
      bit(Command::ProfileApply) | bit(Command::ProfileDiff)},
-    {Option::DryRun, "dry-run", 0, nullptr, "列出写入, 不发送", bit(Command::ProfileApply)},
+    {Option::DryRun, "dry-run", 0, nullptr, QT_TRANSLATE_NOOP("Ctl", "列出写入, 不发送"),
+     bit(Command::ProfileApply)},
     {Option::Language, "language", 0, "zh|en",
-     "输出的语言: zh 中文, en 英文 (默认: 设置文件的 [Config] Language, 否则系统的语言环境)",
+     QT_TRANSLATE_NOOP(
+         "Ctl",
+         "输出的语言: zh 中文, en 英文 (默认: 设置文件的 [Config] Language, 否则系统的语言环境)"),
      kEveryCommand},
 };
 
@@ -120,10 +133,11 @@ bool expectCount(const QStringList& arguments, qsizetype count, const char* syno
                  QString& error) {
     if (arguments.size() == count)
         return true;
-    error =
-        arguments.size() < count
-            ? QStringLiteral("缺少参数: %1").arg(synopsis)
-            : QStringLiteral("多余的参数 %1 (应为 %2)").arg(quoted(arguments.at(count)), synopsis);
+    error = arguments.size() < count ? QCoreApplication::translate("Ctl", "缺少参数: %1")
+                                           .arg(QCoreApplication::translate("Ctl", synopsis))
+                                     : QCoreApplication::translate("Ctl", "多余的参数 %1 (应为 %2)")
+                                           .arg(quoted(arguments.at(count)),
+                                                QCoreApplication::translate("Ctl", synopsis));
     return false;
 }
 
@@ -142,7 +156,9 @@ std::optional<int> channelOf(const QString& text, QString& error) {
     const std::optional<int> channel = plainNumber(text);
     if (channel && *channel >= 1 && *channel <= kChannelCount)
         return channel;
-    error = QStringLiteral("通道 %1 不是 1 到 %2").arg(quoted(text)).arg(kChannelCount);
+    error = QCoreApplication::translate("Ctl", "通道 %1 不是 1 到 %2")
+                .arg(quoted(text))
+                .arg(kChannelCount);
     return std::nullopt;
 }
 
@@ -150,7 +166,7 @@ std::optional<int> typeOf(const QString& text, QString& error) {
     const qsizetype index = SensorTypes::typeTexts().indexOf(text.trimmed().toUpper());
     if (index >= 0 && !text.trimmed().isEmpty())
         return int(index);
-    error = QStringLiteral("类型 %1 不是 %2 之一")
+    error = QCoreApplication::translate("Ctl", "类型 %1 不是 %2 之一")
                 .arg(quoted(text), SensorTypes::typeTexts().join(QStringLiteral(", ")));
     return std::nullopt;
 }
@@ -159,7 +175,8 @@ std::optional<qint16> offsetOf(const QString& text, const QString& decimalSepara
                                QString& error) {
     if (const std::optional<qint16> tenths = Offsets::encode(text, decimalSeparator))
         return tenths;
-    error = QStringLiteral("偏移值 %1 不是 -3276.8 到 3276.7 之间的数").arg(quoted(text));
+    error = QCoreApplication::translate("Ctl", "偏移值 %1 不是 -3276.8 到 3276.7 之间的数")
+                .arg(quoted(text));
     return std::nullopt;
 }
 
@@ -168,7 +185,7 @@ std::optional<int> listedRate(const QString& text, QString& error) {
     const std::optional<int> rate = plainNumber(text);
     if (rate && Rates::hostRateIndex(*rate))
         return rate;
-    error = QStringLiteral("波特率 %1 不在模块的列表中 (%2)")
+    error = QCoreApplication::translate("Ctl", "波特率 %1 不在模块的列表中 (%2)")
                 .arg(quoted(text), BaudSetting::rateTexts().join(QStringLiteral(", ")));
     return std::nullopt;
 }
@@ -180,8 +197,9 @@ std::optional<QStringList> eightValues(const QStringList& arguments, const char*
         arguments.size() == 1 ? arguments.first().split(u',') : QStringList(arguments);
     if (values.size() == kChannelCount)
         return values;
-    error = QStringLiteral("%1 需要 %2 个值, 每通道一个: %3 个参数, 或一个以逗号分隔的列表; "
-                           "得到 %4")
+    error = QCoreApplication::translate(
+                "Ctl", "%1 需要 %2 个值, 每通道一个: %3 个参数, 或一个以逗号分隔的列表; "
+                       "得到 %4")
                 .arg(QLatin1String(what))
                 .arg(kChannelCount)
                 .arg(kChannelCount)
@@ -194,7 +212,7 @@ WriteRequest typeWrite(QString request, QVector<std::pair<ProfileField, int>> ex
 }
 
 bool readNothing(const QStringList& arguments, const QString&, Invocation&, QString& error) {
-    return expectCount(arguments, 0, "无参数", error);
+    return expectCount(arguments, 0, QT_TRANSLATE_NOOP("Ctl", "无参数"), error);
 }
 
 bool readParts(const QStringList& arguments, const QString&, Invocation& invocation,
@@ -217,7 +235,8 @@ bool readParts(const QStringList& arguments, const QString&, Invocation& invocat
             return true;
         }
     }
-    error = QStringLiteral("%1 不是可读取的部分 (%2)").arg(quoted(word), synopsis);
+    error =
+        QCoreApplication::translate("Ctl", "%1 不是可读取的部分 (%2)").arg(quoted(word), synopsis);
     return false;
 }
 
@@ -303,7 +322,8 @@ bool readWriteAddress(const QStringList& arguments, const QString& decimalSepara
     const std::optional<quint16> address =
         StationAddress::encode(arguments.first(), decimalSeparator);
     if (!address) {
-        error = QStringLiteral("站地址 %1 不是 0 到 65535 之间的数").arg(quoted(arguments.first()));
+        error = QCoreApplication::translate("Ctl", "站地址 %1 不是 0 到 65535 之间的数")
+                    .arg(quoted(arguments.first()));
         return false;
     }
     invocation.write = WriteRequest{StationAddress::writeRequest(*address),
@@ -322,7 +342,7 @@ bool readWriteBaud(const QStringList& arguments, const QString&, Invocation& inv
         return false;
     const std::optional<QString> request = BaudSetting::writeRequest(*Rates::hostRateIndex(*rate));
     if (!request) {
-        error = QStringLiteral("波特率 %1 在模块的列表中, 但从不设给模块")
+        error = QCoreApplication::translate("Ctl", "波特率 %1 在模块的列表中, 但从不设给模块")
                     .arg(quoted(arguments.first()));
         return false;
     }
@@ -336,7 +356,7 @@ bool readProfilePath(const QStringList& arguments, const QString&, Invocation& i
     if (!expectCount(arguments, 1, "FILE", error))
         return false;
     if (arguments.first().isEmpty()) {
-        error = QStringLiteral("配置文件名为空");
+        error = QCoreApplication::translate("Ctl", "配置文件名为空");
         return false;
     }
     invocation.profilePath = arguments.first();
@@ -348,8 +368,9 @@ bool readRaw(const QStringList& arguments, const QString&, Invocation& invocatio
     const std::optional<QByteArray> bytes =
         Module1::GetByteArrForHexString(text, QStringLiteral(" "));
     if (!bytes || bytes->size() < 2) {
-        error = QStringLiteral("%1 不是请求: 至少两个十六进制字节, 如 \"00 03 00 28 00 01\" "
-                               "(CRC 自动添加)")
+        error = QCoreApplication::translate(
+                    "Ctl", "%1 不是请求: 至少两个十六进制字节, 如 \"00 03 00 28 00 01\" "
+                           "(CRC 自动添加)")
                     .arg(quoted(arguments.join(u' ')));
         return false;
     }
@@ -358,23 +379,34 @@ bool readRaw(const QStringList& arguments, const QString&, Invocation& invocatio
 }
 
 const CommandEntry kCommands[] = {
-    {"ports", Command::Ports, "", "端口号及其设备", readNothing},
+    {"ports", Command::Ports, "", QT_TRANSLATE_NOOP("Ctl", "端口号及其设备"), readNothing},
     {"search", Command::Search, "[--ports LIST] [--rates LIST]",
-     "查找模块; 进度输出到 stderr, 找到的端口和波特率输出到 stdout", readNothing},
+     QT_TRANSLATE_NOOP("Ctl", "查找模块; 进度输出到 stderr, 找到的端口和波特率输出到 stdout"),
+     readNothing},
     {"read", Command::Read, "temps|module|address|baud|offsets|types|all",
-     "读取并解码; --watch SECONDS 重复 (--count N), --csv FILE 记录", readParts},
-    {"write type", Command::Write, "CH K|J|R|S|T|E|B|N", "设置一个通道的热电偶类型", readWriteType},
-    {"write types", Command::Write, "K,K,J,...", "设置全部八个类型", readWriteTypes},
-    {"write offset", Command::Write, "CH VALUE", "设置一个通道的偏移值, 单位度", readWriteOffset},
-    {"write offsets", Command::Write, "V1,V2,...", "设置全部八个偏移值", readWriteOffsets},
-    {"write address", Command::Write, "N", "设置站地址 (0 到 65535)", readWriteAddress},
-    {"write baud", Command::Write, "RATE", "设置模块的波特率 (此后以 RATE 应答)", readWriteBaud},
-    {"profile save", Command::ProfileSave, "FILE", "将模块的配置保存为配置文件", readProfilePath},
+     QT_TRANSLATE_NOOP("Ctl", "读取并解码; --watch SECONDS 重复 (--count N), --csv FILE 记录"),
+     readParts},
+    {"write type", Command::Write, "CH K|J|R|S|T|E|B|N",
+     QT_TRANSLATE_NOOP("Ctl", "设置一个通道的热电偶类型"), readWriteType},
+    {"write types", Command::Write, "K,K,J,...", QT_TRANSLATE_NOOP("Ctl", "设置全部八个类型"),
+     readWriteTypes},
+    {"write offset", Command::Write, "CH VALUE",
+     QT_TRANSLATE_NOOP("Ctl", "设置一个通道的偏移值, 单位度"), readWriteOffset},
+    {"write offsets", Command::Write, "V1,V2,...", QT_TRANSLATE_NOOP("Ctl", "设置全部八个偏移值"),
+     readWriteOffsets},
+    {"write address", Command::Write, "N", QT_TRANSLATE_NOOP("Ctl", "设置站地址 (0 到 65535)"),
+     readWriteAddress},
+    {"write baud", Command::Write, "RATE",
+     QT_TRANSLATE_NOOP("Ctl", "设置模块的波特率 (此后以 RATE 应答)"), readWriteBaud},
+    {"profile save", Command::ProfileSave, "FILE",
+     QT_TRANSLATE_NOOP("Ctl", "将模块的配置保存为配置文件"), readProfilePath},
     {"profile apply", Command::ProfileApply, "FILE [--with-address] [--with-baud] [--dry-run]",
-     "将配置写入模块并回读校验", readProfilePath},
+     QT_TRANSLATE_NOOP("Ctl", "将配置写入模块并回读校验"), readProfilePath},
     {"profile diff", Command::ProfileDiff, "FILE [--with-address] [--with-baud]",
-     "列出模块与配置的不同之处 (默认比较写入配置所写的类型和偏移值)", readProfilePath},
-    {"raw", Command::Raw, "\"HEX\"", "发送一个请求 (加上 CRC), 以十六进制输出应答", readRaw},
+     QT_TRANSLATE_NOOP("Ctl", "列出模块与配置的不同之处 (默认比较写入配置所写的类型和偏移值)"),
+     readProfilePath},
+    {"raw", Command::Raw, "\"HEX\"",
+     QT_TRANSLATE_NOOP("Ctl", "发送一个请求 (加上 CRC), 以十六进制输出应答"), readRaw},
 };
 
 const OptionEntry* optionNamed(QStringView name) {
@@ -435,25 +467,25 @@ bool splitOptions(const QStringList& arguments, OptionValues& options, QStringLi
             entry = optionLettered(argument.at(1));
         }
         if (!entry) {
-            error = QStringLiteral("未知选项 %1").arg(quoted(argument));
+            error = QCoreApplication::translate("Ctl", "未知选项 %1").arg(quoted(argument));
             return false;
         }
         const QString display = QStringLiteral("--") + QLatin1String(entry->name);
         if (options.has(entry->option)) {
-            error = QStringLiteral("%1 给了两次").arg(display);
+            error = QCoreApplication::translate("Ctl", "%1 给了两次").arg(display);
             return false;
         }
         options.given.append(entry->option);
         if (!entry->valueName) {
             if (inlineValue) {
-                error = QStringLiteral("%1 不带值").arg(display);
+                error = QCoreApplication::translate("Ctl", "%1 不带值").arg(display);
                 return false;
             }
             continue;
         }
         if (!inlineValue) {
             if (i + 1 >= arguments.size()) {
-                error = QStringLiteral("%1 需要一个值 (%2)")
+                error = QCoreApplication::translate("Ctl", "%1 需要一个值 (%2)")
                             .arg(display, QLatin1String(entry->valueName));
                 return false;
             }
@@ -471,7 +503,9 @@ std::optional<int> portNumber(const QString& text, QString& error) {
     const std::optional<int> port = plainNumber(digits);
     if (port && *port >= 1 && *port <= cComm::kMaxPorts)
         return port;
-    error = QStringLiteral("端口 %1 不是 COM1 到 COM%2").arg(quoted(text)).arg(cComm::kMaxPorts);
+    error = QCoreApplication::translate("Ctl", "端口 %1 不是 COM1 到 COM%2")
+                .arg(quoted(text))
+                .arg(cComm::kMaxPorts);
     return std::nullopt;
 }
 
@@ -484,9 +518,10 @@ std::optional<QVector<qint32>> portList(const QString& text, QString& error) {
             ends.size() <= 2 ? plainNumber(ends.first()) : std::nullopt;
         const std::optional<int> last = ends.size() == 2 ? plainNumber(ends.last()) : first;
         if (!first || !last || *first < 1 || *last > cComm::kMaxPorts || *first > *last) {
-            error = QStringLiteral("端口列表 %1: %2 不是 1 到 %3 的端口或端口范围")
-                        .arg(quoted(text), quoted(piece))
-                        .arg(cComm::kMaxPorts);
+            error =
+                QCoreApplication::translate("Ctl", "端口列表 %1: %2 不是 1 到 %3 的端口或端口范围")
+                    .arg(quoted(text), quoted(piece))
+                    .arg(cComm::kMaxPorts);
             return std::nullopt;
         }
         for (int port = *first; port <= *last; ++port) {
@@ -514,7 +549,7 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
                       Invocation& invocation, QString& error) {
     LineChoice& line = invocation.line;
     if (options.has(Option::Port) && options.has(Option::Device)) {
-        error = QStringLiteral("--port 与 --device 重复指定线路: 只给其一");
+        error = QCoreApplication::translate("Ctl", "--port 与 --device 重复指定线路: 只给其一");
         return false;
     }
     if (options.has(Option::Port)) {
@@ -526,7 +561,7 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
     if (options.has(Option::Device)) {
         line.device = options.value(Option::Device);
         if (line.device.isEmpty()) {
-            error = QStringLiteral("--device 需要设备路径");
+            error = QCoreApplication::translate("Ctl", "--device 需要设备路径");
             return false;
         }
     }
@@ -536,7 +571,7 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
         if (!rate)
             return false;
         if (!Rates::libraryCode(*rate)) {
-            error = QStringLiteral("串口不支持波特率 %1").arg(quoted(text));
+            error = QCoreApplication::translate("Ctl", "串口不支持波特率 %1").arg(quoted(text));
             return false;
         }
         line.rate = *rate;
@@ -545,7 +580,7 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
         const QString text = options.value(Option::Timeout);
         const std::optional<int> ms = plainNumber(text);
         if (!ms || *ms < 1 || *ms > kLongestTimeoutMs) {
-            error = QStringLiteral("超时 %1 不是 1 到 %2 之间的整数毫秒")
+            error = QCoreApplication::translate("Ctl", "超时 %1 不是 1 到 %2 之间的整数毫秒")
                         .arg(quoted(text))
                         .arg(kLongestTimeoutMs);
             return false;
@@ -557,7 +592,7 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
         const std::optional<double> seconds = readDecimal(text, decimalSeparator);
         const double ms = seconds ? roundHalfEven(*seconds * 1000) : 0;
         if (!seconds || ms < 1 || *seconds > kLongestWatchSeconds) {
-            error = QStringLiteral("重复周期 %1 不是大于 0、至多 %2 的秒数")
+            error = QCoreApplication::translate("Ctl", "重复周期 %1 不是大于 0、至多 %2 的秒数")
                         .arg(quoted(text))
                         .arg(kLongestWatchSeconds);
             return false;
@@ -568,11 +603,12 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
         const QString text = options.value(Option::Count);
         const std::optional<int> count = plainNumber(text);
         if (!count || *count < 1) {
-            error = QStringLiteral("次数 %1 不是从 1 起的整数").arg(quoted(text));
+            error =
+                QCoreApplication::translate("Ctl", "次数 %1 不是从 1 起的整数").arg(quoted(text));
             return false;
         }
         if (!invocation.watchMs) {
-            error = QStringLiteral("--count 需要 --watch");
+            error = QCoreApplication::translate("Ctl", "--count 需要 --watch");
             return false;
         }
         invocation.count = *count;
@@ -582,14 +618,16 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
         const bool recordable = invocation.parts.contains(ReadPart::Temps) ||
                                 invocation.parts.contains(ReadPart::Module);
         if (invocation.csvPath.isEmpty() || !recordable) {
-            error = QStringLiteral("--csv 记录温度: 用于 read temps、read module 或 read all, "
-                                   "并需要文件名");
+            error = QCoreApplication::translate(
+                "Ctl", "--csv 记录温度: 用于 read temps、read module 或 read all, "
+                       "并需要文件名");
             return false;
         }
     }
     if (options.has(Option::Ports)) {
         if (options.has(Option::Device)) {
-            error = QStringLiteral("--ports 与 --device 重复指定线路: 只给其一");
+            error =
+                QCoreApplication::translate("Ctl", "--ports 与 --device 重复指定线路: 只给其一");
             return false;
         }
         const std::optional<QVector<qint32>> ports = portList(options.value(Option::Ports), error);
@@ -605,7 +643,8 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
         invocation.searchRates = *rates;
     }
     if (options.has(Option::Language) && !languageNamed(options.value(Option::Language))) {
-        error = QStringLiteral("语言 %1 不是 zh 或 en").arg(quoted(options.value(Option::Language)));
+        error = QCoreApplication::translate("Ctl", "语言 %1 不是 zh 或 en")
+                    .arg(quoted(options.value(Option::Language)));
         return false;
     }
     invocation.applyOptions.includeStationAddress = options.has(Option::WithAddress);
@@ -714,25 +753,24 @@ Parsed parseArguments(const QStringList& arguments, const QString& decimalSepara
         return parsed;
     }
     if (words.isEmpty()) {
-        parsed.error = QStringLiteral("未给出命令 (%1)").arg(commandWordList());
+        parsed.error = QCoreApplication::translate("Ctl", "未给出命令 (%1)").arg(commandWordList());
         return parsed;
     }
     qsizetype wordsUsed = 0;
     const CommandEntry* entry = commandOf(words, wordsUsed);
     if (!entry) {
         const QString second = secondWordList(words.first());
-        parsed.error =
-            second.isEmpty()
-                ? QStringLiteral("未知命令 %1 (%2)").arg(quoted(words.first()), commandWordList())
-                : QStringLiteral("%1 需要以下之一: %2")
-                      .arg(quoted(words.mid(0, 2).join(u' ')), second);
+        parsed.error = second.isEmpty() ? QCoreApplication::translate("Ctl", "未知命令 %1 (%2)")
+                                              .arg(quoted(words.first()), commandWordList())
+                                        : QCoreApplication::translate("Ctl", "%1 需要以下之一: %2")
+                                              .arg(quoted(words.mid(0, 2).join(u' ')), second);
         return parsed;
     }
     invocation.command = entry->command;
     for (Option option : options.given) {
         const OptionEntry& optionEntry = entryOf(option);
         if (!(optionEntry.commands & bit(entry->command))) {
-            parsed.error = QStringLiteral("--%1 不能用于 %2")
+            parsed.error = QCoreApplication::translate("Ctl", "--%1 不能用于 %2")
                                .arg(QLatin1String(optionEntry.name), QLatin1String(entry->words));
             return parsed;
         }
@@ -746,27 +784,30 @@ Parsed parseArguments(const QStringList& arguments, const QString& decimalSepara
 }
 
 QString helpText() {
-    QString text = QStringLiteral("用法: qx40ctl [选项] 命令 [参数]\n"
-                                  "命令行上的 QX40-K 模块: 窗口的请求、解码、查找和配置文件,\n"
-                                  "供脚本、测试台和生产线使用。\n\n命令:\n");
+    QString text = QCoreApplication::translate(
+        "Ctl", "用法: qx40ctl [选项] 命令 [参数]\n"
+               "命令行上的 QX40-K 模块: 窗口的请求、解码、查找和配置文件,\n"
+               "供脚本、测试台和生产线使用。\n\n命令:\n");
     for (const CommandEntry& entry : kCommands) {
         const QString usage =
             QString::fromLatin1(entry.words) + u' ' + QLatin1String(entry.synopsis);
         text += QStringLiteral("  %1\n      %2\n")
-                    .arg(usage.trimmed(), QString::fromUtf8(entry.summary));
+                    .arg(usage.trimmed(), QCoreApplication::translate("Ctl", entry.summary));
     }
-    text += QStringLiteral("\n选项:\n");
+    text += u'\n' + QCoreApplication::translate("Ctl", "选项:") + u'\n';
     for (const OptionEntry& entry : kOptions) {
         QString names = QStringLiteral("--") + QLatin1String(entry.name);
         if (entry.letter)
             names = QStringLiteral("-%1, %2").arg(QLatin1Char(entry.letter)).arg(names);
         if (entry.valueName)
             names += u' ' + QLatin1String(entry.valueName);
-        text += QStringLiteral("  %1\n      %2\n").arg(names, QString::fromUtf8(entry.description));
+        text += QStringLiteral("  %1\n      %2\n")
+                    .arg(names, QCoreApplication::translate("Ctl", entry.description));
     }
-    text += QStringLiteral("\n退出码: 0 完成; 1 用法或数值错误 (未发送); 2 串口无法打开;\n"
-                           "3 无应答或异常应答; 4 校验失败 (回读不符或无法回读)。\n"
-                           "详见 qx40ctl(1)。");
+    text += u'\n' + QCoreApplication::translate(
+                        "Ctl", "退出码: 0 完成; 1 用法或数值错误 (未发送); 2 串口无法打开;\n"
+                               "3 无应答或异常应答; 4 校验失败 (回读不符或无法回读)。\n"
+                               "详见 qx40ctl(1)。");
     return text;
 }
 

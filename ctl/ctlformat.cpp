@@ -10,6 +10,7 @@
 #include "protocol/textrules.h"
 #include "serial/portreport.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace Ctl {
@@ -18,7 +19,9 @@ namespace {
 
 const QString kNull = QStringLiteral("null");
 // What the human text shows for a value no reply has given.
-const QString kNoReply = QStringLiteral("无应答");
+QString noReplyText() {
+    return QCoreApplication::translate("Ctl", "无应答");
+}
 
 // A JSON object's text with its keys in the order they are added; values are JSON texts.
 class JsonObject {
@@ -46,7 +49,7 @@ QString temperatureJson(const std::optional<qint16>& tenths) {
 
 QString temperatureHuman(const std::optional<qint16>& tenths, const QString& decimalSeparator) {
     if (!tenths)
-        return kNoReply;
+        return noReplyText();
     if (*tenths == kFaultTemperature)
         return temperatureText(*tenths);
     return tenthsText(*tenths, decimalSeparator);
@@ -76,7 +79,7 @@ QString fieldJson(ProfileField field, const std::optional<int>& value) {
 // A value as a person reads it, in the user's decimal separator.
 QString valueHuman(int row, const std::optional<int>& value, const QString& decimalSeparator) {
     if (!value)
-        return kNoReply;
+        return noReplyText();
     const ModuleMap::Codec codec = ModuleMap::quantity(row).codec;
     if (codec == ModuleMap::Codec::Tenths)
         return tenthsText(float(*value), decimalSeparator);
@@ -159,7 +162,7 @@ std::optional<QString> faultJson(ReadPart part, const ReadValues& values) {
 QString partHuman(ReadPart part, const ReadValues& values, const QString& decimalSeparator) {
     const QVector<std::optional<int>> shown = partValues(part, values);
     if (!anyShown(shown))
-        return kNoReply;
+        return noReplyText();
     QStringList items;
     for (const std::optional<int>& value : shown) {
         if (isTemperaturePart(part))
@@ -221,7 +224,7 @@ QStringList readText(const QVector<ReadPart>& parts, const ReadValues& values, b
                      const QString& decimalSeparator) {
     QStringList lines;
     if (withTime)
-        lines.append(QStringLiteral("时间: ") + humanTime(values.sample.time));
+        lines.append(QCoreApplication::translate("Ctl", "时间: ") + humanTime(values.sample.time));
     for (ReadPart part : parts)
         lines.append(readPartLabel(part) + QStringLiteral(": ") +
                      partHuman(part, values, decimalSeparator));
@@ -286,14 +289,15 @@ QString diffJson(const QVector<FieldDiff>& diff) {
 QStringList diffText(const QVector<FieldDiff>& diff) {
     QStringList lines = diffLines(diff);
     if (lines.isEmpty())
-        lines.append(QStringLiteral("模块已与配置相同"));
+        lines.append(QCoreApplication::translate("Ctl", "模块已与配置相同"));
     QStringList left;
     for (const FieldDiff& entry : diff) {
         if (!entry.compared)
             left.append(fieldLabel(entry.field));
     }
     if (!left.isEmpty())
-        lines.append(QStringLiteral("未比较: ") + left.join(QStringLiteral(", ")));
+        lines.append(QCoreApplication::translate("Ctl", "未比较: ") +
+                     left.join(QStringLiteral(", ")));
     return lines;
 }
 
@@ -385,19 +389,20 @@ QStringList applyText(const QVector<FieldResult>& results, const QString& separa
 
 QString openFailureText(const QString& name, const QString& device, SerialLibrary::Result why) {
     if (device.isEmpty())
-        return QStringLiteral("%1 没有对应的串口设备 (qx40ctl ports 列出串口)").arg(name);
+        return QCoreApplication::translate("Ctl", "%1 没有对应的串口设备 (qx40ctl ports 列出串口)")
+            .arg(name);
     const QString named = name == device ? device : QStringLiteral("%1 (%2)").arg(name, device);
     switch (why) {
     case SerialLibrary::NoPermission:
         return noPermissionLine({device});
     case SerialLibrary::NoDevice:
-        return QStringLiteral("设备 %1 不存在").arg(device);
+        return QCoreApplication::translate("Ctl", "设备 %1 不存在").arg(device);
     case SerialLibrary::NotSerialLine:
-        return QStringLiteral("%1 不是串口").arg(named);
+        return QCoreApplication::translate("Ctl", "%1 不是串口").arg(named);
     case SerialLibrary::Busy:
-        return QStringLiteral("%1 已被其他程序占用").arg(named);
+        return QCoreApplication::translate("Ctl", "%1 已被其他程序占用").arg(named);
     default:
-        return QStringLiteral("%1 无法打开或设置").arg(named);
+        return QCoreApplication::translate("Ctl", "%1 无法打开或设置").arg(named);
     }
 }
 

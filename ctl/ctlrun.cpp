@@ -15,6 +15,7 @@
 #include "serial/portreport.h"
 #include "serial/rates.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 
@@ -120,7 +121,7 @@ int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint
     switch (kind) {
     case RequestOutcome::NoReply: {
         const int waited = m_session.cycle().lastDeadlineMs();
-        complain(QStringLiteral("%1: %2 ms 内无应答 (%3, %4 bit/s)")
+        complain(QCoreApplication::translate("Ctl", "%1: %2 ms 内无应答 (%3, %4 bit/s)")
                      .arg(request)
                      .arg(waited)
                      .arg(m_session.lineName())
@@ -128,12 +129,13 @@ int Runner::notAnswered(RequestOutcome::Kind kind, const QString& request, quint
         break;
     }
     case RequestOutcome::Unmatched:
-        complain(QStringLiteral("%1: 应答无法对应 (%2, %3 bit/s): 一次接收中有多个应答")
+        complain(QCoreApplication::translate(
+                     "Ctl", "%1: 应答无法对应 (%2, %3 bit/s): 一次接收中有多个应答")
                      .arg(request, m_session.lineName())
                      .arg(m_session.rate()));
         break;
     case RequestOutcome::Exception:
-        complain(QStringLiteral("%1: 异常应答 %2")
+        complain(QCoreApplication::translate("Ctl", "%1: 异常应答 %2")
                      .arg(request, ReplyMatch::exceptionText(exceptionCode)));
         break;
     case RequestOutcome::Answered:
@@ -148,7 +150,8 @@ void Runner::interrupted(const WriteRequest& write, FieldOutcome outcome) {
     QVector<ProfileField> fields;
     for (const auto& [field, wanted] : write.expected)
         fields.append(field);
-    complain(QStringLiteral("已中断: %1: %2").arg(fieldsSubject(fields), outcomeText(outcome)));
+    complain(QCoreApplication::translate("Ctl", "已中断: %1: %2")
+                 .arg(fieldsSubject(fields), outcomeText(outcome)));
 }
 
 int Runner::ports() {
@@ -157,7 +160,7 @@ int Runner::ports() {
     if (!denied.isEmpty())
         complain(noPermissionLine(denied));
     if (entries.isEmpty())
-        complain(QStringLiteral("没有可以打开的串口"));
+        complain(QCoreApplication::translate("Ctl", "没有可以打开的串口"));
     print(portsJson(entries), portsText(entries));
     return kDone;
 }
@@ -168,7 +171,7 @@ int Runner::search() {
     if (m_session.stopped())
         return kDone;
     if (!found) {
-        complain(QStringLiteral("没有模块应答"));
+        complain(QCoreApplication::translate("Ctl", "没有模块应答"));
         return kNoReply;
     }
     print(searchJson(found->port, found->device, found->rate),
@@ -295,7 +298,8 @@ int Runner::write() {
         return notAnswered(written, write.request);
     if (write.newRate) {
         if (!Rates::libraryCode(*write.newRate)) {
-            complain(QStringLiteral("模块此后以 %1 bit/s 应答, 串口不支持此速率: 未校验")
+            complain(QCoreApplication::translate(
+                         "Ctl", "模块此后以 %1 bit/s 应答, 串口不支持此速率: 未校验")
                          .arg(*write.newRate));
             return kVerifyFailed;
         }
@@ -322,7 +326,7 @@ int Runner::write() {
         const std::optional<int> held = fieldValue(values.configuration, field);
         if (held == wanted)
             continue;
-        complain(QStringLiteral("回读为 %1 = %2, 而非 %3")
+        complain(QCoreApplication::translate("Ctl", "回读为 %1 = %2, 而非 %3")
                      .arg(fieldLabel(field), shownValueText(field, held),
                           fieldValueText(field, wanted)));
         code = kVerifyFailed;
@@ -383,7 +387,7 @@ int Runner::profileSave() {
         QStringList missing;
         for (ProfileField field : fieldsMissingForProfile(read->configuration))
             missing.append(fieldLabel(field));
-        complain(QStringLiteral("模块的 %1 没有配置文件能保存的值")
+        complain(QCoreApplication::translate("Ctl", "模块的 %1 没有配置文件能保存的值")
                      .arg(missing.join(QStringLiteral(", "))));
         return kNoReply;
     }
@@ -392,7 +396,7 @@ int Runner::profileSave() {
         return kUsage;
     }
     print(QStringLiteral("{\"saved\": %1}").arg(jsonString(m_invocation.profilePath)),
-          {QStringLiteral("配置已保存: %1").arg(m_invocation.profilePath)});
+          {QCoreApplication::translate("Ctl", "配置已保存: %1").arg(m_invocation.profilePath)});
     return kDone;
 }
 
@@ -421,8 +425,9 @@ int Runner::profileApply() {
         return kUsage;
     if (m_invocation.applyOptions.includeBaud &&
         !Rates::libraryCode(fieldValue(*profile, {ProfileField::Baud}))) {
-        complain(QStringLiteral("%1: 串口不支持波特率 %2, 无法以此速率校验模块: 请去掉 "
-                                "--with-baud")
+        complain(QCoreApplication::translate(
+                     "Ctl", "%1: 串口不支持波特率 %2, 无法以此速率校验模块: 请去掉 "
+                            "--with-baud")
                      .arg(m_invocation.profilePath)
                      .arg(fieldValue(*profile, {ProfileField::Baud})));
         return kUsage;
@@ -458,9 +463,10 @@ int Runner::profileApply() {
         return kDone;
     }
     if (dryPlan) {
-        print(planJson(*dryPlan), dryPlan->isEmpty()
-                                      ? QStringList{QStringLiteral("模块已与配置相同, 未写入")}
-                                      : planText(*dryPlan));
+        print(planJson(*dryPlan),
+              dryPlan->isEmpty()
+                  ? QStringList{QCoreApplication::translate("Ctl", "模块已与配置相同, 未写入")}
+                  : planText(*dryPlan));
         return kDone;
     }
     if (report->readFailure)
@@ -515,7 +521,7 @@ Ending run(const QStringList& arguments) {
     const Parsed parsed = parseArguments(arguments, userDecimalSeparator());
     if (!parsed.invocation) {
         err.lines({QStringLiteral("qx40ctl: ") + parsed.error,
-                   QStringLiteral("qx40ctl --help 列出命令和选项。")});
+                   QCoreApplication::translate("Ctl", "qx40ctl --help 列出命令和选项。")});
         return {kUsage, 0};
     }
     const Invocation& invocation = *parsed.invocation;
@@ -526,7 +532,7 @@ Ending run(const QStringList& arguments) {
 
     StopSignals stopSignals;
     if (!stopSignals.install()) {
-        err.line(QStringLiteral("qx40ctl: 无法监视信号"));
+        err.line(QCoreApplication::translate("Ctl", "qx40ctl: 无法监视信号"));
         return {kUsage, 0};
     }
     int exitCode = kDone;

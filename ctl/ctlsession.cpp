@@ -9,6 +9,7 @@
 #include "serial/portreport.h"
 #include "serial/qtplatform.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QSettings>
 #include <QTimer>
@@ -79,7 +80,8 @@ bool CtlSession::open(int rate) {
         return true;
     }
     if (result == cComm::RateRefused) {
-        m_diagnostics.line(QStringLiteral("qx40ctl: 串口不支持波特率 %1").arg(rate));
+        m_diagnostics.line(
+            QCoreApplication::translate("Ctl", "qx40ctl: 串口不支持波特率 %1").arg(rate));
         return false;
     }
     m_diagnostics.line(QStringLiteral("qx40ctl: ") +
@@ -186,7 +188,8 @@ std::optional<CtlSession::Found> CtlSession::search(const QVector<qint32>& ports
         m_diagnostics.line(QStringLiteral("%1, %2 bit/s: %3")
                                .arg(name)
                                .arg(rate)
-                               .arg(isOK ? QStringLiteral("模块应答") : QStringLiteral("无应答")));
+                               .arg(isOK ? QCoreApplication::translate("Ctl", "模块应答")
+                                         : QCoreApplication::translate("Ctl", "无应答")));
     });
     connect(&scanner, &cAutoComm::RecvData, this,
             [&scanner, &found](QByteArray& outData, bool& isContinue) {

@@ -11,11 +11,11 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("qx40ctl"));
         const QStringList arguments = QCoreApplication::arguments().mid(1);
-        installLanguage(app, chooseLanguage(systemMessagesLocale(),
-                                            openToolSettings()
-                                                ->value(QLatin1String(kLanguageSettingsKey))
-                                                .toString(),
-                                            Ctl::languageOption(arguments)));
+        installLanguage(
+            app, chooseLanguage(
+                     systemMessagesLocale(),
+                     openToolSettings()->value(QLatin1String(kLanguageSettingsKey)).toString(),
+                     Ctl::languageOption(arguments)));
         return Ctl::run(arguments);
     }();
     return Ctl::conclude(ending);

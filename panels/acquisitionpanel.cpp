@@ -125,8 +125,8 @@ void AcquisitionPanel::cmdRecord_Click() {
     // The recorder only ever appends, and only to an earlier recording: an existing file needs
     // no confirmation, since nothing of it is replaced.
     const QString path = m_fileDialog.saveFileName(
-        m_frame->window(), {tr("记录到 CSV 文件"), suggestedRecordingPath(),
-                            tr("CSV 文件 (*.csv)"), QStringLiteral("csv"), false});
+        m_frame->window(), {tr("记录到 CSV 文件"), suggestedRecordingPath(), tr("CSV 文件 (*.csv)"),
+                            QStringLiteral("csv"), false});
     if (path.isEmpty())
         return;
     if (!m_recorder.start(path)) {
@@ -139,8 +139,8 @@ void AcquisitionPanel::cmdRecord_Click() {
 
 QString AcquisitionPanel::suggestedRecordingPath() const {
     const QString folder = m_settings.value(kFolderKey, QDir::homePath()).toString();
-    return QDir(folder).filePath(stampedFileName(
-        tr("温度记录"), QDateTime::currentDateTime(), QStringLiteral(".csv")));
+    return QDir(folder).filePath(
+        stampedFileName(tr("温度记录"), QDateTime::currentDateTime(), QStringLiteral(".csv")));
 }
 
 void AcquisitionPanel::cmdTrend_Click() {
@@ -177,11 +177,9 @@ void AcquisitionPanel::updateControls() {
                                ? status
                                : tr("按所选周期连续读取全部通道温度和模块温度"));
     cmdRecord->setEnabled(usable);
-    cmdRecord->setText(m_recorder.isRecording() ? tr("停止记录")
-                                                : tr("记录…"));
-    cmdRecord->setToolTip(m_recorder.isRecording()
-                              ? tr("正在记录到 %1").arg(m_recorder.fileName())
-                              : tr("选择 CSV 文件, 此后每次读取追加一行"));
+    cmdRecord->setText(m_recorder.isRecording() ? tr("停止记录") : tr("记录…"));
+    cmdRecord->setToolTip(m_recorder.isRecording() ? tr("正在记录到 %1").arg(m_recorder.fileName())
+                                                   : tr("选择 CSV 文件, 此后每次读取追加一行"));
     if (m_trendWindow)
         m_trendWindow->showStatus(status);
 }

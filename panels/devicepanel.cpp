@@ -8,9 +8,8 @@
 
 DevicePanel::DevicePanel(PendingCodes::Panel owner, const PanelFrame& frame, QWidget* window,
                          ReplyCycle& cycle, Messenger& messenger, QObject* parent)
-    : QObject(parent),
-      m_frame(makeFrame(window, frame.name, tr(frame.caption), frame.left, frame.top,
-                        frame.width, frame.height, frame.points)),
+    : QObject(parent), m_frame(makeFrame(window, frame.name, tr(frame.caption), frame.left,
+                                         frame.top, frame.width, frame.height, frame.points)),
       m_cycle(cycle), m_messenger(messenger), m_owner(owner) {}
 
 void DevicePanel::lockRequests() {

@@ -25,14 +25,22 @@ DevicePanel* makeInContext(const PanelFrame& frame, const PanelContext& context)
 }
 
 constexpr DevicePanelEntry kPanels[] = {
-    {{"Frame3", QT_TRANSLATE_NOOP("DevicePanel", "实时温度(℃)"), 225, 2025, 2895, 4500, 10.5}, make<TemperaturePanel>},
-    {{"Frame2", QT_TRANSLATE_NOOP("DevicePanel", "偏移值设置"), 3240, 2025, 3135, 4500, 10.5}, make<OffsetPanel>},
-    {{"Frame4", QT_TRANSLATE_NOOP("DevicePanel", "传感器类型设置"), 6480, 1980, 3630, 4545, 10.5}, make<SensorTypePanel>},
-    {{"Frame5", QT_TRANSLATE_NOOP("DevicePanel", "站地址设置"), 225, 6615, 2910, 855, 10.5}, make<StationAddressPanel>},
-    {{"Frame7", QT_TRANSLATE_NOOP("DevicePanel", "波特率"), 3240, 6615, 3135, 855, 10.5}, make<BaudRatePanel>},
-    {{"Frame6", QT_TRANSLATE_NOOP("DevicePanel", "模块温度"), 6435, 6615, 3135, 855, 10.5}, make<ModuleTemperaturePanel>},
-    {{"Frame8", QT_TRANSLATE_NOOP("DevicePanel", "连续读取"), 4290, 840, 2880, 1095, 9}, makeInContext<AcquisitionPanel>},
-    {{"Frame9", QT_TRANSLATE_NOOP("DevicePanel", "模块配置"), 7290, 840, 2820, 1095, 9}, makeInContext<ProfilePanel>},
+    {{"Frame3", QT_TRANSLATE_NOOP("DevicePanel", "实时温度(℃)"), 225, 2025, 2895, 4500, 10.5},
+     make<TemperaturePanel>},
+    {{"Frame2", QT_TRANSLATE_NOOP("DevicePanel", "偏移值设置"), 3240, 2025, 3135, 4500, 10.5},
+     make<OffsetPanel>},
+    {{"Frame4", QT_TRANSLATE_NOOP("DevicePanel", "传感器类型设置"), 6480, 1980, 3630, 4545, 10.5},
+     make<SensorTypePanel>},
+    {{"Frame5", QT_TRANSLATE_NOOP("DevicePanel", "站地址设置"), 225, 6615, 2910, 855, 10.5},
+     make<StationAddressPanel>},
+    {{"Frame7", QT_TRANSLATE_NOOP("DevicePanel", "波特率"), 3240, 6615, 3135, 855, 10.5},
+     make<BaudRatePanel>},
+    {{"Frame6", QT_TRANSLATE_NOOP("DevicePanel", "模块温度"), 6435, 6615, 3135, 855, 10.5},
+     make<ModuleTemperaturePanel>},
+    {{"Frame8", QT_TRANSLATE_NOOP("DevicePanel", "连续读取"), 4290, 840, 2880, 1095, 9},
+     makeInContext<AcquisitionPanel>},
+    {{"Frame9", QT_TRANSLATE_NOOP("DevicePanel", "模块配置"), 7290, 840, 2820, 1095, 9},
+     makeInContext<ProfilePanel>},
 };
 
 } // namespace

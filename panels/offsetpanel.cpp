@@ -44,8 +44,8 @@ OffsetPanel::OffsetPanel(const PanelFrame& frame, QWidget* window, ReplyCycle& c
     m_frame->setToolTip(QStringLiteral("(-12.8-12.7)"));
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const Row& row = kRows[channel - 1];
-        QPushButton* write = makeButton(m_frame, row.write, tr("设置"), row.writeLeft,
-                                        row.top, 855, 375);
+        QPushButton* write =
+            makeButton(m_frame, row.write, tr("设置"), row.writeLeft, row.top, 855, 375);
         QLineEdit* box = makeTextBox(m_frame, row.box, kZero, row.boxLeft, row.top, 855, 375);
         box->setToolTip(tr("设置范围为(-12.8~12.7)"));
         m_boxes[channel - 1] = box;

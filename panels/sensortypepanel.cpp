@@ -64,8 +64,7 @@ SensorTypePanel::SensorTypePanel(const PanelFrame& frame, QWidget* window, Reply
     : DevicePanel(PendingCodes::Panel::SensorTypes, frame, window, cycle, messenger, parent) {
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const Row& row = kRows[channel - 1];
-        QPushButton* write =
-            makeButton(m_frame, row.write, tr("设置"), 135, row.top, 735, 375);
+        QPushButton* write = makeButton(m_frame, row.write, tr("设置"), 135, row.top, 735, 375);
         m_lists[channel - 1] = makeTypeList(m_frame, row.list, row.listLeft, row.top);
         QPushButton* read =
             makeButton(m_frame, row.read, tr("读取CH%1").arg(channel), 2295, row.top, 1230, 375);

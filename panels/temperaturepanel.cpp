@@ -20,14 +20,10 @@ struct Row {
 };
 
 constexpr Row kRows[kChannelCount] = {
-    {"CH1", 120, 315, "Command8", 1215, 315},
-    {"CH2", 105, 765, "Command9", 1215, 765},
-    {"CH3", 105, 1215, "Command10", 1215, 1215},
-    {"CH4", 105, 1665, "Command11", 1215, 1680},
-    {"CH5", 105, 2115, "Command31", 1200, 2115},
-    {"CH6", 90, 2565, "Command30", 1200, 2565},
-    {"CH7", 90, 3015, "Command29", 1200, 3015},
-    {"CH8", 90, 3465, "Command28", 1200, 3480},
+    {"CH1", 120, 315, "Command8", 1215, 315},    {"CH2", 105, 765, "Command9", 1215, 765},
+    {"CH3", 105, 1215, "Command10", 1215, 1215}, {"CH4", 105, 1665, "Command11", 1215, 1680},
+    {"CH5", 105, 2115, "Command31", 1200, 2115}, {"CH6", 90, 2565, "Command30", 1200, 2565},
+    {"CH7", 90, 3015, "Command29", 1200, 3015},  {"CH8", 90, 3465, "Command28", 1200, 3480},
 };
 
 const QString kPending = QStringLiteral(" ");

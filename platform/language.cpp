@@ -59,7 +59,8 @@ void installLanguage(QCoreApplication& application, Language language) {
     if (language == Language::Chinese)
         return;
     auto* translator = new QTranslator(&application);
-    if (!translator->load(kEnglishTranslation) || !QCoreApplication::installTranslator(translator)) {
+    if (!translator->load(kEnglishTranslation) ||
+        !QCoreApplication::installTranslator(translator)) {
         qWarning("The English translation is not in the program");
         delete translator;
     }

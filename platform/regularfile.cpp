@@ -1,5 +1,6 @@
 #include "platform/regularfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -17,44 +18,44 @@ std::optional<QString> notRegularFileReason(const QString& path) {
     case S_IFREG:
         return std::nullopt;
     case S_IFDIR:
-        return QStringLiteral("是一个目录");
+        return QCoreApplication::translate("RegularFile", "是一个目录");
     case S_IFIFO:
-        return QStringLiteral("是一个管道, 不是普通文件");
+        return QCoreApplication::translate("RegularFile", "是一个管道, 不是普通文件");
     case S_IFCHR:
     case S_IFBLK:
-        return QStringLiteral("是一个设备, 不是普通文件");
+        return QCoreApplication::translate("RegularFile", "是一个设备, 不是普通文件");
     default:
-        return QStringLiteral("不是普通文件");
+        return QCoreApplication::translate("RegularFile", "不是普通文件");
     }
 }
 
 QString systemErrorText(int error) {
     switch (error) {
     case ENOSPC:
-        return QStringLiteral("磁盘已满");
+        return QCoreApplication::translate("RegularFile", "磁盘已满");
     case EDQUOT:
-        return QStringLiteral("超出磁盘配额");
+        return QCoreApplication::translate("RegularFile", "超出磁盘配额");
     case EFBIG:
-        return QStringLiteral("文件超过允许的大小");
+        return QCoreApplication::translate("RegularFile", "文件超过允许的大小");
     case EACCES:
     case EPERM:
-        return QStringLiteral("没有权限");
+        return QCoreApplication::translate("RegularFile", "没有权限");
     case EROFS:
-        return QStringLiteral("文件系统是只读的");
+        return QCoreApplication::translate("RegularFile", "文件系统是只读的");
     case ENOENT:
-        return QStringLiteral("文件或目录不存在");
+        return QCoreApplication::translate("RegularFile", "文件或目录不存在");
     case ENOTDIR:
-        return QStringLiteral("路径中有一项不是目录");
+        return QCoreApplication::translate("RegularFile", "路径中有一项不是目录");
     case EISDIR:
-        return QStringLiteral("是一个目录");
+        return QCoreApplication::translate("RegularFile", "是一个目录");
     case EIO:
-        return QStringLiteral("磁盘读写错误");
+        return QCoreApplication::translate("RegularFile", "磁盘读写错误");
     case ESTALE:
     case ENXIO:
     case ENODEV:
-        return QStringLiteral("文件所在的设备已不可用");
+        return QCoreApplication::translate("RegularFile", "文件所在的设备已不可用");
     default:
-        return QStringLiteral("系统错误 %1 (%2)")
+        return QCoreApplication::translate("RegularFile", "系统错误 %1 (%2)")
             .arg(error)
             .arg(QString::fromLocal8Bit(std::strerror(error)));
     }

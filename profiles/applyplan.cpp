@@ -1,5 +1,7 @@
 #include "profiles/applyplan.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 bool alreadyHeld(const ModuleProfile& profile, const ModuleReading& current,
@@ -83,17 +85,17 @@ QVector<FieldResult> verifyApply(const ModuleProfile& profile, const ModuleReadi
 QString outcomeText(FieldOutcome outcome) {
     switch (outcome) {
     case FieldOutcome::Same:
-        return QStringLiteral("相同");
+        return QCoreApplication::translate("ApplyPlan", "相同");
     case FieldOutcome::WrittenVerified:
-        return QStringLiteral("已写入并校验");
+        return QCoreApplication::translate("ApplyPlan", "已写入并校验");
     case FieldOutcome::Unverified:
-        return QStringLiteral("已写入, 未回读");
+        return QCoreApplication::translate("ApplyPlan", "已写入, 未回读");
     case FieldOutcome::Failed:
-        return QStringLiteral("失败");
+        return QCoreApplication::translate("ApplyPlan", "失败");
     case FieldOutcome::Unconfirmed:
-        return QStringLiteral("未确认");
+        return QCoreApplication::translate("ApplyPlan", "未确认");
     case FieldOutcome::NotWritten:
-        return QStringLiteral("未写入");
+        return QCoreApplication::translate("ApplyPlan", "未写入");
     }
     Q_UNREACHABLE();
 }

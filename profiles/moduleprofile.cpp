@@ -3,6 +3,8 @@
 #include "protocol/pendingcodes.h"
 #include "protocol/replyfields.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 std::size_t settingIndexOf(ProfileField field) {
@@ -42,14 +44,14 @@ QString fieldKey(ProfileField field) {
 }
 
 QString fieldLabel(ProfileField field) {
-    const std::u16string_view row = ModuleMap::quantity(field.kind).label;
-    const QString label = QString::fromUtf16(row.data(), qsizetype(row.size()));
+    const QString label =
+        QCoreApplication::translate("ModuleMap", ModuleMap::quantity(field.kind).label.data());
     return field.channel == 0 ? label : QStringLiteral("CH%1 %2").arg(field.channel).arg(label);
 }
 
 QString quantityLabel(int row) {
-    const std::u16string_view label = ModuleMap::quantity(row).label;
-    const QString text = QString::fromUtf16(label.data(), qsizetype(label.size()));
+    const QString text =
+        QCoreApplication::translate("ModuleMap", ModuleMap::quantity(row).label.data());
     return ModuleMap::isChannelQuantity(row)
                ? QStringLiteral("CH1~CH%1 %2").arg(kChannelCount).arg(text)
                : text;

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include <QCoreApplication>
+
 namespace {
 
 // How a write that got no answer stands: refused by an exception reply, or unknown.
@@ -52,18 +54,19 @@ QString failureText(const RequestFailure& failure) {
     QString what;
     switch (failure.kind) {
     case RequestOutcome::NoReply:
-        what = QStringLiteral("无应答");
+        what = QCoreApplication::translate("ProfileApplier", "无应答");
         break;
     case RequestOutcome::Unmatched:
-        what = QStringLiteral("应答无法对应");
+        what = QCoreApplication::translate("ProfileApplier", "应答无法对应");
         break;
     case RequestOutcome::Exception:
-        what = QStringLiteral("异常应答 ") + ReplyMatch::exceptionText(failure.exceptionCode);
+        what = QCoreApplication::translate("ProfileApplier", "异常应答 ") +
+               ReplyMatch::exceptionText(failure.exceptionCode);
         break;
     case RequestOutcome::Answered:
     case RequestOutcome::LateAnswer:
     case RequestOutcome::Cancelled:
-        what = QStringLiteral("已取消");
+        what = QCoreApplication::translate("ProfileApplier", "已取消");
         break;
     }
     return failure.subject + QStringLiteral(": ") + what;
@@ -95,12 +98,15 @@ bool ApplyReport::allVerified() const {
 
 QString applyHeadline(const ApplyReport& report) {
     if (report.readFailure)
-        return QStringLiteral("读取模块配置失败, 未写入: ") + failureText(*report.readFailure);
+        return QCoreApplication::translate("ProfileApplier", "读取模块配置失败, 未写入: ") +
+               failureText(*report.readFailure);
     QStringList problems;
     if (report.stoppedAt)
-        problems.append(QStringLiteral("写入中止于 ") + failureText(*report.stoppedAt));
+        problems.append(QCoreApplication::translate("ProfileApplier", "写入中止于 ") +
+                        failureText(*report.stoppedAt));
     if (report.readBackFailure)
-        problems.append(QStringLiteral("回读失败: ") + failureText(*report.readBackFailure));
+        problems.append(QCoreApplication::translate("ProfileApplier", "回读失败: ") +
+                        failureText(*report.readBackFailure));
     for (FieldOutcome outcome : {FieldOutcome::Failed, FieldOutcome::Unconfirmed,
                                  FieldOutcome::Unverified, FieldOutcome::NotWritten}) {
         const QString fields = labels(report.results, outcome);
@@ -109,12 +115,13 @@ QString applyHeadline(const ApplyReport& report) {
     }
     if (!problems.isEmpty())
         return problems.join(QStringLiteral("; "));
-    return report.plan.isEmpty() ? QStringLiteral("模块已与配置相同, 未写入")
-                                 : QStringLiteral("配置已写入并校验");
+    return report.plan.isEmpty()
+               ? QCoreApplication::translate("ProfileApplier", "模块已与配置相同, 未写入")
+               : QCoreApplication::translate("ProfileApplier", "配置已写入并校验");
 }
 
 QString resultLine(const FieldResult& result) {
-    return QStringLiteral("%1: %2 → %3, 回读 %4, %5")
+    return QCoreApplication::translate("ProfileApplier", "%1: %2 → %3, 回读 %4, %5")
         .arg(fieldLabel(result.field), shownValueText(result.field, result.before),
              fieldValueText(result.field, result.wanted),
              shownValueText(result.field, result.after), outcomeText(result.outcome));

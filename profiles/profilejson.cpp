@@ -5,6 +5,7 @@
 #include "protocol/filetexts.h"
 #include "protocol/sensortypes.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,11 +30,13 @@ public:
         m_fields.append(key);
         m_problems.append(QStringLiteral("%1(%2)").arg(key, problem));
     }
-    void missing(const QString& key) { invalid(key, QStringLiteral("缺失")); }
+    void missing(const QString& key) {
+        invalid(key, QCoreApplication::translate("ProfileJson", "缺失"));
+    }
     bool passed() const { return m_fields.isEmpty(); }
     const QStringList& fields() const { return m_fields; }
     QString message() const {
-        return QStringLiteral("配置文件无效, 以下字段无效或缺失: ") +
+        return QCoreApplication::translate("ProfileJson", "配置文件无效, 以下字段无效或缺失: ") +
                m_problems.join(QStringLiteral("; "));
     }
 
@@ -64,13 +67,13 @@ std::optional<int> readValue(ModuleMap::Codec codec, const QJsonValue& value, co
     case ModuleMap::Codec::WholeNumber:
         if (const std::optional<qint64> number = wholeNumber(value, 0, 65535))
             return int(*number);
-        check.invalid(key, QStringLiteral("应为 0 到 65535 的整数"));
+        check.invalid(key, QCoreApplication::translate("ProfileJson", "应为 0 到 65535 的整数"));
         return std::nullopt;
     case ModuleMap::Codec::BaudIndex: {
         const std::optional<qint64> baud = wholeNumber(value, 0, 1000000);
         if (baud && isProfileRate(int(*baud)))
             return int(*baud);
-        check.invalid(key, QStringLiteral("不是模块可设置的波特率"));
+        check.invalid(key, QCoreApplication::translate("ProfileJson", "不是模块可设置的波特率"));
         return std::nullopt;
     }
     case ModuleMap::Codec::TypeLetter: {
@@ -78,31 +81,35 @@ std::optional<int> readValue(ModuleMap::Codec codec, const QJsonValue& value, co
         const int code = value.isString() ? int(letters.indexOf(value.toString())) : -1;
         if (code >= 0)
             return code;
-        check.invalid(key, QStringLiteral("应为 %1 之一").arg(letters.join(u' ')));
+        check.invalid(
+            key,
+            QCoreApplication::translate("ProfileJson", "应为 %1 之一").arg(letters.join(u' ')));
         return std::nullopt;
     }
     case ModuleMap::Codec::Temperature:
     case ModuleMap::Codec::Tenths: {
         if (!value.isDouble()) {
-            check.invalid(key, QStringLiteral("应为数字"));
+            check.invalid(key, QCoreApplication::translate("ProfileJson", "应为数字"));
             return std::nullopt;
         }
         // A decimal with one digit is rarely exact in binary: 0.3 * 10 is 3.0000000000000004.
         const double tenths = value.toDouble() * 10.0;
         const double whole = std::round(tenths);
         if (std::abs(tenths - whole) > 1e-6) {
-            check.invalid(key, QStringLiteral("最多一位小数"));
+            check.invalid(key, QCoreApplication::translate("ProfileJson", "最多一位小数"));
             return std::nullopt;
         }
         if (whole < -32768.0 || whole > 32767.0) {
-            check.invalid(key, QStringLiteral("超出寄存器范围 -3276.8 到 3276.7"));
+            check.invalid(key, QCoreApplication::translate("ProfileJson",
+                                                           "超出寄存器范围 -3276.8 到 3276.7"));
             return std::nullopt;
         }
         const qint16 registerTenths = qint16(whole);
         if (codec == ModuleMap::Codec::Tenths &&
             (registerTenths < kAdvisedOffsetMinTenths || registerTenths > kAdvisedOffsetMaxTenths))
-            warnings.append(QStringLiteral("%1 为 %2, 超出建议范围 -12.8~12.7")
-                                .arg(key, fileTenthsText(registerTenths)));
+            warnings.append(
+                QCoreApplication::translate("ProfileJson", "%1 为 %2, 超出建议范围 -12.8~12.7")
+                    .arg(key, fileTenthsText(registerTenths)));
         return registerTenths;
     }
     }
@@ -128,7 +135,9 @@ std::optional<QVector<int>> readRow(const QJsonObject& root, int row, FieldCheck
         return QVector<int>{*single};
     }
     if (!value.isArray() || value.toArray().size() != kChannelCount) {
-        check.invalid(key, QStringLiteral("应为 %1 个元素的数组").arg(kChannelCount));
+        check.invalid(
+            key,
+            QCoreApplication::translate("ProfileJson", "应为 %1 个元素的数组").arg(kChannelCount));
         return std::nullopt;
     }
     const QJsonArray array = value.toArray();
@@ -165,7 +174,7 @@ QString readOptionalText(const QJsonObject& root, const QString& key, FieldCheck
     if (value.isUndefined())
         return QString();
     if (!value.isString()) {
-        check.invalid(key, QStringLiteral("应为字符串"));
+        check.invalid(key, QCoreApplication::translate("ProfileJson", "应为字符串"));
         return QString();
     }
     return value.toString();
@@ -177,7 +186,7 @@ QDateTime readReadAt(const QJsonObject& root, FieldCheck& check) {
         return QDateTime();
     const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
-        check.invalid(kReadAtKey, QStringLiteral("应为 ISO 8601 时间"));
+        check.invalid(kReadAtKey, QCoreApplication::translate("ProfileJson", "应为 ISO 8601 时间"));
     return time;
 }
 
@@ -234,17 +243,19 @@ QByteArray profileJson(const ModuleProfile& profile) {
 
 ProfileLoad parseProfile(const QByteArray& content) {
     if (content.size() > kMaxProfileBytes)
-        return refused(QStringLiteral("配置文件过大(超过 1 MiB), 不是配置文件"));
+        return refused(
+            QCoreApplication::translate("ProfileJson", "配置文件过大(超过 1 MiB), 不是配置文件"));
     if (content.trimmed().isEmpty())
-        return refused(QStringLiteral("配置文件为空"));
+        return refused(QCoreApplication::translate("ProfileJson", "配置文件为空"));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return refused(QStringLiteral("配置文件不是有效的 JSON(第 %1 字节处: %2)")
-                           .arg(parseError.offset + 1)
-                           .arg(parseError.errorString()));
+        return refused(
+            QCoreApplication::translate("ProfileJson", "配置文件不是有效的 JSON(第 %1 字节处: %2)")
+                .arg(parseError.offset + 1)
+                .arg(parseError.errorString()));
     if (!document.isObject())
-        return refused(QStringLiteral("配置文件不是 JSON 对象"));
+        return refused(QCoreApplication::translate("ProfileJson", "配置文件不是 JSON 对象"));
     QJsonObject root = document.object();
 
     FieldCheck check;
@@ -257,13 +268,15 @@ ProfileLoad parseProfile(const QByteArray& content) {
         // A newer format may mean something else by the same keys: none of it is read.
         if (*number > kProfileFormat)
             return refused(
-                QStringLiteral("配置文件格式 %1 比本工具能读取的格式 %2 新, 请使用新版本的工具")
+                QCoreApplication::translate(
+                    "ProfileJson", "配置文件格式 %1 比本工具能读取的格式 %2 新, 请使用新版本的工具")
                     .arg(*number)
                     .arg(kProfileFormat));
         fileFormat = int(*number);
         root = withFormatDefaults(root, fileFormat, defaulted);
     } else {
-        check.invalid(kFormatKey, QStringLiteral("应为 %1").arg(kProfileFormat));
+        check.invalid(kFormatKey,
+                      QCoreApplication::translate("ProfileJson", "应为 %1").arg(kProfileFormat));
     }
 
     ProfileLoad load;
@@ -291,10 +304,12 @@ ProfileLoad parseProfile(const QByteArray& content) {
 
     for (const QString& key : root.keys()) {
         if (!known.contains(key))
-            load.warnings.append(QStringLiteral("未知字段 %1 已忽略").arg(key));
+            load.warnings.append(
+                QCoreApplication::translate("ProfileJson", "未知字段 %1 已忽略").arg(key));
     }
     if (!defaulted.isEmpty())
-        load.warnings.append(QStringLiteral("配置文件格式 %1 早于 %2, 以下字段取默认值: %3")
+        load.warnings.append(QCoreApplication::translate(
+                                 "ProfileJson", "配置文件格式 %1 早于 %2, 以下字段取默认值: %3")
                                  .arg(fileFormat)
                                  .arg(kProfileFormat)
                                  .arg(defaulted.join(QStringLiteral(", "))));
@@ -304,10 +319,12 @@ ProfileLoad parseProfile(const QByteArray& content) {
 
 ProfileLoad loadProfile(const QString& path) {
     if (const std::optional<QString> reason = notRegularFileReason(path))
-        return refused(QStringLiteral("无法打开配置文件 %1: %2").arg(path, *reason));
+        return refused(QCoreApplication::translate("ProfileJson", "无法打开配置文件 %1: %2")
+                           .arg(path, *reason));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refused(QStringLiteral("无法打开配置文件 %1: %2").arg(path, file.errorString()));
+        return refused(QCoreApplication::translate("ProfileJson", "无法打开配置文件 %1: %2")
+                           .arg(path, file.errorString()));
     // One byte more than allowed tells a file that is too big without reading all of it.
     return parseProfile(file.read(kMaxProfileBytes + 1));
 }
@@ -319,9 +336,11 @@ std::optional<QString> openForProfile(QSaveFile& file, const QString& path) {
     // The save replaces the file at `path` by a new one: a pipe or a device in its place is
     // someone's, not a profile.
     if (const std::optional<QString> reason = notRegularFileReason(path))
-        return QStringLiteral("无法创建配置文件 %1: %2").arg(path, *reason);
+        return QCoreApplication::translate("ProfileJson", "无法创建配置文件 %1: %2")
+            .arg(path, *reason);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("无法创建配置文件 %1: %2").arg(path, file.errorString());
+        return QCoreApplication::translate("ProfileJson", "无法创建配置文件 %1: %2")
+            .arg(path, file.errorString());
     return std::nullopt;
 }
 
@@ -340,6 +359,7 @@ std::optional<QString> saveProfile(const QString& path, const ModuleProfile& pro
         return refusal;
     file.write(profileJson(profile));
     if (!file.commit())
-        return QStringLiteral("无法写入配置文件 %1: %2").arg(path, file.errorString());
+        return QCoreApplication::translate("ProfileJson", "无法写入配置文件 %1: %2")
+            .arg(path, file.errorString());
     return std::nullopt;
 }

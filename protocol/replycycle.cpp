@@ -146,11 +146,11 @@ std::optional<QByteArray> ReplyCycle::SendCmd(const Payload& payload) {
     if (!frame || !m_comm)
         return std::nullopt;
     if (!m_comm->PortOpen()) {
-        m_host.showInformation(QStringLiteral("串口未打开!"));
+        m_host.showInformation(tr("串口未打开!"));
         return std::nullopt;
     }
     m_comm->SendData(*frame);
-    log(QStringLiteral("发送: \r\n") + Module1::GetHEXString(*frame));
+    log(tr("发送: \r\n") + Module1::GetHEXString(*frame));
     return frame;
 }
 
@@ -211,7 +211,7 @@ void ReplyCycle::judge(const QByteArray& burst) {
     switch (match.kind) {
     case ReplyMatch::Match::Foreign:
         // Another unit's frame says nothing of this module: no wait ends, no quiet is broken.
-        log(QStringLiteral("其他设备的数据: ") + hex);
+        log(tr("其他设备的数据: ") + hex);
         if (m_quietTimeUp) {
             endQuiet();
             emit quietOver();
@@ -226,7 +226,7 @@ void ReplyCycle::judge(const QByteArray& burst) {
         break;
     case ReplyMatch::Match::Ambiguous:
         if (m_judgedAgainst) {
-            log(QStringLiteral("应答无法对应: ") + hex);
+            log(tr("应答无法对应: ") + hex);
             if (m_outstanding)
                 endUnanswered(RequestOutcome::Unmatched);
             else
@@ -237,7 +237,7 @@ void ReplyCycle::judge(const QByteArray& burst) {
     case ReplyMatch::Match::Invalid:
         break;
     }
-    log(QStringLiteral("接收数据无效: ") + hex);
+    log(tr("接收数据无效: ") + hex);
     // Bytes no request waits for say the line is out of step.
     if (!m_outstanding)
         keepQuiet();
@@ -250,9 +250,9 @@ void ReplyCycle::credit(const Sent& to, const ReplyMatch::Match& match) {
                 ReplyMatch::stationAddressIn(to.frame, match.frame))
             m_sources.stationAddress = station;
     }
-    log(QStringLiteral("接收: \r\n") + Module1::GetHEXString(m_recvBuf));
+    log(tr("接收: \r\n") + Module1::GetHEXString(m_recvBuf));
     if (!answered)
-        log(QStringLiteral("异常应答: ") + ReplyMatch::exceptionText(match.exceptionCode));
+        log(tr("异常应答: ") + ReplyMatch::exceptionText(match.exceptionCode));
     // A late answer to a request whose deadline has passed reaches that request's controls, but
     // the request has already ended; the line stays quiet a while longer, from before the
     // completion runs, so a request it submits waits for the quiet too.
@@ -279,7 +279,7 @@ void ReplyCycle::onDeadline() {
     }
     if (!m_outstanding)
         return;
-    log(QStringLiteral("无应答"));
+    log(tr("无应答"));
     endUnanswered(RequestOutcome::NoReply);
     sendNext();
 }

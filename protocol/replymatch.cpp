@@ -2,6 +2,8 @@
 
 #include "protocol/codec.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 
 namespace ReplyMatch {
@@ -222,15 +224,15 @@ QString exceptionText(quint8 code) {
     const QString hex = QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
     switch (code) {
     case 0x01:
-        return hex + QStringLiteral(" 非法功能");
+        return QCoreApplication::translate("ReplyMatch", "%1 非法功能").arg(hex);
     case 0x02:
-        return hex + QStringLiteral(" 非法数据地址");
+        return QCoreApplication::translate("ReplyMatch", "%1 非法数据地址").arg(hex);
     case 0x03:
-        return hex + QStringLiteral(" 非法数据值");
+        return QCoreApplication::translate("ReplyMatch", "%1 非法数据值").arg(hex);
     case 0x04:
-        return hex + QStringLiteral(" 从站设备故障");
+        return QCoreApplication::translate("ReplyMatch", "%1 从站设备故障").arg(hex);
     default:
-        return hex + QStringLiteral(" 未知异常");
+        return QCoreApplication::translate("ReplyMatch", "%1 未知异常").arg(hex);
     }
 }
 

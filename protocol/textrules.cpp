@@ -1,5 +1,6 @@
 #include "protocol/textrules.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 void byte_to_Integer(float& Nums, quint8 a, quint8 B) {
@@ -33,7 +34,7 @@ QString tenthsText(float rawTenths) {
 
 QString temperatureText(float rawTenths) {
     if (rawTenths == float(kFaultTemperature))
-        return QStringLiteral("错误");
+        return QCoreApplication::translate("TextRules", "错误");
     return tenthsText(rawTenths);
 }
 

@@ -159,23 +159,38 @@ void tst_platform::languageAtStart_data() {
     constexpr int none = -1;
     const int zh = int(Language::Chinese);
     const int en = int(Language::English);
-    QTest::newRow("Chinese locale") << "zh-CN" << "" << none << Language::Chinese;
-    QTest::newRow("traditional Chinese") << "zh-Hant-TW" << "" << none << Language::Chinese;
-    QTest::newRow("language alone") << "zh" << "" << none << Language::Chinese;
-    QTest::newRow("POSIX form") << "zh_CN.UTF-8" << "" << none << Language::Chinese;
-    QTest::newRow("English locale") << "en-US" << "" << none << Language::English;
-    QTest::newRow("German locale") << "de-DE" << "" << none << Language::English;
-    QTest::newRow("C locale") << "C" << "" << none << Language::English;
-    QTest::newRow("no locale") << "" << "" << none << Language::English;
-    QTest::newRow("Zhuang is no Chinese") << "za-CN" << "" << none << Language::English;
-    QTest::newRow("a longer code is no Chinese") << "zha" << "" << none << Language::English;
-    QTest::newRow("setting over locale") << "zh-CN" << "en" << none << Language::English;
-    QTest::newRow("setting to Chinese") << "en-US" << "zh" << none << Language::Chinese;
-    QTest::newRow("setting in capitals, blanks") << "en-US" << " ZH " << none
-                                                 << Language::Chinese;
-    QTest::newRow("setting naming nothing") << "zh-CN" << "fr" << none << Language::Chinese;
-    QTest::newRow("option over both") << "zh-CN" << "zh" << en << Language::English;
-    QTest::newRow("option to Chinese") << "en-US" << "en" << zh << Language::Chinese;
+    QTest::newRow("Chinese locale") << "zh-CN"
+                                    << "" << none << Language::Chinese;
+    QTest::newRow("traditional Chinese") << "zh-Hant-TW"
+                                         << "" << none << Language::Chinese;
+    QTest::newRow("language alone") << "zh"
+                                    << "" << none << Language::Chinese;
+    QTest::newRow("POSIX form") << "zh_CN.UTF-8"
+                                << "" << none << Language::Chinese;
+    QTest::newRow("English locale") << "en-US"
+                                    << "" << none << Language::English;
+    QTest::newRow("German locale") << "de-DE"
+                                   << "" << none << Language::English;
+    QTest::newRow("C locale") << "C"
+                              << "" << none << Language::English;
+    QTest::newRow("no locale") << ""
+                               << "" << none << Language::English;
+    QTest::newRow("Zhuang is no Chinese") << "za-CN"
+                                          << "" << none << Language::English;
+    QTest::newRow("a longer code is no Chinese") << "zha"
+                                                 << "" << none << Language::English;
+    QTest::newRow("setting over locale") << "zh-CN"
+                                         << "en" << none << Language::English;
+    QTest::newRow("setting to Chinese") << "en-US"
+                                        << "zh" << none << Language::Chinese;
+    QTest::newRow("setting in capitals, blanks") << "en-US"
+                                                 << " ZH " << none << Language::Chinese;
+    QTest::newRow("setting naming nothing") << "zh-CN"
+                                            << "fr" << none << Language::Chinese;
+    QTest::newRow("option over both") << "zh-CN"
+                                      << "zh" << en << Language::English;
+    QTest::newRow("option to Chinese") << "en-US"
+                                       << "en" << zh << Language::Chinese;
 }
 
 // The command line, then the settings file, then the system's locale.

@@ -68,15 +68,15 @@ void MonitorBox::save() {
     const QString suggested = QDir(folder).filePath(stampedFileName(
         QStringLiteral("qx40-monitor"), QDateTime::currentDateTime(), QStringLiteral(".txt")));
     const QString path = m_fileDialog.saveFileName(
-        window(), {tr("保存"), suggested,
-                   tr("文本文件 (*.txt);;所有文件 (*)"), QStringLiteral("txt")});
+        window(),
+        {tr("保存"), suggested, tr("文本文件 (*.txt);;所有文件 (*)"), QStringLiteral("txt")});
     if (path.isEmpty())
         return;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(fileContents()) < 0 || !file.commit()) {
-        m_messenger.show(tr("无法保存 %1: %2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString()),
-                         Messenger::Icon::Information);
+        m_messenger.show(
+            tr("无法保存 %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()),
+            Messenger::Icon::Information);
     }
 }
 

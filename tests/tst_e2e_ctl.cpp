@@ -212,7 +212,8 @@ void tst_e2e_ctl::textInTheUsersSeparator() {
         texts << (reading == kFaultTemperature ? temperatureText(reading)
                                                : tenthsText(reading, QStringLiteral(",")));
     }
-    const QStringList german = {"LC_ALL=de_DE.UTF-8"};
+    // German numbers under the Chinese messages the test compares.
+    const QStringList german = {"LC_NUMERIC=de_DE.UTF-8"};
     Finished run = runCtl(module.device() + QStringList{"read", "temps"}, german);
     QVERIFY2(run.exitCode == 0, qPrintable(described(run)));
     QCOMPARE(run.out, QStringLiteral("CH1~CH8 温度: ") + texts.join(QStringLiteral("  ")) + u'\n');

@@ -87,7 +87,7 @@
     </message>
     <message>
         <source>读取</source>
-        <translation>Read</translation>
+        <translation>Get</translation>
     </message>
     <message>
         <source>不支持43000</source>
@@ -98,6 +98,11 @@
 </source>
         <translation>Please select first<byte value="xd"/>
 </translation>
+    </message>
+    <message>
+        <source>读取</source>
+        <comment>full caption</comment>
+        <translation>Read the baud setting</translation>
     </message>
 </context>
 <context>
@@ -642,7 +647,8 @@ See qx40ctl(1).</translation>
     </message>
     <message>
         <source>自动查找</source>
-        <translation>Auto search</translation>
+        <translation>Auto
+search</translation>
     </message>
     <message>
         <source>请先关闭串口</source>
@@ -1149,7 +1155,7 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
     </message>
     <message>
         <source>读取CH%1</source>
-        <translation>Read CH%1</translation>
+        <translation>Read %1</translation>
     </message>
     <message>
         <source>设置所有</source>
@@ -1164,6 +1170,11 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
 </source>
         <translation>Please select first<byte value="xd"/>
 </translation>
+    </message>
+    <message>
+        <source>读取CH%1</source>
+        <comment>full caption</comment>
+        <translation>Read CH%1</translation>
     </message>
 </context>
 <context>
@@ -1185,11 +1196,16 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
     <name>TemperaturePanel</name>
     <message>
         <source>读取CH%1</source>
-        <translation>Read CH%1</translation>
+        <translation>Read %1</translation>
     </message>
     <message>
         <source>读取所有</source>
         <translation>Read all</translation>
+    </message>
+    <message>
+        <source>读取CH%1</source>
+        <comment>full caption</comment>
+        <translation>Read CH%1</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,7 @@ BaudRatePanel::BaudRatePanel(const PanelFrame& frame, QWidget* window, ReplyCycl
       Command6(makeButton(m_frame, "Command6", tr("设置"), 120, 360, 735, 375)),
       bt(new QComboBox(m_frame)),
       Command7(makeButton(m_frame, "Command7", tr("读取"), 2280, 360, 735, 375)) {
+    showFullCaption(Command7, tr("读取", "full caption"));
     bt->setObjectName(QStringLiteral("bt"));
     bt->setFont(songFont(10.5));
     bt->addItems(BaudSetting::rateTexts());

@@ -68,6 +68,7 @@ SensorTypePanel::SensorTypePanel(const PanelFrame& frame, QWidget* window, Reply
         m_lists[channel - 1] = makeTypeList(m_frame, row.list, row.listLeft, row.top);
         QPushButton* read =
             makeButton(m_frame, row.read, tr("读取CH%1").arg(channel), 2295, row.top, 1230, 375);
+        showFullCaption(read, tr("读取CH%1", "full caption").arg(channel));
         connect(write, &QPushButton::clicked, this, [this, channel] { writeChannel(channel); });
         connect(read, &QPushButton::clicked, this, [this, channel] {
             send(SensorTypes::readCode(channel), SensorTypes::readRequest(channel));

@@ -40,6 +40,7 @@ TemperaturePanel::TemperaturePanel(const PanelFrame& frame, QWidget* window, Rep
         m_boxes[channel - 1] = box;
         QPushButton* read = makeButton(m_frame, row.button, tr("读取CH%1").arg(channel),
                                        row.buttonLeft, row.buttonTop, 1335, 375);
+        showFullCaption(read, tr("读取CH%1", "full caption").arg(channel));
         connect(read, &QPushButton::clicked, this, [this, box, channel] {
             box->setText(kPending);
             send(ChannelTemperatures::readCode(channel), ChannelTemperatures::readRequest(channel));

@@ -2,6 +2,7 @@
 
 #include "ui/layout.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,11 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     auto* button = new QPushButton(caption, parent);
     setUp(button, parent, name, left, top, width, height);
     return button;
+}
+
+void showFullCaption(QAbstractButton* button, const QString& fullCaption) {
+    if (fullCaption != button->text())
+        button->setToolTip(fullCaption);
 }
 
 QLineEdit* makeTextBox(QWidget* parent, const char* name, const QString& text, int left, int top,

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -12,6 +13,12 @@ class QWidget;
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left,
                         int top, int width, int height);
+
+// A caption shortened to fit its control's fixed size in a translation: `fullCaption`, the
+// whole wording (the same source with the disambiguation "full caption"), becomes the tooltip
+// where it differs from the caption shown. In Chinese, the source language, the two are the same
+// text and the control gets no tooltip.
+void showFullCaption(QAbstractButton* button, const QString& fullCaption);
 
 // The most characters a text box or an editable list takes: far beyond any valid entry (an
 // address, an offset or a type is a few characters). Without it a box takes 32 767, and Qt keeps

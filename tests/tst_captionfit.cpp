@@ -1,0 +1,160 @@
+#include "app/frmsplash.h"
+#include "app/modopenfile.h"
+#include "app/module1.h"
+#include "support/englishtexts.h"
+#include "support/windowfixture.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+
+struct NoShell final : ModOpenFile {
+    void ShellOpen(const QString&, const QString&, int) override {}
+};
+
+// The widest line of a caption in a font, without the mnemonic's "&".
+int textWidth(const QFont& font, QString text) {
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
+    return widest;
+}
+
+struct Caption {
+    QString text;
+    // The width the control leaves its text, in the widget's pixels.
+    int room;
+};
+
+// What each kind of control shows as a caption and the room its style leaves it: a button's
+// and a check box's contents, a label's contents rectangle, a frame's width less the title's
+// margins on both sides, a list's edit field for every entry.
+QVector<Caption> captionsOf(QWidget* widget) {
+    QStyle* style = widget->style();
+    if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.text = check->text();
+        return {{check->text(),
+                 style->subElementRect(QStyle::SE_CheckBoxContents, &option, check).width()}};
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        return {{button->text(),
+                 style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width()}};
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // A label that wraps its text or shows rich text lays it out in its own way.
+        if (label->wordWrap() || label->text().isEmpty() || Qt::mightBeRichText(label->text()) ||
+            label->textFormat() == Qt::RichText)
+            return {};
+        return {{label->text(), label->contentsRect().width() - 2 * label->margin() -
+                                    2 * label->indent() * (label->indent() > 0)}};
+    }
+    if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        const QRect label =
+            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+        return {{frame->title(), frame->width() - 2 * std::max(label.left(), 0)}};
+    }
+    if (auto* list = qobject_cast<QComboBox*>(widget)) {
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = list->isEditable();
+        const int room =
+            style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+                .width();
+        QVector<Caption> entries;
+        for (int i = 0; i < list->count(); ++i)
+            entries.append({list->itemText(i), room});
+        if (list->isEditable())
+            entries.append({list->currentText(), room});
+        return entries;
+    }
+    return {};
+}
+
+// Every caption of `window` and its children, wider than its control leaves it: "Frame8 «…»
+// needs 120 px, has 98".
+QStringList overflowing(QWidget* window) {
+    QStringList found;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        const QFont font = widget->font();
+        for (const Caption& caption : captionsOf(widget)) {
+            const int needed = textWidth(font, caption.text);
+            if (needed > caption.room)
+                found.append(QStringLiteral("%1 %2 \u00AB%3\u00BB needs %4 px, has %5")
+                                 .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                      widget->objectName(), caption.text)
+                                 .arg(needed)
+                                 .arg(caption.room));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Every caption of the windows fits its control in both languages: the main window with every
+// panel (and the windows it opens as its children), and the splash. The walk takes the widget
+// tree as it is, so a control added later is measured without being named here.
+class tst_captionfit : public QObject {
+    Q_OBJECT
+private slots:
+    void captionsFit_data();
+    void captionsFit();
+};
+
+void tst_captionfit::captionsFit_data() {
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+void tst_captionfit::captionsFit() {
+    QFETCH(bool, english);
+    std::optional<EnglishTexts> texts;
+    if (english) {
+        texts.emplace();
+        QVERIFY(texts->installed());
+    }
+    WindowFixture fixture;
+    frmMain& window = fixture.show();
+    // The run on a scaled screen measures there, not at 96 dpi again.
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        QCOMPARE(window.devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+    // The trend window opens as the main window's child, so the walk reaches it too.
+    fixture.click("cmdTrend");
+    QStringList found = overflowing(&window);
+
+    VirtualClock clock;
+    ScriptedSerialLibrary serial(clock);
+    VirtualPlatform platform{clock, serial};
+    NoShell shell;
+    Module1::SplashActive = false;
+    frmSplash splash(platform, shell, [] {});
+    found += overflowing(&splash);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+}
+
+QTEST_MAIN(tst_captionfit)
+#include "tst_captionfit.moc"

@@ -62,7 +62,7 @@ std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments,
                                      QStringLiteral("Print the version and exit."));
     const QCommandLineOption language(
         QStringLiteral("language"),
-        QStringLiteral("The window's language: zh (Chinese) or en (English). Without it the\n"
+        QStringLiteral("The window's language: zh (Chinese) or en (English). Without it the "
                        "settings file's [Config] Language decides, else the system's locale."),
         QStringLiteral("zh|en"));
     parser.addOption(help);

@@ -140,6 +140,8 @@ private slots:
     void badValueSendsNothing();
     void exitCodes_data();
     void exitCodes();
+    void messagesInEitherLanguage_data();
+    void messagesInEitherLanguage();
     void busyPort();
     void filesRefusedBeforeTheLine_data();
     void filesRefusedBeforeTheLine();
@@ -347,6 +349,80 @@ void tst_e2e_ctl::exitCodes() {
         arguments.contains(QStringLiteral("--device")) ? QStringList{} : module.device();
     const Finished run = runCtl(line + arguments);
     QVERIFY2(run.exitCode == exitCode && run.err.contains(message), qPrintable(described(run)));
+}
+
+void tst_e2e_ctl::messagesInEitherLanguage_data() {
+    QTest::addColumn<QStringList>("simulator");
+    QTest::addColumn<QStringList>("arguments");
+    // The messages locale, and [Config] Language in the settings file, when given.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QStringList readModule = {"read", "module"};
+    const QStringList badPart = {"read", "nothing"};
+    const QStringList noDevice = {"--device", "/nonexistent/tty", "read", "temps"};
+    const QStringList dropAll = {"--drop-every", "1"};
+    const QStringList slowRead = {"read", "temps", "--timeout", "700"};
+    const QStringList fastBaud = {"write", "baud", "56000"};
+    const QString zh = QStringLiteral("zh_CN.UTF-8");
+    QTest::newRow("done, Chinese")
+        << QStringList{} << readModule << zh << "" << 0 << "模块温度: 26.5";
+    QTest::newRow("done, English by the option")
+        << QStringList{} << readModule + QStringList{"--language", "en"} << zh << "" << 0
+        << "Module temperature: 26.5";
+    QTest::newRow("usage, Chinese")
+        << QStringList{} << badPart << zh << "" << 1 << "\"nothing\" 不是可读取的部分";
+    QTest::newRow("usage, English by the locale")
+        << QStringList{} << badPart << "en_US.UTF-8"
+        << "" << 1
+        << "\"nothing\" is not a part that can be read (temps|module|address|baud|offsets|"
+           "types|all)\nqx40ctl --help lists the commands and options.";
+    QTest::newRow("usage of the option itself, in the locale's language")
+        << QStringList{} << QStringList{"ports", "--language", "fr"} << zh << "" << 1
+        << "语言 \"fr\" 不是 zh 或 en";
+    QTest::newRow("port, Chinese by the setting over the locale")
+        << QStringList{} << noDevice << "en_US.UTF-8"
+        << "zh" << 2 << "设备 /nonexistent/tty 不存在";
+    QTest::newRow("port, English by the setting")
+        << QStringList{} << noDevice << zh << "en" << 2 << "device /nonexistent/tty does not exist";
+    QTest::newRow("no reply, Chinese")
+        << dropAll << slowRead << zh << "" << 3 << "00 03 00 28 00 08: 700 ms 内无应答";
+    QTest::newRow("no reply, English by the option over the setting")
+        << dropAll << slowRead + QStringList{"--language=en"} << zh << "zh" << 3
+        << "00 03 00 28 00 08: no reply within 700 ms";
+    QTest::newRow("not verified, Chinese")
+        << QStringList{} << fastBaud << zh << "" << 4 << "串口不支持此速率: 未校验";
+    QTest::newRow("not verified, English by the option")
+        << QStringList{} << QStringList{"--language", "en"} + fastBaud << zh << "" << 4
+        << "a rate the serial port does not support: not verified";
+}
+
+// qx40ctl speaks the language chosen as the window does, for every way a run ends.
+void tst_e2e_ctl::messagesInEitherLanguage() {
+    QFETCH(QStringList, simulator);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, locale);
+    QFETCH(QString, setting);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    Module module(kSteady + simulator);
+    QVERIFY(module.start());
+    QTemporaryDir home;
+    QStringList environment = {QStringLiteral("LC_MESSAGES=") + locale,
+                               QStringLiteral("XDG_CONFIG_HOME=") + home.path()};
+    if (!setting.isEmpty()) {
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("qx40tool")));
+        QFile file(home.filePath(QStringLiteral("qx40tool/qx40tool.conf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Config]\nLanguage=" + setting.toUtf8() + '\n');
+    }
+    const QStringList line = arguments.contains(QStringLiteral("--device")) || exitCode == 1
+                                 ? QStringList{}
+                                 : module.device();
+    const Finished run = runCtl(line + arguments, environment);
+    QVERIFY2(run.exitCode == exitCode && (run.out + run.err).contains(message),
+             qPrintable(described(run)));
 }
 
 void tst_e2e_ctl::busyPort() {
@@ -761,6 +837,10 @@ void tst_e2e_ctl::commandLinesAgree_data() {
     }
     QTest::newRow("qx40tool argument")
         << QString(QX40TOOL_PATH) << QStringList{"COM1"} << 1 << QString();
+    QTest::newRow("qx40tool language it does not speak")
+        << QString(QX40TOOL_PATH) << QStringList{"--language", "fr"} << 1 << QString();
+    QTest::newRow("qx40tool language without its value")
+        << QString(QX40TOOL_PATH) << QStringList{"--language"} << 1 << QString();
 }
 
 // The three programs take --help and --version alike, and a usage error ends each with code 1

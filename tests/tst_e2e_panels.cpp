@@ -1,9 +1,11 @@
 #include "app/frmmain.h"
 #include "protocol/textrules.h"
+#include "support/englishtexts.h"
 #include "support/livewindow.h"
 #include "support/simprocess.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,6 +36,7 @@ private slots:
     void offsetWriteReadsBack();
     void typesWriteAllReadsBack();
     void stationAddressWriteReadsBack();
+    void englishWindow();
 };
 
 void tst_e2e_panels::readAllTemperatures() {
@@ -107,6 +110,37 @@ void tst_e2e_panels::stationAddressWriteReadsBack() {
     QCOMPARE(address->text(), QStringLiteral(" "));
     QTRY_COMPARE_WITH_TIMEOUT(address->text(), QStringLiteral("300"), kReplyWaitMs);
     QVERIFY(w.live->messenger.shown.isEmpty());
+}
+
+// The window in English, as `--language en` starts it: its captions, its monitor lines and its
+// messages are English, the values decoded and the frames' hex as in Chinese.
+void tst_e2e_panels::englishWindow() {
+    const EnglishTexts english;
+    QVERIFY(english.installed());
+    SimulatorWindow w({QStringLiteral("--fault"), QStringLiteral("3")});
+    QVERIFY(w.open());
+    QCOMPARE(w.find<QPushButton>("cmdOpenPort")->text(), QStringLiteral("Open"));
+    QCOMPARE(w.find<QPushButton>("Command12")->text(), QStringLiteral("Read all"));
+    QCOMPARE(w.find<QGroupBox>("Frame3")->title(), QStringLiteral("Temperatures (℃)"));
+    QCOMPARE(w.find<QPushButton>("Command8")->toolTip(), QStringLiteral("Read CH1"));
+
+    w.click("Command12");
+    QTRY_VERIFY_WITH_TIMEOUT(w.find<QLineEdit>("CH8")->text() != QStringLiteral(" "), kReplyWaitMs);
+    QCOMPARE(w.find<QLineEdit>("CH3")->text(), QStringLiteral("Fault"));
+    QCOMPARE(w.find<QLineEdit>("CH1")->text(),
+             QStringLiteral("23") + userDecimalSeparator() + QStringLiteral("5"));
+    const QString monitor = w.live->monitorText();
+    QVERIFY2(monitor.contains(QStringLiteral("Sent: \n00 03 00 28 00 08 C5 D5")),
+             qPrintable(monitor));
+    QVERIFY2(monitor.contains(QStringLiteral("Received: \n00 03 10 00 EB")), qPrintable(monitor));
+    QVERIFY2(!monitor.contains(QStringLiteral("接收")), qPrintable(monitor));
+
+    w.click("cmdClosePort");
+    w.click("Command25");
+    QCOMPARE(w.live->messenger.shown.size(), 1);
+    QCOMPARE(w.live->messenger.shown.first().text, QStringLiteral("The port is not open!"));
+    QCOMPARE(w.live->messenger.shown.first().title,
+             QStringLiteral("Temperature Tester Data Reader"));
 }
 
 QTEST_MAIN(tst_e2e_panels)

@@ -122,6 +122,8 @@ class tst_captionfit : public QObject {
 private slots:
     void captionsFit_data();
     void captionsFit();
+    void shortenedCaptionsShowTheirWholeWording_data();
+    void shortenedCaptionsShowTheirWholeWording();
 };
 
 void tst_captionfit::captionsFit_data() {
@@ -154,6 +156,53 @@ void tst_captionfit::captionsFit() {
     frmSplash splash(platform, shell, [] {});
     found += overflowing(&splash);
     QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+}
+
+void tst_captionfit::shortenedCaptionsShowTheirWholeWording_data() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("temperature read, Chinese") << false << "Command8"
+                                               << "读取CH1"
+                                               << "";
+    QTest::newRow("temperature read, English") << true << "Command8"
+                                               << "Read 1"
+                                               << "Read CH1";
+    QTest::newRow("type read, Chinese") << false << "Command52"
+                                        << "读取CH8"
+                                        << "";
+    QTest::newRow("type read, English") << true << "Command52"
+                                        << "Read 8"
+                                        << "Read CH8";
+    QTest::newRow("baud read, Chinese") << false << "Command7"
+                                        << "读取"
+                                        << "";
+    QTest::newRow("baud read, English") << true << "Command7"
+                                        << "Get"
+                                        << "Read the baud setting";
+    // Not shortened: its tooltip stays what it was.
+    QTest::newRow("search, English") << true << "Command1"
+                                     << "Auto\nsearch"
+                                     << "Close the port first";
+}
+
+// A caption shortened to fit shows its whole wording as its tooltip; the Chinese window, whose
+// captions are whole, gets no tooltip from it.
+void tst_captionfit::shortenedCaptionsShowTheirWholeWording() {
+    QFETCH(bool, english);
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QString, toolTip);
+    std::optional<EnglishTexts> texts;
+    if (english)
+        texts.emplace();
+    WindowFixture fixture;
+    fixture.show();
+    const auto* shown = fixture.find<QPushButton>(qPrintable(button));
+    QVERIFY(shown);
+    QCOMPARE(shown->text(), caption);
+    QCOMPARE(shown->toolTip(), toolTip);
 }
 
 QTEST_MAIN(tst_captionfit)

@@ -59,6 +59,7 @@ struct OptionEntry {
     char letter;
     // What the value is called in the help; none for a switch.
     const char* valueName;
+    // As written: the source of its translation in the context "Ctl".
     const char* description;
     CommandSet commands;
 };
@@ -125,6 +126,7 @@ struct CommandEntry {
     const char* words;
     Command command;
     const char* synopsis;
+    // As written: the source of its translation in the context "Ctl".
     const char* summary;
     ArgumentReader read;
 };

@@ -146,6 +146,7 @@ void tst_captionfit::captionsFit() {
         QCOMPARE(window.devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
     // The trend window opens as the main window's child, so the walk reaches it too.
     fixture.click("cmdTrend");
+    QVERIFY(window.findChild<QWidget*>(QStringLiteral("frmTrend")));
     QStringList found = overflowing(&window);
 
     VirtualClock clock;

@@ -3,8 +3,10 @@
 #include "app/module1.h"
 #include "support/englishtexts.h"
 #include "support/windowfixture.h"
+#include "ui/profiledialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,6 +17,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace {
 
@@ -112,6 +115,23 @@ QStringList overflowing(QWidget* window) {
     return found;
 }
 
+// The captions too wide in the modal dialog that `open` brings up, walked once it is shown and
+// then closed as by Escape.
+QStringList overflowingInDialog(const std::function<void()>& open, bool& walked) {
+    QStringList found;
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        walked = true;
+        found = overflowing(dialog);
+        dialog->close();
+    });
+    open();
+    return found;
+}
+
 } // namespace
 
 // Every caption of the windows fits its control in both languages: the main window with every
@@ -122,6 +142,8 @@ class tst_captionfit : public QObject {
 private slots:
     void captionsFit_data();
     void captionsFit();
+    void dialogCaptionsFit_data();
+    void dialogCaptionsFit();
     void shortenedCaptionsShowTheirWholeWording_data();
     void shortenedCaptionsShowTheirWholeWording();
 };
@@ -156,6 +178,43 @@ void tst_captionfit::captionsFit() {
     Module1::SplashActive = false;
     frmSplash splash(platform, shell, [] {});
     found += overflowing(&splash);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+}
+
+void tst_captionfit::dialogCaptionsFit_data() {
+    captionsFit_data();
+}
+
+// The profile dialogs, with a row for every field and every outcome.
+void tst_captionfit::dialogCaptionsFit() {
+    QFETCH(bool, english);
+    std::optional<EnglishTexts> texts;
+    if (english)
+        texts.emplace();
+    ModuleProfile profile;
+    ModuleReading module;
+    for (const ProfileField& field : profileFields())
+        setFieldValue(profile, field, 1);
+    ApplyReport report;
+    int outcome = 0;
+    for (const ProfileField& field : profileFields())
+        report.results.append({field, FieldOutcome(outcome++ % 6), 1, std::nullopt, 0});
+    const ApplyConfirmation confirmation{QStringLiteral("/tmp/cabinet.qx40.json"),
+                                         profileDiff(profile, module),
+                                         {QStringLiteral("CH1 offset 20.0")}};
+    QtProfileDialogs dialogs;
+    const QVector<std::pair<const char*, std::function<void()>>> opened = {
+        {"confirmApply", [&] { dialogs.confirmApply(confirmation); }},
+        {"showApplyResult", [&] { dialogs.showApplyResult(report); }},
+        {"reopenAtNewRate", [&] { dialogs.reopenAtNewRate(19200); }},
+        {"note", [&] { dialogs.note(QStringLiteral("Note"), QString()); }},
+    };
+    QStringList found;
+    for (const auto& [name, open] : opened) {
+        bool walked = false;
+        found += overflowingInDialog(open, walked);
+        QVERIFY2(walked, name);
+    }
     QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 

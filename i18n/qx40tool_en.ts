@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>温度记录</source>
-        <translation>temperatures</translation>
+        <translation>temperature-recording</translation>
     </message>
     <message>
         <source>停止</source>

@@ -132,6 +132,9 @@ void CalibrationRunner::startPolling() {
 
 void CalibrationRunner::readModule() {
     setStep(Step::ReadingModule);
+    // A listener may have cancelled the run on the step.
+    if (!m_running)
+        return;
     // Nothing of a poll goes between the run's reads and writes.
     stopPolling();
     std::deque<Request> reads;
@@ -229,6 +232,8 @@ void CalibrationRunner::afterAsLeft() {
 void CalibrationRunner::writeOffsets(Step step, const QVector<int>& indexes,
                                      const std::array<int, kChannelCount>& wanted, Then then) {
     setStep(step);
+    if (!m_running)
+        return;
     stopPolling();
     QVector<quint16> registers;
     for (int tenths : wanted)
@@ -279,6 +284,9 @@ void CalibrationRunner::runRequests(std::deque<Request> requests, Then then) {
 }
 
 void CalibrationRunner::sendNext() {
+    // A listener may have cancelled the run on what the last answer brought.
+    if (!m_running)
+        return;
     if (m_requests.empty()) {
         m_phase = Phase::Idle;
         const Then then = std::exchange(m_then, {});
@@ -321,6 +329,8 @@ void CalibrationRunner::onOutcome(quint64 run, const RequestOutcome& outcome) {
 
 void CalibrationRunner::waitForStability(Step step, const QVector<int>& indexes, Then then) {
     setStep(step);
+    if (!m_running)
+        return;
     m_phase = Phase::Waiting;
     m_waitingFor = indexes;
     m_waits = {};
@@ -404,6 +414,8 @@ void CalibrationRunner::onSample(const PollSample& sample) {
         }
         allDecided = allDecided && wait.decided;
         emit channelProgress(progressOf(index));
+        if (!m_running)
+            return;
     }
     if (allDecided)
         endWait();

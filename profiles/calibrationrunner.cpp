@@ -19,9 +19,6 @@ QString translated(const char* text) {
     return QCoreApplication::translate("CalibrationRunner", text);
 }
 
-// The longest stability window a run takes: far more readings than any bench needs.
-constexpr int kMostStableReadings = 1000;
-
 const ConfigurationRead& offsetsRead() {
     for (const ConfigurationRead& read : configurationReads()) {
         if (read.part == ProfileField::Offset)
@@ -487,6 +484,25 @@ QString translated(const char* text) {
 }
 
 } // namespace
+
+QString stepText(CalibrationRunner::Step step) {
+    using Step = CalibrationRunner::Step;
+    switch (step) {
+    case Step::ReadingModule:
+        return translated("读取模块配置");
+    case Step::AsFound:
+        return translated("等待原始读数稳定");
+    case Step::Writing:
+        return translated("写入偏移值");
+    case Step::ReadingBack:
+        return translated("回读偏移值");
+    case Step::AsLeft:
+        return translated("等待校准后读数稳定");
+    case Step::Restoring:
+        return translated("恢复原偏移值");
+    }
+    Q_UNREACHABLE();
+}
 
 QString measurementText(ChannelMeasurement::State state) {
     switch (state) {

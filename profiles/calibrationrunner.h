@@ -40,6 +40,9 @@ class CalibrationRunner : public QObject {
 public:
     using WallClock = std::function<QDateTime()>;
 
+    // The most readings a stability rule may ask for: far more than any bench needs.
+    static constexpr int kMostStableReadings = 1000;
+
     // Where a run is.
     enum class Step {
         // Reading the station address, baud setting, types and offsets the module holds.
@@ -190,6 +193,9 @@ private:
 // The texts of a result, as the dialog, the record and qx40ctl show them.
 namespace CalibrationTexts {
 
+// What a step does: "读取模块配置", "等待原始读数稳定", "写入偏移值", "回读偏移值",
+// "等待校准后读数稳定", "恢复原偏移值".
+QString stepText(CalibrationRunner::Step step);
 // "稳定", "不稳定", "错误", "未测量".
 QString measurementText(ChannelMeasurement::State state);
 // "未改动", "已写入并校验", "超出偏移范围", "已恢复", "已写入, 未校验".

@@ -245,7 +245,8 @@ void CalibrationRunner::writeOffsets(Step step, const QVector<int>& indexes,
                         ModuleMap::writeRequest(ProfileField::Offset, registers),
                         [this, step](const QByteArray&) {
                             m_beforeWrite.clear();
-                            setStep(step == Step::Restoring ? Step::Restoring : Step::ReadingBack);
+                            if (step == Step::Writing)
+                                setStep(Step::ReadingBack);
                         }};
     const ConfigurationRead& read = offsetsRead();
     const Request readBack{fieldsSubject(configurationFields(read.part)), read.code, read.request,

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -338,6 +339,8 @@ void tst_calibrationrunner::run() {
     QCOMPARE(b.heardStarting(kWriteOffsets), writes);
     QCOMPARE(b.result->failure.has_value(), ending == Ending::RequestFailed);
     QCOMPARE(b.result->port, QStringLiteral("COM1"));
+    // Each step said once, as it begins.
+    QVERIFY(std::adjacent_find(b.steps.begin(), b.steps.end()) == b.steps.end());
     QVERIFY(!b.poller.isRunning());
     // Nothing goes out once the run has ended.
     const qsizetype heard = b.heard.size();

@@ -2,6 +2,7 @@
 
 #include "platform/language.h"
 #include "profiles/applyplan.h"
+#include "profiles/calibrationresult.h"
 #include "profiles/moduleprofile.h"
 #include "profiles/toolversion.h"
 
@@ -36,6 +37,7 @@ enum class Command {
     ProfileApply,
     ProfileDiff,
     Raw,
+    Calibrate,
 };
 
 // What a read takes from the module: a row of the module map, read whole in one request.
@@ -106,6 +108,9 @@ struct Invocation {
 
     // The hex command text of `raw`, its bytes separated by single spaces.
     QString rawRequest;
+
+    // `calibrate`: the channels, reference, tolerance, stability rule, settle limit and mode.
+    CalibrationSettings calibration;
 };
 
 struct Parsed {

@@ -106,6 +106,128 @@
     </message>
 </context>
 <context>
+    <name>CalibrationRunner</name>
+    <message>
+        <source>未选择通道</source>
+        <translation>No channel selected</translation>
+    </message>
+    <message>
+        <source>稳定判据的读数个数应为 2 到 %1</source>
+        <translation>The stability criterion&apos;s number of readings should be 2 to %1</translation>
+    </message>
+    <message>
+        <source>稳定判据的波动范围不能为负</source>
+        <translation>The stability criterion&apos;s spread cannot be negative</translation>
+    </message>
+    <message>
+        <source>等待稳定的时限应大于 0</source>
+        <translation>The time limit for settling should be above 0</translation>
+    </message>
+    <message>
+        <source>CH%1 的允差不能为负</source>
+        <translation>CH%1&apos;s tolerance cannot be negative</translation>
+    </message>
+    <message>
+        <source>CH%1 的参考温度超出范围</source>
+        <translation>CH%1&apos;s reference temperature is out of range</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationTexts</name>
+    <message>
+        <source>读取模块配置</source>
+        <translation>Reading the module&apos;s configuration</translation>
+    </message>
+    <message>
+        <source>等待原始读数稳定</source>
+        <translation>Waiting for the readings to settle</translation>
+    </message>
+    <message>
+        <source>写入偏移值</source>
+        <translation>Writing the offsets</translation>
+    </message>
+    <message>
+        <source>回读偏移值</source>
+        <translation>Reading the offsets back</translation>
+    </message>
+    <message>
+        <source>等待校准后读数稳定</source>
+        <translation>Waiting for the adjusted readings to settle</translation>
+    </message>
+    <message>
+        <source>恢复原偏移值</source>
+        <translation>Restoring the original offsets</translation>
+    </message>
+    <message>
+        <source>未测量</source>
+        <translation>not measured</translation>
+    </message>
+    <message>
+        <source>稳定</source>
+        <translation>stable</translation>
+    </message>
+    <message>
+        <source>不稳定</source>
+        <translation>unstable</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>fault</translation>
+    </message>
+    <message>
+        <source>未改动</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message>
+        <source>已写入并校验</source>
+        <translation>Written and verified</translation>
+    </message>
+    <message>
+        <source>超出偏移范围</source>
+        <translation>Beyond the offset range</translation>
+    </message>
+    <message>
+        <source>已恢复</source>
+        <translation>Restored</translation>
+    </message>
+    <message>
+        <source>已写入, 未校验</source>
+        <translation>Written, not verified</translation>
+    </message>
+    <message>
+        <source>模块未按预期响应偏移调整: 读数升高了 %1 °C, 已恢复原偏移值</source>
+        <translation>The module did not respond to the offset adjustment as expected: the reading rose by %1 °C; the original offset is restored</translation>
+    </message>
+    <message>
+        <source>模块未按预期响应偏移调整: 读数降低了 %1 °C, 已恢复原偏移值</source>
+        <translation>The module did not respond to the offset adjustment as expected: the reading fell by %1 °C; the original offset is restored</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Completed</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>串口已关闭</source>
+        <translation>Port closed</translation>
+    </message>
+    <message>
+        <source>请求失败</source>
+        <translation>Request failed</translation>
+    </message>
+</context>
+<context>
     <name>Ctl</name>
     <message>
         <source>端口号, 与窗口列出的相同 (默认 COM1)</source>
@@ -484,6 +606,86 @@ See qx40ctl(1).</translation>
     <message>
         <source>模块应答</source>
         <translation>module answered</translation>
+    </message>
+    <message>
+        <source>参考温度, °C, 一位小数 (calibrate 必需)</source>
+        <translation>the reference temperature, °C, one decimal (needed by calibrate)</translation>
+    </message>
+    <message>
+        <source>要校准的通道, 如 1-8 或 1,3,5 (默认 1-8)</source>
+        <translation>the channels to calibrate, e.g. 1-8 or 1,3,5 (default 1-8)</translation>
+    </message>
+    <message>
+        <source>允差 ±DEG °C (默认 1.0)</source>
+        <translation>the tolerance ±DEG °C (default 1.0)</translation>
+    </message>
+    <message>
+        <source>稳定判据: 最近的读数最多相差 DEG °C (默认 0.2)</source>
+        <translation>stability criterion: the latest readings differ by at most DEG °C (default 0.2)</translation>
+    </message>
+    <message>
+        <source>稳定判据: 最近 N 个读数 (默认 10)</source>
+        <translation>stability criterion: the latest N readings (default 10)</translation>
+    </message>
+    <message>
+        <source>每次等待稳定的时限, 秒 (默认 120); 未稳定的通道为 &quot;不稳定&quot;</source>
+        <translation>the time limit of each wait for stability, seconds (default 120); a channel that does not settle is &quot;unstable&quot;</translation>
+    </message>
+    <message>
+        <source>校准偏移值: 写入、回读并测量校准后读数 (默认只检查)</source>
+        <translation>trim the offsets: write, read back and measure the adjusted readings (by default only check)</translation>
+    </message>
+    <message>
+        <source>对照参考温度检查各通道 (--adjust: 并校准偏移值); 每通道一行</source>
+        <translation>check each channel against a reference temperature (--adjust: trim the offsets too); one line per channel</translation>
+    </message>
+    <message>
+        <source>通道列表 %1: %2 不是 1 到 %3 的通道或通道范围</source>
+        <translation>channel list %1: %2 is not a channel or range of channels from 1 to %3</translation>
+    </message>
+    <message>
+        <source>--%1 %2 不是 %3 到 %4 之间、最多一位小数的度数</source>
+        <translation>--%1 %2 is not a number of degrees from %3 to %4 with at most one decimal place</translation>
+    </message>
+    <message>
+        <source>calibrate 需要 --reference DEG</source>
+        <translation>calibrate needs --reference DEG</translation>
+    </message>
+    <message>
+        <source>--stable-count %1 不是 2 到 %2 的整数</source>
+        <translation>--stable-count %1 is not a whole number from 2 to %2</translation>
+    </message>
+    <message>
+        <source>--settle-timeout %1 不是大于 0、至多 %2 的秒数</source>
+        <translation>--settle-timeout %1 is not a number of seconds above 0 and at most %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 (误差 %3) %4</source>
+        <translation>%1 %2 (error %3) %4</translation>
+    </message>
+    <message>
+        <source>参考 %1</source>
+        <translation>reference %1</translation>
+    </message>
+    <message>
+        <source>原始</source>
+        <translation>original</translation>
+    </message>
+    <message>
+        <source>偏移 %1</source>
+        <translation>offset %1</translation>
+    </message>
+    <message>
+        <source>偏移 %1 → %2 %3</source>
+        <translation>offset %1 → %2 %3</translation>
+    </message>
+    <message>
+        <source>校准后</source>
+        <translation>adjusted</translation>
+    </message>
+    <message>
+        <source>结果: %1</source>
+        <translation>result: %1</translation>
     </message>
 </context>
 <context>

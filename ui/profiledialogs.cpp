@@ -101,6 +101,13 @@ QString QtProfileDialogs::profileSaveTarget(const QString& suggestedName) {
                       QStringLiteral("qx40.json"));
 }
 
+std::optional<RecordChoices> QtProfileDialogs::recordChoices(const RecordChoices& choices) {
+    RecordSheetDialog dialog(choices, activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choices();
+}
+
 QString QtProfileDialogs::recordSaveTarget(const QString& suggestedName) {
     return chooseFile(m_folder, QFileDialog::AcceptSave, QStringLiteral("保存调试记录"),
                       {kPdfFilter, kHtmlFilter}, suggestedName, QStringLiteral("pdf"));

@@ -10,8 +10,16 @@
 #include "serial/rates.h"
 #include "serial/rounding.h"
 
+#include "profiles/calibrationrunner.h"
+#include "protocol/filetexts.h"
+#include "protocol/textrules.h"
+
+#include <QCoreApplication>
 #include <QHash>
 #include <QStringView>
+
+#include <cmath>
+#include <limits>
 
 namespace Ctl {
 
@@ -37,6 +45,13 @@ enum class Option {
     WithAddress,
     WithBaud,
     DryRun,
+    Reference,
+    Channels,
+    Tolerance,
+    StableSpan,
+    StableCount,
+    SettleTimeout,
+    Adjust,
 };
 
 // The commands an option applies to, as bits of Command.
@@ -48,7 +63,8 @@ constexpr CommandSet kEveryCommand = ~0u;
 // The commands that talk to the module through one port.
 constexpr CommandSet kTalking = bit(Command::Read) | bit(Command::Write) |
                                 bit(Command::ProfileSave) | bit(Command::ProfileApply) |
-                                bit(Command::ProfileDiff) | bit(Command::Raw);
+                                bit(Command::ProfileDiff) | bit(Command::Raw) |
+                                bit(Command::Calibrate);
 
 struct OptionEntry {
     Option option;
@@ -85,6 +101,19 @@ const OptionEntry kOptions[] = {
     {Option::WithBaud, "with-baud", 0, nullptr, "波特率设置也写入 (或比较)",
      bit(Command::ProfileApply) | bit(Command::ProfileDiff)},
     {Option::DryRun, "dry-run", 0, nullptr, "列出写入, 不发送", bit(Command::ProfileApply)},
+    {Option::Reference, "reference", 0, "DEG", "参考温度, °C, 一位小数 (calibrate 必需)",
+     bit(Command::Calibrate)},
+    {Option::Channels, "channels", 0, "LIST", "要校准的通道, 如 1-8 或 1,3,5 (默认 1-8)",
+     bit(Command::Calibrate)},
+    {Option::Tolerance, "tolerance", 0, "DEG", "允差 ±DEG °C (默认 1.0)", bit(Command::Calibrate)},
+    {Option::StableSpan, "stable-span", 0, "DEG", "稳定判据: 最近的读数最多相差 DEG °C (默认 0.2)",
+     bit(Command::Calibrate)},
+    {Option::StableCount, "stable-count", 0, "N", "稳定判据: 最近 N 个读数 (默认 10)",
+     bit(Command::Calibrate)},
+    {Option::SettleTimeout, "settle-timeout", 0, "SECONDS",
+     "每次等待稳定的时限, 秒 (默认 120); 未稳定的通道为 \"不稳定\"", bit(Command::Calibrate)},
+    {Option::Adjust, "adjust", 0, nullptr, "校准偏移值: 写入、回读并测量校准后读数 (默认只检查)",
+     bit(Command::Calibrate)},
 };
 
 // What the options gave, before they are checked against the command.
@@ -371,6 +400,10 @@ const CommandEntry kCommands[] = {
     {"profile diff", Command::ProfileDiff, "FILE [--with-address] [--with-baud]",
      "列出模块与配置的不同之处 (默认比较写入配置所写的类型和偏移值)", readProfilePath},
     {"raw", Command::Raw, "\"HEX\"", "发送一个请求 (加上 CRC), 以十六进制输出应答", readRaw},
+    {"calibrate", Command::Calibrate,
+     "--reference DEG [--channels LIST] [--tolerance DEG] [--stable-span DEG] [--stable-count N] "
+     "[--settle-timeout SECONDS] [--adjust]",
+     "对照参考温度检查各通道 (--adjust: 并校准偏移值); 每通道一行", readNothing},
 };
 
 const OptionEntry* optionNamed(QStringView name) {
@@ -471,26 +504,130 @@ std::optional<int> portNumber(const QString& text, QString& error) {
     return std::nullopt;
 }
 
-// "1-16", "3", "1,3,5-8": each number once, in the order given.
-std::optional<QVector<qint32>> portList(const QString& text, QString& error) {
-    QVector<qint32> ports;
+// "1-16", "3", "1,3,5-8" of numbers from 1 to `highest`: each number once, in the order given.
+// None with the piece that is none of them in `badPiece`.
+std::optional<QVector<qint32>> numberRanges(const QString& text, int highest, QString& badPiece) {
+    QVector<qint32> numbers;
     for (const QString& piece : text.split(u',')) {
         const QStringList ends = piece.split(u'-');
         const std::optional<int> first =
             ends.size() <= 2 ? plainNumber(ends.first()) : std::nullopt;
         const std::optional<int> last = ends.size() == 2 ? plainNumber(ends.last()) : first;
-        if (!first || !last || *first < 1 || *last > cComm::kMaxPorts || *first > *last) {
-            error = QStringLiteral("端口列表 %1: %2 不是 1 到 %3 的端口或端口范围")
-                        .arg(quoted(text), quoted(piece))
-                        .arg(cComm::kMaxPorts);
+        if (!first || !last || *first < 1 || *last > highest || *first > *last) {
+            badPiece = piece;
             return std::nullopt;
         }
-        for (int port = *first; port <= *last; ++port) {
-            if (!ports.contains(port))
-                ports.append(port);
+        for (int number = *first; number <= *last; ++number) {
+            if (!numbers.contains(number))
+                numbers.append(number);
         }
     }
+    return numbers;
+}
+
+std::optional<QVector<qint32>> portList(const QString& text, QString& error) {
+    QString piece;
+    const std::optional<QVector<qint32>> ports = numberRanges(text, cComm::kMaxPorts, piece);
+    if (!ports)
+        error = QStringLiteral("端口列表 %1: %2 不是 1 到 %3 的端口或端口范围")
+                    .arg(quoted(text), quoted(piece))
+                    .arg(cComm::kMaxPorts);
     return ports;
+}
+
+std::optional<QVector<qint32>> channelList(const QString& text, QString& error) {
+    QString piece;
+    const std::optional<QVector<qint32>> channels = numberRanges(text, kChannelCount, piece);
+    if (!channels)
+        error = QCoreApplication::translate("Ctl", "通道列表 %1: %2 不是 1 到 %3 的通道或通道范围")
+                    .arg(quoted(text), quoted(piece))
+                    .arg(kChannelCount);
+    return channels;
+}
+
+// Degrees typed with at most one decimal, as tenths within `low`..`high`; none with `error` set
+// (naming the option) otherwise.
+std::optional<int> tenthsOf(const QString& text, const QString& decimalSeparator, int low, int high,
+                            const char* option, QString& error) {
+    const std::optional<double> degrees = readDecimal(text, decimalSeparator);
+    const double tenths = degrees ? *degrees * 10.0 : 0.0;
+    // A decimal with one digit is rarely exact in binary: 0.3 * 10 is 3.0000000000000004.
+    if (degrees && std::abs(tenths - std::round(tenths)) < 1e-6 && std::round(tenths) >= low &&
+        std::round(tenths) <= high)
+        return int(std::round(tenths));
+    error =
+        QCoreApplication::translate("Ctl", "--%1 %2 不是 %3 到 %4 之间、最多一位小数的度数")
+            .arg(QLatin1String(option), quoted(text), fileTenthsText(low), fileTenthsText(high));
+    return std::nullopt;
+}
+
+// The values of calibrate's options; the defaults where one is not given.
+bool readCalibration(const OptionValues& options, const QString& decimalSeparator,
+                     CalibrationSettings& settings, QString& error) {
+    if (!options.has(Option::Reference)) {
+        error = QCoreApplication::translate("Ctl", "calibrate 需要 --reference DEG");
+        return false;
+    }
+    // Above the fault value, which no reading is compared with.
+    const std::optional<int> reference =
+        tenthsOf(options.value(Option::Reference), decimalSeparator, kFaultTemperature + 1,
+                 std::numeric_limits<qint16>::max(), "reference", error);
+    if (!reference)
+        return false;
+    settings.referenceTenths.fill(*reference);
+    if (options.has(Option::Tolerance)) {
+        const std::optional<int> tolerance =
+            tenthsOf(options.value(Option::Tolerance), decimalSeparator, 0,
+                     std::numeric_limits<qint16>::max(), "tolerance", error);
+        if (!tolerance)
+            return false;
+        settings.toleranceTenths.fill(*tolerance);
+    }
+    if (options.has(Option::StableSpan)) {
+        const std::optional<int> span =
+            tenthsOf(options.value(Option::StableSpan), decimalSeparator, 0,
+                     std::numeric_limits<qint16>::max(), "stable-span", error);
+        if (!span)
+            return false;
+        settings.stability.spanTenths = *span;
+    }
+    if (options.has(Option::StableCount)) {
+        const QString text = options.value(Option::StableCount);
+        const std::optional<int> count = plainNumber(text);
+        if (!count || *count < 2 || *count > CalibrationRunner::kMostStableReadings) {
+            error = QCoreApplication::translate("Ctl", "--stable-count %1 不是 2 到 %2 的整数")
+                        .arg(quoted(text))
+                        .arg(CalibrationRunner::kMostStableReadings);
+            return false;
+        }
+        settings.stability.count = *count;
+    }
+    if (options.has(Option::SettleTimeout)) {
+        const QString text = options.value(Option::SettleTimeout);
+        const std::optional<double> seconds = readDecimal(text, decimalSeparator);
+        const double ms = seconds ? roundHalfEven(*seconds * 1000) : 0;
+        if (!seconds || ms < 1 || *seconds > kLongestWatchSeconds) {
+            error =
+                QCoreApplication::translate("Ctl", "--settle-timeout %1 不是大于 0、至多 %2 的秒数")
+                    .arg(quoted(text))
+                    .arg(kLongestWatchSeconds);
+            return false;
+        }
+        settings.settleTimeoutMs = int(ms);
+    }
+    QVector<qint32> channels = {1, 2, 3, 4, 5, 6, 7, 8};
+    if (options.has(Option::Channels)) {
+        const std::optional<QVector<qint32>> chosen =
+            channelList(options.value(Option::Channels), error);
+        if (!chosen)
+            return false;
+        channels = *chosen;
+    }
+    for (qint32 channel : channels)
+        settings.channels[std::size_t(channel - 1)] = true;
+    settings.mode =
+        options.has(Option::Adjust) ? CalibrationMode::CheckAndAdjust : CalibrationMode::CheckOnly;
+    return true;
 }
 
 std::optional<QVector<qint32>> rateListOf(const QString& text, QString& error) {
@@ -600,6 +737,9 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
             return false;
         invocation.searchRates = *rates;
     }
+    if (invocation.command == Command::Calibrate &&
+        !readCalibration(options, decimalSeparator, invocation.calibration, error))
+        return false;
     invocation.applyOptions.includeStationAddress = options.has(Option::WithAddress);
     invocation.applyOptions.includeBaud = options.has(Option::WithBaud);
     invocation.dryRun = options.has(Option::DryRun);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiles/applyplan.h"
+#include "profiles/calibrationresult.h"
 #include "profiles/moduleprofile.h"
 #include "profiles/toolversion.h"
 
@@ -35,6 +36,7 @@ enum class Command {
     ProfileApply,
     ProfileDiff,
     Raw,
+    Calibrate,
 };
 
 // What a read takes from the module: a row of the module map, read whole in one request.
@@ -105,6 +107,9 @@ struct Invocation {
 
     // The hex command text of `raw`, its bytes separated by single spaces.
     QString rawRequest;
+
+    // `calibrate`: the channels, reference, tolerance, stability rule, settle limit and mode.
+    CalibrationSettings calibration;
 };
 
 struct Parsed {

@@ -1,15 +1,20 @@
 #include "ctl/ctlformat.h"
 
+#include "profiles/calibrationjson.h"
+#include "profiles/calibrationrunner.h"
 #include "profiles/profileapplier.h"
 #include "profiles/profilejson.h"
 #include "protocol/codec.h"
 #include "protocol/filetexts.h"
 #include "protocol/pendingcodes.h"
 #include "protocol/replyfields.h"
+#include "protocol/sensortypes.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
 #include "serial/portreport.h"
 
+#include <QCoreApplication>
+#include <QJsonDocument>
 #include <QLocale>
 
 namespace Ctl {
@@ -399,6 +404,80 @@ QString openFailureText(const QString& name, const QString& device, SerialLibrar
     default:
         return QStringLiteral("%1 无法打开或设置").arg(named);
     }
+}
+
+namespace {
+
+QString translatedText(const char* text) {
+    return QCoreApplication::translate("Ctl", text);
+}
+
+QString typeHuman(std::optional<int> code) {
+    return code ? SensorTypes::typeTexts().value(*code) : kNoReply;
+}
+
+// A mean of readings in degrees, two decimals, with its sign for an error.
+QString meanHuman(double tenths, bool signed_, const QString& decimalSeparator) {
+    QString text = QString::number(tenths / 10.0, 'f', 2);
+    if (signed_ && tenths >= 0)
+        text.prepend(u'+');
+    return text.replace(u'.', decimalSeparator);
+}
+
+QString tenthsHuman(std::optional<int> tenths, const QString& decimalSeparator) {
+    return tenths ? tenthsText(float(*tenths), decimalSeparator) : kNoReply;
+}
+
+// "原始 0.52 (误差 +0.52) 合格", "原始 不稳定".
+QString measurementHuman(const char* label, const ChannelMeasurement& measurement,
+                         std::optional<bool> passed, const QString& decimalSeparator) {
+    const QString name = translatedText(label);
+    if (measurement.state != ChannelMeasurement::Stable)
+        return name + u' ' + CalibrationTexts::measurementText(measurement.state);
+    return translatedText("%1 %2 (误差 %3) %4")
+        .arg(name, meanHuman(measurement.meanTenths, false, decimalSeparator),
+             meanHuman(measurement.errorTenths, true, decimalSeparator),
+             CalibrationTexts::passText(passed));
+}
+
+} // namespace
+
+QString calibrationJson(const CalibrationResult& result) {
+    return QString::fromUtf8(
+        QJsonDocument(calibrationResultJson(result, versionText())).toJson(QJsonDocument::Compact));
+}
+
+QStringList calibrationText(const CalibrationResult& result, const QString& decimalSeparator) {
+    using Adjustment = ChannelCalibration::Adjustment;
+    const bool adjusting = result.settings.mode == CalibrationMode::CheckAndAdjust;
+    QStringList lines;
+    for (const ChannelCalibration& channel : result.channels) {
+        QStringList parts = {QStringLiteral("CH%1").arg(channel.channel),
+                             typeHuman(channel.typeCode),
+                             translatedText("参考 %1").arg(
+                                 tenthsText(float(channel.referenceTenths), decimalSeparator)),
+                             measurementHuman(QT_TRANSLATE_NOOP("Ctl", "原始"), channel.asFound,
+                                              channel.passedAsFound(), decimalSeparator)};
+        const QString before = tenthsHuman(channel.offsetBeforeTenths, decimalSeparator);
+        if (!adjusting) {
+            parts.append(translatedText("偏移 %1").arg(before));
+        } else {
+            parts.append(translatedText("偏移 %1 → %2 %3")
+                             .arg(before, tenthsHuman(channel.offsetAfterTenths, decimalSeparator),
+                                  CalibrationTexts::adjustmentText(channel.adjustment)));
+            if (channel.asLeft.state != ChannelMeasurement::NotMeasured)
+                parts.append(measurementHuman(QT_TRANSLATE_NOOP("Ctl", "校准后"), channel.asLeft,
+                                              channel.passedAsLeft(), decimalSeparator));
+            if (channel.adjustment == Adjustment::Restored)
+                parts.append(CalibrationTexts::restoredText(channel));
+        }
+        lines.append(parts.join(QStringLiteral("  ")));
+    }
+    QString verdict = translatedText("结果: %1").arg(CalibrationTexts::passText(result.passed()));
+    if (result.ending != CalibrationResult::Ending::Completed)
+        verdict += QStringLiteral(" (%1)").arg(CalibrationTexts::endingText(result));
+    lines.append(verdict);
+    return lines;
 }
 
 } // namespace Ctl

@@ -3,6 +3,7 @@
 #include "acquisition/pollsample.h"
 #include "ctl/ctlarguments.h"
 #include "profiles/applyplan.h"
+#include "profiles/calibrationresult.h"
 #include "profiles/moduleprofile.h"
 #include "serial/seriallibrary.h"
 
@@ -76,6 +77,12 @@ QStringList applyText(const QVector<FieldResult>& results, const QString& decima
 QString outcomeKey(FieldOutcome outcome);
 // True when every field holds the profile's value, or was left out on purpose.
 bool applyVerified(const QVector<FieldResult>& results);
+
+// A calibration run: its JSON (calibrationResultJson on one line), and one line per channel
+// ("CH1 K  参考 0.0  原始 0.52 (误差 +0.52) 合格  偏移 0.0 → -0.5 已写入并校验  校准后 0.01 (误差
+// +0.01) 合格") then the overall result, with how the run ended when it did not complete.
+QString calibrationJson(const CalibrationResult& result);
+QStringList calibrationText(const CalibrationResult& result, const QString& decimalSeparator);
 
 // Why a port did not open (`why`, as the serial layer said), for stderr: no device behind the
 // number, no permission (the window's dialout hint), a device that is not there, a path that is no

@@ -6,6 +6,7 @@
 #include "ctl/ctlformat.h"
 #include "ctl/ctlsession.h"
 #include "platform/timer.h"
+#include "profiles/calibrationrunner.h"
 #include "profiles/profileapplier.h"
 #include "profiles/profilejson.h"
 #include "protocol/codec.h"
@@ -15,6 +16,7 @@
 #include "serial/portreport.h"
 #include "serial/rates.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 
@@ -48,6 +50,7 @@ private:
     int profileApply();
     int profileDiff();
     int raw();
+    int calibrate();
 
     // Reads the parts in turn into `values`; kNoReply when one was not answered. A read that
     // got no reply ends the round: the module has gone quiet.
@@ -109,6 +112,8 @@ int Runner::run() {
         return profileDiff();
     case Command::Raw:
         return raw();
+    case Command::Calibrate:
+        return calibrate();
     case Command::Help:
     case Command::Version:
         break;
@@ -505,6 +510,45 @@ int Runner::raw() {
     if (outcome.kind != RequestOutcome::Answered)
         return notAnswered(outcome, request);
     return kDone;
+}
+
+int Runner::calibrate() {
+    if (!open())
+        return kPortUnavailable;
+    // The run polls as `read temps --watch` does, at the window's default period.
+    Poller poller(m_session.cycle(), m_session.createTimer(), m_session.ticks());
+    CalibrationRunner runner(m_session.cycle(), poller, m_session.createTimer());
+    runner.setLine(m_session.lineName(), m_session.rate());
+    std::optional<CalibrationResult> result;
+    QObject::connect(&runner, &CalibrationRunner::finished, &m_session,
+                     [this, &result](const CalibrationResult& done) {
+                         result = done;
+                         m_session.wake();
+                     });
+    // What the run is doing, on stderr: a default run waits for stability for a while.
+    QObject::connect(&runner, &CalibrationRunner::stepChanged, &m_session,
+                     [this](CalibrationRunner::Step step) {
+                         m_err.line(QStringLiteral("qx40ctl: ") + CalibrationTexts::stepText(step));
+                     });
+    runner.start(m_invocation.calibration);
+    while (runner.isRunning() && m_session.waitForWake()) {
+    }
+    // Stopped (a signal, the reader gone): the result says what the run left in the module.
+    runner.cancel();
+    print(calibrationJson(*result), calibrationText(*result, m_separator));
+    if (m_session.stopped())
+        return kDone;
+    // Offsets written that no read-back confirmed outweigh the silence that caused them.
+    for (const ChannelCalibration& channel : result->channels) {
+        if (channel.adjustment == ChannelCalibration::Adjustment::NotVerified) {
+            if (result->failure)
+                notAnswered(*result->failure);
+            return kVerifyFailed;
+        }
+    }
+    if (result->failure)
+        return notAnswered(*result->failure);
+    return result->passed() ? kDone : kVerifyFailed;
 }
 
 } // namespace

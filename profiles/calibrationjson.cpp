@@ -1,6 +1,5 @@
 #include "profiles/calibrationjson.h"
 
-#include "profiles/toolversion.h"
 #include "protocol/filetexts.h"
 #include "protocol/sensortypes.h"
 
@@ -193,14 +192,14 @@ QJsonValue failureJson(const std::optional<RequestFailure>& failure) {
 
 } // namespace
 
-QJsonObject calibrationResultJson(const CalibrationResult& result) {
+QJsonObject calibrationResultJson(const CalibrationResult& result, const QString& tool) {
     const CalibrationSettings& settings = result.settings;
     QJsonArray channels;
     for (const ChannelCalibration& channel : result.channels)
         channels.append(channelJson(channel));
     return {
         {QStringLiteral("format"), kCalibrationFormat},
-        {QStringLiteral("tool"), toolNameAndVersion()},
+        {QStringLiteral("tool"), tool},
         {QStringLiteral("started_at"), fileTimestamp(result.startedAt)},
         {QStringLiteral("ended_at"), fileTimestamp(result.endedAt)},
         {QStringLiteral("port"), result.port},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profiles/calibrationresult.h"
+#include "profiles/toolversion.h"
 
 #include <QJsonObject>
 
@@ -28,4 +29,6 @@
 //                "as_left": {...}, "passed": true}, ...]}
 inline constexpr int kCalibrationFormat = 1;
 
-QJsonObject calibrationResultJson(const CalibrationResult& result);
+// `tool` is the program that made the run: the window's "qx40tool 1.2.0" unless named.
+QJsonObject calibrationResultJson(const CalibrationResult& result,
+                                  const QString& tool = toolNameAndVersion());

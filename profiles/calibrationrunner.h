@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 #include <array>
 #include <deque>
@@ -38,6 +39,9 @@ class CalibrationRunner : public QObject {
     Q_OBJECT
 public:
     using WallClock = std::function<QDateTime()>;
+
+    // The most readings a stability rule may ask for: far more than any bench needs.
+    static constexpr int kMostStableReadings = 1000;
 
     // Where a run is.
     enum class Step {
@@ -104,6 +108,57 @@ signals:
     void finished(const CalibrationResult& result);
 
 private:
+    enum class Phase { Idle, Requests, Waiting };
+
+    // One read or write of the run and what its answer brings.
+    struct Request {
+        QString subject;
+        int code = 0;
+        ModbusRequest request;
+        std::function<void(const QByteArray& reply)> take;
+    };
+
+    // The readings of one channel during a wait for stability, the latest last.
+    struct ChannelWait {
+        std::deque<qint16> readings;
+        bool decided = false;
+    };
+
+    using Then = std::function<void()>;
+
+    // Runs `requests` in order, then `then`; the first not answered ends the run.
+    void runRequests(std::deque<Request> requests, Then then);
+    void sendNext();
+    void onOutcome(quint64 run, const RequestOutcome& outcome);
+
+    // Polls until every channel of `indexes` (positions in the result's channels) is decided or
+    // the settle limit passes, each measurement into the step's side (as found or as left).
+    void waitForStability(Step step, const QVector<int>& indexes, Then then);
+    void onSample(const PollSample& sample);
+    void onPollMissed(const QString& request, const RequestOutcome& outcome);
+    void onPollerRunning(bool running);
+    void onSettleLimit();
+    // The measurement the wait so far shows of a channel, and its progress.
+    ChannelMeasurement measurementOf(int index, bool limitPassed) const;
+    ChannelProgress progressOf(int index) const;
+    void endWait();
+
+    void readModule();
+    void afterAsFound();
+    // Writes all eight offsets (the channels of `indexes` from `wanted`, the others as the
+    // module holds them), reads them back and takes what shows.
+    void writeOffsets(Step step, const QVector<int>& indexes,
+                      const std::array<int, kChannelCount>& wanted, Then then);
+    void afterAsLeft();
+    void finish(CalibrationResult::Ending ending,
+                std::optional<RequestFailure> failure = std::nullopt);
+
+    void setStep(Step step);
+    // Starts or stops the poller, telling its stop apart from one the cycle caused.
+    void stopPolling();
+    void startPolling();
+    ChannelMeasurement& side(int index);
+
     ReplyCycle& m_cycle;
     Poller& m_poller;
     std::unique_ptr<Timer> m_settleTimer;
@@ -111,11 +166,36 @@ private:
     QString m_port;
     int m_portBaud = 0;
     bool m_running = false;
+
+    // Counts the runs, so answers to a run already ended are told apart.
+    quint64 m_run = 0;
+    Phase m_phase = Phase::Idle;
+    Step m_step = Step::ReadingModule;
+    CalibrationResult m_result;
+    bool m_pollerWasRunning = false;
+    bool m_stoppingPoller = false;
+
+    std::deque<Request> m_requests;
+    Request m_current;
+    Then m_then;
+    // The adjustments as they were before the write on the line: an exception reply means the
+    // module refused it and nothing changed.
+    QVector<ChannelCalibration::Adjustment> m_beforeWrite;
+
+    QVector<int> m_waitingFor;
+    std::array<ChannelWait, kChannelCount> m_waits;
+    std::optional<RequestFailure> m_pollFailure;
+    // The held offsets the as-found readings were taken with, and the new ones, CH1 first.
+    std::array<int, kChannelCount> m_heldOffsets{};
+    std::array<int, kChannelCount> m_newOffsets{};
 };
 
 // The texts of a result, as the dialog, the record and qx40ctl show them.
 namespace CalibrationTexts {
 
+// What a step does: "读取模块配置", "等待原始读数稳定", "写入偏移值", "回读偏移值",
+// "等待校准后读数稳定", "恢复原偏移值".
+QString stepText(CalibrationRunner::Step step);
 // "稳定", "不稳定", "错误", "未测量".
 QString measurementText(ChannelMeasurement::State state);
 // "未改动", "已写入并校验", "超出偏移范围", "已恢复", "已写入, 未校验".

@@ -4,6 +4,7 @@
 #include "protocol/modulemap.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,6 +19,17 @@ constexpr quint16 kBandHigh = 262;
 // A course is summed in millionths of a degree (milli-degrees per second times milliseconds),
 // so a ramp stays exact however long the module runs.
 constexpr qint64 kMicroDegreesPerTenth = 100000;
+
+// Millionths of a degree to tenths, the nearest, halves away from zero.
+qint64 roundedTenths(qint64 microDegrees) {
+    const qint64 half = microDegrees < 0 ? -kMicroDegreesPerTenth / 2 : kMicroDegreesPerTenth / 2;
+    return (microDegrees + half) / kMicroDegreesPerTenth;
+}
+
+qint16 heldReading(qint64 tenths) {
+    return qint16(
+        std::clamp<qint64>(tenths, ModuleModel::kLowestReading, ModuleModel::kHighestReading));
+}
 
 quint16 word(const QByteArray& frame, int at) {
     return quint16((quint8(frame.at(at)) << 8) | quint8(frame.at(at + 1)));
@@ -54,7 +66,7 @@ static_assert(mapMatches("types", ModuleModel::kSensorType, ModuleModel::kChanne
 
 ModuleModel::ModuleModel() : ModuleModel(Options{}) {}
 
-ModuleModel::ModuleModel(Options options) : options_(options) {
+ModuleModel::ModuleModel(Options options) : options_(options), noise_(options_.seed) {
     if (options_.baudIndex < 0 || options_.baudIndex >= kRateCount ||
         options_.baudIndex == kRefusedBaudIndex)
         options_.baudIndex = 5;
@@ -63,14 +75,20 @@ ModuleModel::ModuleModel(Options options) : options_(options) {
         registers_[address] = {};
     registers_[kStationAddress] = {1, true, 0xFFFF};
     registers_[kBaudIndex] = {quint16(options_.baudIndex), true, kRateCount - 1};
-    registers_[kModuleTemperature] = {265, false, 0xFFFF};
+    registers_[kModuleTemperature] = {quint16(kModuleStartTemperature), false, 0xFFFF};
     for (int ch = 0; ch < kChannels; ++ch) {
         const bool faulted = options_.faultChannel == ch + 1;
         registers_[kChannelTemperature + ch] = {
             faulted ? kFaultReading : quint16(kStartTemperatures[ch]), false, 0xFFFF};
         registers_[kOffset + ch] = {0, true, 0xFFFF};
+        for (const ChannelDegrees& offset : options_.offsets) {
+            if (offset.channel == ch + 1)
+                registers_[kOffset + ch].value =
+                    quint16(qint16(roundedTenths(offset.milliDegrees * 1000)));
+        }
         registers_[kSensorType + ch] = {0, true, 7};
     }
+    advanceTo(0);
 }
 
 QByteArray ModuleModel::handleRequest(const QByteArray& frame) {
@@ -109,8 +127,11 @@ QByteArray ModuleModel::readHolding(const QByteArray& frame) {
     payload.append(char(0x00));
     payload.append(char(kReadHolding));
     payload.append(char(count * 2));
-    for (int address = start; address < start + count; ++address)
-        appendWord(payload, reg(address));
+    for (int address = start; address < start + count; ++address) {
+        const int channel = address - kChannelTemperature + 1;
+        appendWord(payload, channel >= 1 && channel <= kChannels ? reportedTemperature(channel)
+                                                                 : reg(address));
+    }
     return Module1::WithCRC(payload);
 }
 
@@ -187,7 +208,9 @@ bool ModuleModel::hasCourse(int channel) const {
     const auto onChannel = [channel](const auto& part) { return part.channel == channel; };
     return std::any_of(options_.ramps.begin(), options_.ramps.end(), onChannel) ||
            std::any_of(options_.steps.begin(), options_.steps.end(), onChannel) ||
-           std::any_of(options_.faultSpans.begin(), options_.faultSpans.end(), onChannel);
+           std::any_of(options_.faultSpans.begin(), options_.faultSpans.end(), onChannel) ||
+           std::any_of(options_.temperatures.begin(), options_.temperatures.end(), onChannel) ||
+           std::any_of(options_.settles.begin(), options_.settles.end(), onChannel);
 }
 
 void ModuleModel::advanceTo(qint64 elapsedMs) {
@@ -206,6 +229,10 @@ quint16 ModuleModel::courseReading(const Options& options, int channel, qint64 e
             return kFaultReading;
     }
     qint64 microDegrees = kStartTemperatures[channel - 1] * kMicroDegreesPerTenth;
+    for (const ChannelDegrees& temperature : options.temperatures) {
+        if (temperature.channel == channel)
+            microDegrees = temperature.milliDegrees * 1000;
+    }
     for (const Ramp& ramp : options.ramps) {
         if (ramp.channel == channel)
             microDegrees += ramp.milliDegreesPerSecond * elapsedMs;
@@ -214,9 +241,32 @@ quint16 ModuleModel::courseReading(const Options& options, int channel, qint64 e
         if (step.channel == channel && elapsedMs >= step.atMs)
             microDegrees += step.milliDegrees * 1000;
     }
-    const qint64 half = microDegrees < 0 ? -kMicroDegreesPerTenth / 2 : kMicroDegreesPerTenth / 2;
-    const qint64 tenths = (microDegrees + half) / kMicroDegreesPerTenth;
-    return quint16(qint16(std::clamp<qint64>(tenths, kLowestReading, kHighestReading)));
+    for (const Settle& settle : options.settles) {
+        if (settle.channel != channel)
+            continue;
+        const double left = std::exp(-double(elapsedMs) / double(settle.timeConstantMs));
+        const qint64 from = kModuleStartTemperature * kMicroDegreesPerTenth;
+        microDegrees += qint64(std::llround(double(from - microDegrees) * left));
+    }
+    return quint16(heldReading(roundedTenths(microDegrees)));
+}
+
+quint16 ModuleModel::reportedTemperature(int channel) {
+    const quint16 value = reg(kChannelTemperature + channel - 1);
+    if (value == kFaultReading)
+        return value;
+    qint64 microDegrees = qint64(qint16(value)) * kMicroDegreesPerTenth;
+    for (const ChannelDegrees& noise : options_.noises) {
+        if (noise.channel != channel)
+            continue;
+        // The engine's sequence is fixed by the standard, the distributions' are not: the
+        // draw is scaled here so that a seed repeats on every library.
+        const double unit = double(noise_()) / double(std::mt19937::max());
+        microDegrees +=
+            qint64(std::llround((2.0 * unit - 1.0) * double(noise.milliDegrees) * 1000.0));
+    }
+    const qint64 offset = qint16(reg(kOffset + channel - 1));
+    return quint16(heldReading(roundedTenths(microDegrees) + options_.offsetSign * offset));
 }
 
 void ModuleModel::drift(quint32 step) {

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <map>
+#include <random>
 
 // The transmitter module as seen from the line: its registers and its answers to Modbus-RTU
 // requests at device address 0. No I/O, so unit tests and scripted serial backends can drive the
@@ -36,6 +37,19 @@ public:
         qint64 toMs = 0;
     };
 
+    // A channel value in thousandths of a degree: a true temperature (--temperature), an offset
+    // held at start (--offset) or the width of a jitter (--noise).
+    struct ChannelDegrees {
+        int channel = 0;
+        qint64 milliDegrees = 0;
+    };
+    // The channel starts at the module's own temperature and approaches its course
+    // exponentially, with this time constant.
+    struct Settle {
+        int channel = 0;
+        qint64 timeConstantMs = 0;
+    };
+
     struct Options {
         int faultChannel = 0;          // 1..8: that channel reads -2048; 0 none
         int baudIndex = 5;             // index into kRates
@@ -48,6 +62,17 @@ public:
         QList<Ramp> ramps{};
         QList<Step> steps{};
         QList<FaultSpan> faultSpans{};
+        // The true temperature a channel's course starts from instead of kStartTemperatures.
+        QList<ChannelDegrees> temperatures{};
+        QList<Settle> settles{};
+        // Each read of the channel adds a jitter drawn uniformly from -width..+width.
+        QList<ChannelDegrees> noises{};
+        quint32 seed = 1;
+        // The offset registers at start (rounded to tenths).
+        QList<ChannelDegrees> offsets{};
+        // How the module applies an offset: reading = true value + sign * offset. -1 makes a
+        // module that moves the wrong way.
+        int offsetSign = 1;
     };
 
     static constexpr int kRates[12] = {300,   600,   1200,  2400,  4800,  9600,
@@ -68,6 +93,7 @@ public:
     // (the lower one just above the fault word, so only a fault reads -2048).
     static constexpr qint16 kStartTemperatures[kChannels] = {235, 241, 238, 246,
                                                              232, 250, 244, 239};
+    static constexpr qint16 kModuleStartTemperature = 265;
     static constexpr qint16 kLowestReading = -2047;
     static constexpr qint16 kHighestReading = 32767;
 
@@ -82,16 +108,22 @@ public:
 
     // Sets every channel that has a time course to its reading at `elapsedMs` after start.
     void advanceTo(qint64 elapsedMs);
-    // The reading of `channel` (1..8) by its time course at `elapsedMs` after start, in tenths:
-    // the start value, plus the ramp and the steps reached, rounded to the nearest tenth (halves
-    // away from zero) and held within kLowestReading..kHighestReading; the fault word while a
-    // fault span or the static fault channel says so.
+    // The true temperature of `channel` (1..8) by its time course at `elapsedMs` after start, in
+    // tenths: the start value (its --temperature, if given), plus the ramp and the steps
+    // reached, approached from kModuleStartTemperature when it settles, rounded to the nearest
+    // tenth (halves away from zero) and held within kLowestReading..kHighestReading; the fault
+    // word while a fault span or the static fault channel says so.
     static quint16 courseReading(const Options& options, int channel, qint64 elapsedMs);
 
     // The module's own line rate in bits/s, from the baud-rate register.
     int baudRate() const;
     // -1 when `rate` is not one the module can be set to.
     static int baudIndexForRate(int rate);
+
+    // What a read of the channel temperature (1..8) shows: its true temperature plus the offset
+    // register (times the offset sign) plus a fresh jitter, held within
+    // kLowestReading..kHighestReading; the fault word stays.
+    quint16 reportedTemperature(int channel);
 
     bool hasReg(int address) const;
     quint16 reg(int address) const;
@@ -118,5 +150,6 @@ private:
 
     std::map<int, Register> registers_;
     Options options_;
+    std::mt19937 noise_;
     int requestsHeard_ = 0;
 };

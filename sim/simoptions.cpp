@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -14,6 +16,7 @@ constexpr qint64 kMostCourseSeconds = 1000000;
 constexpr qint64 kFastestRamp = 1000;    // degrees per second
 constexpr qint64 kLargestStep = 3276700; // milli-degrees: the whole register span
 constexpr int kLongestPrefix = 64;
+constexpr qint64 kLargestNoise = 100000; // milli-degrees
 
 struct OptionEntry {
     const char* name;
@@ -34,6 +37,26 @@ const OptionEntry kOptions[] = {
      "e.g. 3:10:5. Repeatable; the jumps add up."},
     {"fault-for", "CH:FROM:TO",
      "Channel CH reads -2048 from FROM up to TO seconds after start, e.g. 4:5:8. Repeatable."},
+    {"temperature", "CH:DEGREES",
+     "Channel CH's true temperature is DEGREES (its course starts there; no drift), e.g. 1:0.3. "
+     "Once per channel."},
+    {"settle", "CH:SECONDS",
+     "Channel CH starts at the module's temperature (26.5) and approaches its course "
+     "exponentially with time constant SECONDS, e.g. 1:5. Once per channel."},
+    {"noise", "CH:DEGREES",
+     "Each read of channel CH adds a jitter drawn uniformly from -DEGREES..DEGREES, e.g. 1:0.05. "
+     "Once per channel."},
+    {"seed", "N",
+     "Seed of the jitter of --noise, a whole number from 0 (default 1): the same "
+     "seed gives the same jitter.",
+     "1"},
+    {"offset", "CH:DEGREES",
+     "Channel CH's offset register holds DEGREES at start (rounded to tenths), e.g. 3:-0.8. "
+     "Once per channel."},
+    {"offset-sign", "SIGN",
+     "How the module applies its offsets: 1 (default) reads the true temperature plus the "
+     "offset, -1 minus the offset (a module that moves the wrong way).",
+     "1"},
     {"steady", nullptr, "Hold every channel that follows no course still: no drift."},
     {"exception", nullptr, "Answer every request with an exception reply."},
     {"exception-at", "LIST[:HEX]",
@@ -92,9 +115,12 @@ QString description() {
                "Requests are numbered from 1 in the order the module hears them (at its own "
                "rate, at address 0, with a good CRC). Times count from the start of the "
                "simulator. The channels start at %1 degrees and drift by a tenth now and then; "
-               "a channel given a --ramp, --step or --fault-for does not drift: its reading is "
-               "its course at the time of the request, rounded to the nearest tenth and held "
-               "within %2 to %3. Decimal values take up to three places.\n"
+               "a channel given a --temperature, --settle, --ramp, --step or --fault-for does not "
+               "drift: its true temperature is its course at the time of the request, rounded to "
+               "the nearest tenth. A read shows the true temperature plus the channel's offset "
+               "register (minus it with --offset-sign -1) plus its --noise, held within %2 to "
+               "%3; a fault reads -2048 whatever the offset. Decimal values take up to three "
+               "places.\n"
                "The foreign frame is %4 (another device at address 5); it is sent at least %5 ms "
                "away from the module's own replies (a reply due sooner after it waits), so the "
                "host sees it on its own.")
@@ -218,6 +244,35 @@ std::optional<ModuleModel::FaultSpan> faultSpanOf(const QString& text) {
     if (!ch || !from || !to || *to <= *from)
         return std::nullopt;
     return ModuleModel::FaultSpan{*ch, *from, *to};
+}
+
+// CH:VALUE, VALUE in thousandths within +-`largest`.
+std::optional<ModuleModel::ChannelDegrees> channelDegreesOf(const QString& text, qint64 largest) {
+    const QStringList parts = text.split(u':');
+    if (parts.size() != 2)
+        return std::nullopt;
+    const std::optional<int> ch = channel(parts[0]);
+    const std::optional<qint64> value = thousandths(parts[1]);
+    if (!ch || !value || qAbs(*value) > largest)
+        return std::nullopt;
+    return ModuleModel::ChannelDegrees{*ch, *value};
+}
+
+// CH:SECONDS
+std::optional<ModuleModel::Settle> settleOf(const QString& text) {
+    const QStringList parts = text.split(u':');
+    if (parts.size() != 2)
+        return std::nullopt;
+    const std::optional<int> ch = channel(parts[0]);
+    const std::optional<qint64> ms = courseTime(parts[1]);
+    if (!ch || !ms || *ms <= 0)
+        return std::nullopt;
+    return ModuleModel::Settle{*ch, *ms};
+}
+
+template <typename Entry> bool namesChannel(const QList<Entry>& entries, int channel) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [channel](const Entry& entry) { return entry.channel == channel; });
 }
 
 } // namespace
@@ -380,6 +435,63 @@ bool SimulatorCommandLine::readCourses() {
                               .arg(text));
         module.faultSpans.append(*span);
     }
+    return readChannelValues();
+}
+
+bool SimulatorCommandLine::readChannelValues() {
+    ModuleModel::Options& module = m_options.module;
+    const struct {
+        const char* name;
+        qint64 largest;
+        bool positive;
+        QList<ModuleModel::ChannelDegrees>* out;
+        const char* example;
+    } lists[] = {
+        {"temperature", kLargestStep, false, &module.temperatures, "1:0.3"},
+        {"noise", kLargestNoise, true, &module.noises, "1:0.05"},
+        {"offset", kLargestStep, false, &module.offsets, "3:-0.8"},
+    };
+    for (const auto& list : lists) {
+        const QString name = QString::fromLatin1(list.name);
+        for (const QString& text : m_parser.values(name)) {
+            const std::optional<ModuleModel::ChannelDegrees> value =
+                channelDegreesOf(text, list.largest);
+            if (!value || (list.positive && value->milliDegrees <= 0))
+                return refuse(QStringLiteral("--%1 %2: expected CH:DEGREES, a channel 1..8 and "
+                                             "degrees %3 %4, e.g. %5")
+                                  .arg(name, text,
+                                       list.positive ? QStringLiteral("above 0 up to")
+                                                     : QStringLiteral("within +-"))
+                                  .arg(double(list.largest) / 1000.0)
+                                  .arg(QLatin1String(list.example)));
+            if (namesChannel(*list.out, value->channel))
+                return refuse(QStringLiteral("--%1 given twice for channel %2")
+                                  .arg(name)
+                                  .arg(value->channel));
+            list.out->append(*value);
+        }
+    }
+    for (const QString& text : m_parser.values(QStringLiteral("settle"))) {
+        const std::optional<ModuleModel::Settle> settle = settleOf(text);
+        if (!settle)
+            return refuse(QStringLiteral("--settle %1: expected CH:SECONDS, a channel 1..8 and "
+                                         "a time constant above 0 seconds, e.g. 1:5")
+                              .arg(text));
+        if (namesChannel(module.settles, settle->channel))
+            return refuse(
+                QStringLiteral("--settle given twice for channel %1").arg(settle->channel));
+        module.settles.append(*settle);
+    }
+    bool seedRead = false;
+    const qint64 seed = m_parser.value(QStringLiteral("seed")).toLongLong(&seedRead);
+    if (!seedRead || seed < 0 || seed > qint64(std::numeric_limits<quint32>::max()))
+        return refuse(QStringLiteral("--seed must be a whole number from 0 to %1")
+                          .arg(std::numeric_limits<quint32>::max()));
+    module.seed = quint32(seed);
+    const QString sign = m_parser.value(QStringLiteral("offset-sign"));
+    if (sign != QLatin1String("1") && sign != QLatin1String("-1"))
+        return refuse(QStringLiteral("--offset-sign must be 1 or -1"));
+    module.offsetSign = sign.toInt();
     return true;
 }
 

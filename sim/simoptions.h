@@ -81,6 +81,7 @@ public:
 private:
     bool readModule();
     bool readCourses();
+    bool readChannelValues();
     bool readLine();
     bool readReplyDelays();
     bool refuse(const QString& message);

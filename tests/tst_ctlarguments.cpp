@@ -10,12 +10,15 @@
 #include "serial/rates.h"
 
 #include <QFile>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
+#include <algorithm>
+#include <functional>
 
 using namespace Ctl;
 
@@ -80,6 +83,27 @@ QString describe(const Invocation& invocation) {
         words << QStringLiteral("dry-run");
     if (!invocation.rawRequest.isEmpty())
         words << QStringLiteral("raw=") + invocation.rawRequest;
+    if (invocation.command == Command::Calibrate) {
+        const CalibrationSettings& c = invocation.calibration;
+        QStringList channels;
+        for (int i = 0; i < kChannelCount; ++i) {
+            if (c.channels[std::size_t(i)])
+                channels << QString::number(i + 1);
+        }
+        words << QStringLiteral("channels=") + channels.join(u',')
+              << QStringLiteral("reference=%1").arg(c.referenceTenths[0])
+              << QStringLiteral("tolerance=%1").arg(c.toleranceTenths[0])
+              << QStringLiteral("stable=%1/%2").arg(c.stability.count).arg(c.stability.spanTenths)
+              << QStringLiteral("settle=%1").arg(c.settleTimeoutMs);
+        if (c.mode == CalibrationMode::CheckAndAdjust)
+            words << QStringLiteral("adjust");
+        // One reference and one tolerance for every channel.
+        if (std::adjacent_find(c.referenceTenths.begin(), c.referenceTenths.end(),
+                               std::not_equal_to<>()) != c.referenceTenths.end() ||
+            std::adjacent_find(c.toleranceTenths.begin(), c.toleranceTenths.end(),
+                               std::not_equal_to<>()) != c.toleranceTenths.end())
+            words << QStringLiteral("uneven");
+    }
     return words.join(u' ');
 }
 
@@ -231,6 +255,21 @@ void tst_ctlarguments::accepted_data() {
     QTest::newRow("help wins over the rest")
         << dot << QStringList{"write", "offset", "9", "x", "--help"} << Command::Help << "";
     QTest::newRow("version") << dot << QStringList{"--version"} << Command::Version << "";
+    QTest::newRow("calibrate with the defaults")
+        << dot << QStringList{"calibrate", "--reference", "0"} << Command::Calibrate
+        << "channels=1,2,3,4,5,6,7,8 reference=0 tolerance=10 stable=10/2 settle=120000";
+    QTest::newRow("calibrate with every option, in the user's decimal separator")
+        << comma << QStringList{"calibrate",        "--reference=-1,5",
+                                "--channels",       "5-6,1,5",
+                                "--tolerance",      "0,3",
+                                "--stable-span",    "0.1",
+                                "--stable-count",   "4",
+                                "--settle-timeout", "2,5",
+                                "--adjust",         "--json",
+                                "--timeout",        "800"}
+        << Command::Calibrate
+        << "timeout=800 json channels=1,5,6 reference=-15 tolerance=3 stable=4/1 settle=2500 "
+           "adjust";
 }
 
 void tst_ctlarguments::accepted() {
@@ -333,6 +372,27 @@ void tst_ctlarguments::refused_data() {
     QTest::newRow("raw byte beyond FF")
         << QStringList{"raw", "00", "03", "100"} << "\"00 03 100\" 不是请求";
     QTest::newRow("profile without file") << QStringList{"profile", "save"} << "缺少参数: FILE";
+    QTest::newRow("calibrate without a reference")
+        << QStringList{"calibrate", "--adjust"} << "calibrate 需要 --reference DEG";
+    QTest::newRow("calibrate reference of two decimals")
+        << QStringList{"calibrate", "--reference", "0.25"} << "--reference \"0.25\"";
+    QTest::newRow("calibrate reference at the fault value")
+        << QStringList{"calibrate", "--reference", "-204.8"} << "--reference \"-204.8\"";
+    QTest::newRow("calibrate channel 9")
+        << QStringList{"calibrate", "--reference", "0", "--channels", "1,9"}
+        << "通道列表 \"1,9\": \"9\"";
+    QTest::newRow("calibrate negative tolerance")
+        << QStringList{"calibrate", "--reference", "0", "--tolerance", "-1"} << "--tolerance";
+    QTest::newRow("calibrate one reading is no stability")
+        << QStringList{"calibrate", "--reference", "0", "--stable-count", "1"}
+        << "--stable-count \"1\"";
+    QTest::newRow("calibrate settle limit of nothing")
+        << QStringList{"calibrate", "--reference", "0", "--settle-timeout", "0"}
+        << "--settle-timeout \"0\"";
+    QTest::newRow("calibrate takes no argument")
+        << QStringList{"calibrate", "0", "--reference", "0"} << "多余的参数 \"0\"";
+    QTest::newRow("adjust belongs to calibrate")
+        << QStringList{"read", "temps", "--adjust"} << "--adjust 不能用于 read";
 }
 
 void tst_ctlarguments::refused() {

@@ -71,6 +71,9 @@ private slots:
     void driftStaysNearRoomTemperature();
     void followsTimeCourse_data();
     void followsTimeCourse();
+    void readingFollowsTheOffset_data();
+    void readingFollowsTheOffset();
+    void jitterIsSeededAndBounded();
     void exceptionsByRequestNumber_data();
     void exceptionsByRequestNumber();
     void profileReadsBackAsWritten_data();
@@ -252,6 +255,72 @@ void TestModuleModel::followsTimeCourse_data() {
         << course({{4, 1000}}, {}, {{4, 1000, 2000}}) << 4 << 2500ll << 271;
     QTest::newRow("the fault channel stays faulted under a ramp")
         << course({{2, 500}}, {}, {}, 2) << 2 << 3000ll << -2048;
+
+    ModuleModel::Options held = course({{2, 500}});
+    held.temperatures = {{2, -1250}};
+    QTest::newRow("a true temperature is where the course starts") << held << 2 << 2000ll << -3;
+    // From 26.5 towards 0.0 with a time constant of 2 s: 26.5 e^-1 = 9.75 after 2 s.
+    ModuleModel::Options settling;
+    settling.temperatures = {{1, 0}};
+    settling.settles = {{1, 2000}};
+    QTest::newRow("settling begins at the module's temperature") << settling << 1 << 0ll << 265;
+    QTest::newRow("settling has closed all but e^-1 after one time constant")
+        << settling << 1 << 2000ll << 97;
+    QTest::newRow("settled after ten time constants") << settling << 1 << 20000ll << 0;
+}
+
+void TestModuleModel::readingFollowsTheOffset_data() {
+    QTest::addColumn<int>("sign");
+    QTest::addColumn<int>("offset"); // tenths in the register
+    QTest::addColumn<int>("trueTenths");
+    QTest::addColumn<int>("reading");
+
+    QTest::newRow("plus the offset") << 1 << -5 << 5 << 0;
+    QTest::newRow("a negative reading") << 1 << -12 << 5 << -7;
+    QTest::newRow("the opposite sign") << -1 << -5 << 5 << 10;
+    QTest::newRow("held above the fault word") << 1 << -100 << -2000 << -2047;
+    QTest::newRow("a fault stays a fault") << 1 << 30 << -2048 << -2048;
+}
+
+// What the register holds is the true temperature; a read shows it through the offset, and the
+// read of one channel agrees with the read of all.
+void TestModuleModel::readingFollowsTheOffset() {
+    QFETCH(int, sign);
+    QFETCH(int, offset);
+    QFETCH(int, trueTenths);
+    QFETCH(int, reading);
+
+    ModuleModel::Options options;
+    options.offsetSign = sign;
+    options.steady = true;
+    ModuleModel model(options);
+    model.setReg(ModuleModel::kChannelTemperature + 3, quint16(qint16(trueTenths)));
+    QCOMPARE(model.handleRequest(writeBlock(ModuleModel::kOffset + 3, {offset})).isEmpty(), false);
+    QCOMPARE(replyWords(model.handleRequest(crcFrame("00 03 00 2B 00 01"))), QList<int>{reading});
+    QCOMPARE(replyWords(model.handleRequest(crcFrame("00 03 00 28 00 08"))).at(3), reading);
+    QCOMPARE(int(qint16(model.reg(ModuleModel::kChannelTemperature + 3))), trueTenths);
+}
+
+// The jitter stays within its width, moves the reading, and repeats with its seed.
+void TestModuleModel::jitterIsSeededAndBounded() {
+    ModuleModel::Options options;
+    options.temperatures = {{1, 0}};
+    options.noises = {{1, 300}};
+    options.offsets = {{1, 1000}};
+    const auto readings = [&options](quint32 seed) {
+        options.seed = seed;
+        ModuleModel model(options);
+        QList<int> shown;
+        for (int i = 0; i < 200; ++i)
+            shown.append(replyWords(model.handleRequest(crcFrame("00 03 00 28 00 01"))).first());
+        return shown;
+    };
+    const QList<int> first = readings(7);
+    QCOMPARE(readings(7), first);
+    QVERIFY(readings(8) != first);
+    // 1.0 from the offset, then at most 0.3 either way, each value of the range seen.
+    QCOMPARE(*std::min_element(first.begin(), first.end()), 7);
+    QCOMPARE(*std::max_element(first.begin(), first.end()), 13);
 }
 
 void TestModuleModel::followsTimeCourse() {

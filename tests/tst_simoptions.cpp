@@ -31,6 +31,19 @@ QString coursesText(const ModuleModel::Options& module) {
                      .arg(step.milliDegrees);
     for (const ModuleModel::FaultSpan& span : module.faultSpans)
         parts << QStringLiteral("fault %1:%2:%3").arg(span.channel).arg(span.fromMs).arg(span.toMs);
+    const std::pair<const char*, const QList<ModuleModel::ChannelDegrees>*> lists[] = {
+        {"temperature", &module.temperatures},
+        {"noise", &module.noises},
+        {"offset", &module.offsets}};
+    for (const auto& [name, list] : lists) {
+        for (const ModuleModel::ChannelDegrees& value : *list)
+            parts << QStringLiteral("%1 %2:%3")
+                         .arg(QLatin1String(name))
+                         .arg(value.channel)
+                         .arg(value.milliDegrees);
+    }
+    for (const ModuleModel::Settle& settle : module.settles)
+        parts << QStringLiteral("settle %1:%2").arg(settle.channel).arg(settle.timeConstantMs);
     return parts.join(u' ');
 }
 
@@ -114,6 +127,17 @@ void tst_simoptions::refusesBadArguments_data() {
         << QStringList{"--fault-for", "4:8:5"} << "--fault-for";
     QTest::newRow("fault span of no length")
         << QStringList{"--fault-for", "4:5:5"} << "--fault-for";
+    QTest::newRow("temperature without a channel")
+        << QStringList{"--temperature", "0.5"} << "--temperature 0.5:";
+    QTest::newRow("two temperatures on one channel")
+        << QStringList{"--temperature", "1:0", "--temperature", "1:2"} << "twice for channel 1";
+    QTest::newRow("noise of nothing") << QStringList{"--noise", "1:0"} << "--noise 1:0:";
+    QTest::newRow("negative noise") << QStringList{"--noise", "1:-0.1"} << "--noise 1:-0.1:";
+    QTest::newRow("offset beyond the register")
+        << QStringList{"--offset", "3:3276.8"} << "--offset 3:3276.8:";
+    QTest::newRow("settle without time") << QStringList{"--settle", "1:0"} << "--settle 1:0:";
+    QTest::newRow("offset sign 2") << QStringList{"--offset-sign", "2"} << "--offset-sign must";
+    QTest::newRow("negative seed") << QStringList{"--seed", "-1"} << "--seed must";
     QTest::newRow("drop at request 0") << QStringList{"--drop-at", "0"} << "--drop-at";
     QTest::newRow("drop list with a gap") << QStringList{"--drop-at", "2,,5"} << "--drop-at";
     QTest::newRow("drop every 0th") << QStringList{"--drop-every", "0"} << "--drop-every must be";
@@ -167,7 +191,9 @@ void tst_simoptions::readsEveryOption() {
                        "--reply-delay 1500 --split 2 --split-gap 60 --vanish-after 4 "
                        "--vanish-for 2500 --flood 3 --bad-crc --double --echo --exception "
                        "--link /tmp/qx40 --log /tmp/qx40.log --reply-delay 3000:00030028 "
-                       "--foreign-shape --stall-at 5 --stall-for 8000")
+                       "--foreign-shape --stall-at 5 --stall-for 8000 --temperature 1:0.3 "
+                       "--temperature 2:-5 --noise 1:0.05 --offset 3:-0.8 --settle 1:2.5 "
+                       "--seed 42 --offset-sign -1")
             .split(u' ');
     arguments << QStringLiteral("--prefix") << QStringLiteral("00 ff");
     QVERIFY2(commandLine.parse(withProgram(arguments)), qPrintable(commandLine.errorText()));
@@ -177,7 +203,10 @@ void tst_simoptions::readsEveryOption() {
     QCOMPARE(options.module.faultChannel, 8);
     QCOMPARE(coursesText(options.module),
              QStringLiteral("ramp 2:500 ramp 3:-1250 step 4:1500:-2000 "
-                            "step 4:3000:50 fault 5:10000:20500"));
+                            "step 4:3000:50 fault 5:10000:20500 temperature 1:300 "
+                            "temperature 2:-5000 noise 1:50 offset 3:-800 settle 1:2500"));
+    QCOMPARE(options.module.seed, 42u);
+    QCOMPARE(options.module.offsetSign, -1);
     QCOMPARE(options.module.exceptionAt.at, (QList<int>{1, 4}));
     QCOMPARE(int(options.module.exceptionCode), 0x0B);
     QVERIFY(options.module.exceptionReplies);
@@ -218,6 +247,8 @@ void tst_simoptions::defaultsLeaveModuleAndLineAlone() {
     QCOMPARE(int(options.module.exceptionCode), 0x04);
     QVERIFY(!options.module.exceptionReplies && options.module.exceptionAt.isEmpty());
     QCOMPARE(coursesText(options.module), QString());
+    QCOMPARE(options.module.offsetSign, 1);
+    QCOMPARE(options.module.seed, 1u);
     LineFaults line = options.line;
     QVERIFY(line.dropEvery.isEmpty() && line.dropAt.isEmpty());
     for (int number = 1; number <= 10; ++number)

@@ -94,6 +94,10 @@ bool CalibrationRunner::start(const CalibrationSettings& settings) {
         m_result.channels.append(channel);
     }
     m_pollerWasRunning = m_poller.isRunning();
+    // The stability rule counts readings: they come at the period it is meant for, whatever
+    // the window's continuous reading was set to.
+    m_pollerPeriodMs = m_poller.periodMs();
+    m_poller.setPeriodMs(kDefaultPollPeriodMs);
     m_pollFailure.reset();
     readModule();
     return true;
@@ -245,7 +249,8 @@ void CalibrationRunner::writeOffsets(Step step, const QVector<int>& indexes,
                         ModuleMap::writeRequest(ProfileField::Offset, registers),
                         [this, step](const QByteArray&) {
                             m_beforeWrite.clear();
-                            setStep(step == Step::Restoring ? Step::Restoring : Step::ReadingBack);
+                            if (step == Step::Writing)
+                                setStep(Step::ReadingBack);
                         }};
     const ConfigurationRead& read = offsetsRead();
     const Request readBack{fieldsSubject(configurationFields(read.part)), read.code, read.request,
@@ -466,6 +471,7 @@ void CalibrationRunner::finish(CalibrationResult::Ending ending,
     m_beforeWrite.clear();
     // The poller goes on as the run found it, unless the line is gone.
     stopPolling();
+    m_poller.setPeriodMs(m_pollerPeriodMs);
     if (m_pollerWasRunning && ending != CalibrationResult::Ending::PortClosed)
         m_poller.start();
     m_result.ending = ending;

@@ -22,7 +22,9 @@ class Timer;
 // true: the window's calibration dialog and qx40ctl's `calibrate` run the same.
 //
 // The readings come from a Poller on the same reply cycle, so whatever else listens to it (the
-// trend, a recording) sees them; the runner starts and stops it and leaves it as it found it. The
+// trend, a recording) sees them; the runner starts and stops it, polls at kDefaultPollPeriodMs
+// (the stability rule counts readings a second apart) and leaves it as it found it, running or
+// not, at its own period. The
 // held offsets and types are read from the module at the start. A wait for stability ends when
 // every channel it waits for is stable (its last `count` readings span at most `spanTenths`) or
 // at fault (its last `count` readings are all the fault value), or when the settle limit passes:
@@ -173,6 +175,7 @@ private:
     Step m_step = Step::ReadingModule;
     CalibrationResult m_result;
     bool m_pollerWasRunning = false;
+    int m_pollerPeriodMs = 0;
     bool m_stoppingPoller = false;
 
     std::deque<Request> m_requests;

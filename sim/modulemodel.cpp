@@ -251,11 +251,20 @@ quint16 ModuleModel::courseReading(const Options& options, int channel, qint64 e
     return quint16(heldReading(roundedTenths(microDegrees)));
 }
 
-quint16 ModuleModel::reportedTemperature(int channel) {
-    const quint16 value = reg(kChannelTemperature + channel - 1);
-    if (value == kFaultReading)
+quint16 ModuleModel::shownValue(int address) const {
+    const int channel = address - kChannelTemperature + 1;
+    const quint16 value = reg(address);
+    if (channel < 1 || channel > kChannels || value == kFaultReading)
         return value;
-    qint64 microDegrees = qint64(qint16(value)) * kMicroDegreesPerTenth;
+    const qint64 offset = qint16(reg(kOffset + channel - 1));
+    return quint16(heldReading(qint16(value) + options_.offsetSign * offset));
+}
+
+quint16 ModuleModel::reportedTemperature(int channel) {
+    const quint16 shown = shownValue(kChannelTemperature + channel - 1);
+    if (shown == kFaultReading)
+        return shown;
+    qint64 microDegrees = qint64(qint16(shown)) * kMicroDegreesPerTenth;
     for (const ChannelDegrees& noise : options_.noises) {
         if (noise.channel != channel)
             continue;
@@ -265,8 +274,7 @@ quint16 ModuleModel::reportedTemperature(int channel) {
         microDegrees +=
             qint64(std::llround((2.0 * unit - 1.0) * double(noise.milliDegrees) * 1000.0));
     }
-    const qint64 offset = qint16(reg(kOffset + channel - 1));
-    return quint16(heldReading(roundedTenths(microDegrees) + options_.offsetSign * offset));
+    return quint16(heldReading(roundedTenths(microDegrees)));
 }
 
 void ModuleModel::drift(quint32 step) {

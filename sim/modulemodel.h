@@ -120,9 +120,13 @@ public:
     // -1 when `rate` is not one the module can be set to.
     static int baudIndexForRate(int rate);
 
-    // What a read of the channel temperature (1..8) shows: its true temperature plus the offset
-    // register (times the offset sign) plus a fresh jitter, held within
-    // kLowestReading..kHighestReading; the fault word stays.
+    // What a read of the register shows, the jitter apart: the register itself, and for a
+    // channel temperature (which holds the true temperature) that plus the channel's offset
+    // register times the offset sign, held within kLowestReading..kHighestReading; the fault
+    // word stays.
+    quint16 shownValue(int address) const;
+    // What a read of the channel temperature (1..8) shows: its shownValue plus a fresh jitter,
+    // held within kLowestReading..kHighestReading.
     quint16 reportedTemperature(int channel);
 
     bool hasReg(int address) const;

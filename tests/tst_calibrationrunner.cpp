@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -338,6 +339,8 @@ void tst_calibrationrunner::run() {
     QCOMPARE(b.heardStarting(kWriteOffsets), writes);
     QCOMPARE(b.result->failure.has_value(), ending == Ending::RequestFailed);
     QCOMPARE(b.result->port, QStringLiteral("COM1"));
+    // Each step said once, as it begins.
+    QVERIFY(std::adjacent_find(b.steps.begin(), b.steps.end()) == b.steps.end());
     QVERIFY(!b.poller.isRunning());
     // Nothing goes out once the run has ended.
     const qsizetype heard = b.heard.size();
@@ -407,16 +410,21 @@ void tst_calibrationrunner::portClosedWhileWaiting() {
     QVERIFY(!b.poller.isRunning());
 }
 
-// The window's continuous reading goes on after a run (its readings were the run's), and one
-// that was off stays off.
+// The window's continuous reading goes on after a run (its readings were the run's), at its own
+// period.
 void tst_calibrationrunner::leavesThePollerAsItFoundIt() {
     Bench b(module({{1, 500}}));
+    b.poller.setPeriodMs(60000);
     b.poller.start();
     b.clock.advance(2500);
     QVERIFY(b.runner.start(settings(CalibrationMode::CheckAndAdjust, {1})));
     QVERIFY(b.settle());
     QCOMPARE(b.result->ending, Ending::Completed);
     QVERIFY(b.poller.isRunning());
+    QCOMPARE(b.poller.periodMs(), 60000);
+    // Ten readings a minute apart would never settle within the limit.
+    QVERIFY(b.result->endedAt.isValid());
+    QVERIFY(b.clock.now() < 20000);
     QCOMPARE(summary(*b.result), QStringList{"CH1 found 5.0 offset 0->-5 verified left 0.0"});
     // A poll that began before the write does not count as left: the module read 0.5 then.
     QCOMPARE(b.heardStarting(kWriteOffsets).size(), 1);

@@ -94,7 +94,7 @@ private:
     void watch(const ModuleControl& control) {
         const auto check = [this, control](const QString& shown) {
             ++textsShown;
-            if (!control.shows(shown, module.model.reg(control.address)))
+            if (!control.shows(shown, module.model.shownValue(control.address)))
                 wrongTexts << control.name + QStringLiteral(" = ") + shown;
         };
         if (auto* box = find<QLineEdit>(qPrintable(control.name))) {
@@ -198,7 +198,7 @@ void tst_crediting::acquisitionWithRecording() {
             const QString& cell = cells[column];
             complete = complete && !cell.isEmpty();
             if (!cell.isEmpty() &&
-                qRound(cell.toDouble() * 10) != qint16(f.module.model.reg(address)))
+                qRound(cell.toDouble() * 10) != qint16(f.module.model.shownValue(address)))
                 wrong << QStringLiteral("row %1 column %2: %3").arg(i + 1).arg(column).arg(cell);
         }
         if (complete != cells[10].isEmpty())

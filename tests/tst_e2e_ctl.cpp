@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,6 +159,8 @@ private slots:
     void commandLinesAgree_data();
     void commandLinesAgree();
     void toolOutlivesAGoneReader();
+    void calibrateAgainstAnIcePoint_data();
+    void calibrateAgainstAnIcePoint();
 };
 
 void tst_e2e_ctl::readsTheSimulatorsRegisters() {
@@ -816,6 +819,70 @@ void tst_e2e_ctl::toolOutlivesAGoneReader() {
     ::kill(pid_t(tool.processId()), SIGTERM);
     const Finished run = finishedOf(tool);
     QVERIFY2(run.signal == SIGTERM, qPrintable(described(run)));
+}
+
+void tst_e2e_ctl::calibrateAgainstAnIcePoint_data() {
+    QTest::addColumn<int>("offsetSign");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("adjustment");
+    // The offsets the module holds afterwards, CH1 to CH3.
+    QTest::addColumn<QVariantList>("offsetsAfter");
+
+    QTest::newRow("trimmed to read true")
+        << 1 << 0 << "written_and_verified" << QVariantList{-0.4, 0.6, 0.0};
+    QTest::newRow("a module that moves the wrong way keeps its offsets")
+        << -1 << 4 << "restored" << QVariantList{0.0, 0.3, -1.2};
+}
+
+// Three channels in an ice point, each off by a known amount (one through its true value, two
+// through their offsets as well), with jitter: `calibrate --adjust` brings them to read 0.0, or
+// on a module that applies its offsets the other way, puts back what it found.
+void tst_e2e_ctl::calibrateAgainstAnIcePoint() {
+    QFETCH(int, offsetSign);
+    QFETCH(int, exitCode);
+    QFETCH(QString, adjustment);
+    QFETCH(QVariantList, offsetsAfter);
+
+    Module module(QStringLiteral("--temperature 1:0.4 --temperature 2:-0.6 --offset 2:0.3 "
+                                 "--temperature 3:0 --offset 3:-1.2 --noise 1:0.04 --noise 2:0.04 "
+                                 "--noise 3:0.04 --seed 7 --offset-sign %1")
+                      .arg(offsetSign)
+                      .split(u' '));
+    QVERIFY(module.start());
+    const Finished run = module.run({"calibrate", "--reference", "0", "--channels", "1-3",
+                                     "--stable-count", "5", "--adjust", "--json"});
+    QVERIFY2(run.exitCode == exitCode, qPrintable(described(run)));
+    const QJsonObject result = jsonOf(run.out.trimmed());
+    QCOMPARE(result.value("ending").toString(), QStringLiteral("completed"));
+    QCOMPARE(result.value("passed").toBool(), exitCode == 0);
+    QVERIFY(result.value("tool").toString().startsWith(QStringLiteral("qx40ctl ")));
+    const QJsonArray channels = result.value("channels").toArray();
+    QCOMPARE(channels.size(), 3);
+    for (const QJsonValue& value : channels) {
+        const QJsonObject channel = value.toObject();
+        const QString name = channel.value("channel").toString();
+        QVERIFY2(channel.value("adjustment").toString() == adjustment, qPrintable(name));
+        const QJsonObject found = channel.value("as_found").toObject();
+        const QJsonObject left = channel.value("as_left").toObject();
+        QCOMPARE(found.value("state").toString(), QStringLiteral("stable"));
+        QCOMPARE(left.value("state").toString(), QStringLiteral("stable"));
+        // Off by 0.4, 0.3 and 1.2 as found; twice that the wrong way, or within the jitter.
+        QVERIFY2(std::abs(found.value("error").toDouble()) >= 0.25, qPrintable(name));
+        if (exitCode == 0) {
+            QVERIFY2(std::abs(left.value("error").toDouble()) <= 0.1, qPrintable(name));
+            QVERIFY2(channel.value("passed").toBool(), qPrintable(name));
+        } else {
+            QVERIFY2(std::abs(left.value("error").toDouble()) >
+                         std::abs(found.value("error").toDouble()),
+                     qPrintable(name));
+        }
+    }
+    // What the module holds now, read apart from the run.
+    const Finished offsets = module.run({"read", "offsets", "--json"});
+    QVERIFY2(offsets.exitCode == 0, qPrintable(described(offsets)));
+    const QVariantList held =
+        jsonOf(offsets.out.trimmed()).value("offsets").toArray().toVariantList();
+    QCOMPARE(held.mid(0, 3), offsetsAfter);
 }
 
 QX40_SHARDED_TEST_MAIN(tst_e2e_ctl, QCoreApplication)

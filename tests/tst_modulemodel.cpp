@@ -299,6 +299,7 @@ void TestModuleModel::readingFollowsTheOffset() {
     QCOMPARE(replyWords(model.handleRequest(crcFrame("00 03 00 2B 00 01"))), QList<int>{reading});
     QCOMPARE(replyWords(model.handleRequest(crcFrame("00 03 00 28 00 08"))).at(3), reading);
     QCOMPARE(int(qint16(model.reg(ModuleModel::kChannelTemperature + 3))), trueTenths);
+    QCOMPARE(int(qint16(model.shownValue(ModuleModel::kChannelTemperature + 3))), reading);
 }
 
 // The jitter stays within its width, moves the reading, and repeats with its seed.

@@ -78,6 +78,15 @@ QTableWidget* makeTable(const char* name, const QStringList& headers) {
     return table;
 }
 
+// Every channel's row in sight, without scrolling, in the dialog's font.
+void showEveryRow(QTableWidget* table) {
+    const int rowHeight = table->fontMetrics().height() + 6;
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                          kChannelCount * rowHeight + 2 * table->frameWidth());
+}
+
 void setCell(QTableWidget* table, int row, int column, const QString& text) {
     auto* item = new QTableWidgetItem(text);
     table->setItem(row, column, item);
@@ -202,6 +211,8 @@ CalibrationDialog::CalibrationDialog(ReplyCycle& cycle, Poller& poller, Platform
                                               tr("偏移值 校前 → 校后(℃)"), tr("校后读数(℃)"),
                                               tr("校后误差(℃)"), tr("结论"), tr("调整")});
     layout->addWidget(m_resultTable);
+    for (QTableWidget* table : {m_liveTable, m_resultTable})
+        showEveryRow(table);
     m_overallLabel = new QLabel;
     m_overallLabel->setObjectName(QStringLiteral("overallLabel"));
     m_overallLabel->setWordWrap(true);
@@ -215,7 +226,7 @@ CalibrationDialog::CalibrationDialog(ReplyCycle& cycle, Poller& poller, Platform
         m_runner, &CalibrationRunner::replied, this,
         [this](int CurCmd, const RequestOutcome& outcome) { m_host.showReply(CurCmd, outcome); });
     connect(m_runner, &CalibrationRunner::finished, this, &CalibrationDialog::onFinished);
-    resize(twips(0, 0, 11250, 9000).size());
+    resize(twips(0, 0, 11250, 0).width(), sizeHint().height());
     updateControls();
 }
 

@@ -9,7 +9,9 @@
 // profile file's conventions (its keys for the module's settings, "CH1".. for channels, register
 // values in degrees with one decimal, ISO 8601 times, the tool and its version). The means and
 // errors of the readings are averages of several registers and keep two decimals; every value
-// not known (not measured, not read) is null, so each key is always there.
+// not known (not measured, not read) is null, so each key is always there. As a QJsonObject
+// written by QJsonDocument, the keys come in alphabetical order and a whole number of degrees
+// is written without its decimal (0 for 0.0).
 //
 // {"format": 1, "tool": "qx40tool 1.2.0", "started_at": "...", "ended_at": "...",
 //  "port": "COM1", "port_baud": 9600,

@@ -175,8 +175,8 @@ void CalibrationRunner::afterAsFound() {
         ChannelCalibration& channel = m_result.channels[index];
         if (channel.asFound.state != ChannelMeasurement::Stable || !channel.offsetBeforeTenths)
             continue;
-        // The module adds its offset to what it measures: taking the error off the offset
-        // brings the reading to the reference.
+        // Taking the error off the offset brings the reading to the reference when the module
+        // adds its offset to what it measures; the as-left readings show whether it does.
         const int wanted =
             int(std::lround(*channel.offsetBeforeTenths - channel.asFound.errorTenths));
         if (wanted == *channel.offsetBeforeTenths)
@@ -259,10 +259,8 @@ void CalibrationRunner::writeOffsets(Step step, const QVector<int>& indexes,
                                takeConfigurationReply(shown, ProfileField::Offset, reply);
                                for (int index : indexes) {
                                    ChannelCalibration& channel = m_result.channels[index];
-                                   const std::optional<int> held =
-                                       fieldValue(shown, {ProfileField::Offset, channel.channel});
-                                   channel.offsetAfterTenths = held;
-                                   if (held != wanted[std::size_t(channel.channel - 1)])
+                                   if (fieldValue(shown, {ProfileField::Offset, channel.channel}) !=
+                                       wanted[std::size_t(channel.channel - 1)])
                                        continue;
                                    channel.adjustment =
                                        step == Step::Restoring
@@ -354,7 +352,7 @@ ChannelMeasurement CalibrationRunner::measurementOf(int index, bool limitPassed)
         measurement.state = ChannelMeasurement::Fault;
         return measurement;
     }
-    if (int(readings.size()) >= rule.count && !allFaults &&
+    if (int(readings.size()) >= rule.count &&
         std::find(readings.begin(), readings.end(), kFaultTemperature) == readings.end()) {
         const auto [low, high] = std::minmax_element(readings.begin(), readings.end());
         if (*high - *low <= rule.spanTenths) {

@@ -677,7 +677,7 @@ void tst_profilepanel::sheetFieldsAreRemembered() {
 }
 
 // The real sheet dialog: prefilled, the language a list, OK off while the ambient temperature
-// is no number.
+// is no number, every field one line.
 void tst_profilepanel::recordSheetDialog() {
     RecordSheet sheet = filledSheet();
     sheet.ambientTenths.reset();
@@ -699,8 +699,13 @@ void tst_profilepanel::recordSheetDialog() {
     QCOMPARE(language->currentText(), QStringLiteral("中文"));
     language->setCurrentIndex(language->findText(QStringLiteral("English")));
     dialog.findChild<QLineEdit*>(QStringLiteral("tag"))->setText(QStringLiteral("  TT-9 "));
+    // A paste of several lines: the settings file keeps a field a line.
+    auto* customer = dialog.findChild<QLineEdit*>(QStringLiteral("customer"));
+    customer->clear();
+    customer->insert(QStringLiteral("Example Co.\r\nPlant 2\n"));
     sheet.ambientTenths = -33;
     sheet.tag = QStringLiteral("TT-9");
+    sheet.customer = QStringLiteral("Example Co. Plant 2");
     QCOMPARE(dialog.choices(), (RecordChoices{sheet, Language::English}));
 }
 

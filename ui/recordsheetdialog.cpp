@@ -22,6 +22,16 @@ namespace {
 // no undo record worth speaking of.
 constexpr int kFieldMaxLength = 200;
 
+// A field's text on one line: a paste can bring line breaks into a line edit, and the settings
+// file, which keeps the field, holds a value a line.
+QString oneLine(const QLineEdit* line) {
+    QString text = line->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\n', u' ');
+    text.replace(u'\r', u' ');
+    return text.trimmed();
+}
+
 } // namespace
 
 AmbientEntry ambientOfText(const QString& text, const QString& decimalSeparator) {
@@ -124,18 +134,18 @@ void RecordSheetDialog::updateAcceptance() {
 RecordChoices RecordSheetDialog::choices() const {
     RecordChoices choices;
     RecordSheet& sheet = choices.sheet;
-    sheet.customer = m_customer->text().trimmed();
-    sheet.project = m_project->text().trimmed();
-    sheet.cabinet = m_cabinet->text().trimmed();
-    sheet.tag = m_tag->text().trimmed();
-    sheet.technician = m_technician->text().trimmed();
-    sheet.referenceModel = m_referenceModel->text().trimmed();
-    sheet.referenceSerial = m_referenceSerial->text().trimmed();
-    sheet.referenceCertificate = m_referenceCertificate->text().trimmed();
-    sheet.referenceDue = m_referenceDue->text().trimmed();
+    sheet.customer = oneLine(m_customer);
+    sheet.project = oneLine(m_project);
+    sheet.cabinet = oneLine(m_cabinet);
+    sheet.tag = oneLine(m_tag);
+    sheet.technician = oneLine(m_technician);
+    sheet.referenceModel = oneLine(m_referenceModel);
+    sheet.referenceSerial = oneLine(m_referenceSerial);
+    sheet.referenceCertificate = oneLine(m_referenceCertificate);
+    sheet.referenceDue = oneLine(m_referenceDue);
     sheet.ambientTenths = ambientOfText(m_ambient->text(), QLocale().decimalPoint()).tenths;
     for (std::size_t index = 0; index < m_channelTags.size(); ++index)
-        sheet.channelTags[index] = m_channelTags[index]->text().trimmed();
+        sheet.channelTags[index] = oneLine(m_channelTags[index]);
     choices.language = Language(m_language->currentData().toInt());
     return choices;
 }

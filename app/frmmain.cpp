@@ -2,7 +2,10 @@
 
 #include "app/portpanel.h"
 #include "app/searchcontroller.h"
+#include "panels/acquisitionpanel.h"
+#include "panels/calibrationdialog.h"
 #include "panels/devicepanels.h"
+#include "panels/profilepanel.h"
 #include "platform/platform.h"
 #include "platform/timer.h"
 #include "serial/ccomm.h"
@@ -99,6 +102,11 @@ void frmMain::buildWindow() {
     m_panels = makeDevicePanels({this, *m_cycle, m_messenger, m_platform, *m_settings, m_dialogs,
                                  m_fileDialog, *this, this});
 
+    for (DevicePanel* panel : m_panels) {
+        if (auto* profile = qobject_cast<ProfilePanel*>(panel))
+            connect(profile, &ProfilePanel::calibrationRequested, this, &frmMain::openCalibration);
+    }
+
     m_search =
         new SearchController(m_platform, *m_cycle, *m_timer1, *m_portPanel, m_panels, log, this);
     connect(m_portPanel, &PortPanel::searchRequested, m_search, &SearchController::Command1_Click);
@@ -138,6 +146,8 @@ void frmMain::Form_Unload() {
     if (m_unloaded || !m_loaded)
         return;
     m_unloaded = true;
+    // A check in progress ends before the port closes under it.
+    delete m_calibration;
     for (DevicePanel* panel : m_panels)
         panel->windowClosing();
     if (m_comm)
@@ -161,6 +171,27 @@ void frmMain::SetButtonState() {
     m_portPanel->showPortState(open);
     for (DevicePanel* panel : m_panels)
         panel->portStateChanged(open);
+    if (m_calibration)
+        m_calibration->setPortOpen(open);
+}
+
+void frmMain::openCalibration() {
+    if (!m_calibration) {
+        AcquisitionPanel* acquisition = nullptr;
+        ProfilePanel* profile = nullptr;
+        for (DevicePanel* panel : m_panels) {
+            if (auto* found = qobject_cast<AcquisitionPanel*>(panel))
+                acquisition = found;
+            if (auto* found = qobject_cast<ProfilePanel*>(panel))
+                profile = found;
+        }
+        m_calibration = new CalibrationDialog(*m_cycle, acquisition->poller(), m_platform, *this,
+                                              m_messenger, this);
+        connect(m_calibration, &CalibrationDialog::calibrationFinished, profile,
+                &ProfilePanel::setLastCalibration);
+    }
+    m_calibration->setPortOpen(m_comm && m_comm->PortOpen());
+    m_calibration->open();
 }
 
 cAutoComm* frmMain::oAC() const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class CalibrationDialog;
 class FileDialog;
 class Messenger;
 class MonitorBox;
@@ -58,6 +59,8 @@ private:
     void Form_Unload();
     void oComm_OnPortLost(int ComPort);
     void Command23_Click();
+    // "校准…": the channel check, on the acquisition's polls; its result goes to "报告…".
+    void openCalibration();
 
     bool AllowMonitor() const override { return m_allowMonitor; }
     void showInformation(const QString& text) override;
@@ -83,6 +86,8 @@ private:
     PortPanel* m_portPanel = nullptr;
     SearchController* m_search = nullptr;
     std::vector<DevicePanel*> m_panels;
+    // Made at the first "校准…" and kept, with what was typed, for the next.
+    QPointer<CalibrationDialog> m_calibration;
     bool m_allowMonitor = false;
     bool m_loaded = false;
     bool m_unloaded = false;

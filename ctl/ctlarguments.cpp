@@ -11,6 +11,7 @@
 #include "serial/rounding.h"
 
 #include "profiles/calibrationrunner.h"
+#include "profiles/commissioningrecord.h"
 #include "protocol/filetexts.h"
 #include "protocol/textrules.h"
 
@@ -53,6 +54,8 @@ enum class Option {
     StableCount,
     SettleTimeout,
     Adjust,
+    Record,
+    RecordLanguage,
 };
 
 // The commands an option applies to, as bits of Command.
@@ -135,6 +138,11 @@ const OptionEntry kOptions[] = {
     {Option::Adjust, "adjust", 0, nullptr,
      QT_TRANSLATE_NOOP("Ctl", "校准偏移值: 写入、回读并测量校准后读数 (默认只检查)"),
      bit(Command::Calibrate)},
+    {Option::Record, "record", 0, "FILE",
+     QT_TRANSLATE_NOOP("Ctl", "校准记录写入 FILE (.pdf, 或 .html), 数据写入同名 .json"),
+     bit(Command::Calibrate)},
+    {Option::RecordLanguage, "record-language", 0, "zh|en",
+     QT_TRANSLATE_NOOP("Ctl", "校准记录的语言 (默认 zh)"), bit(Command::Calibrate)},
 };
 
 // What the options gave, before they are checked against the command.
@@ -443,7 +451,7 @@ const CommandEntry kCommands[] = {
      QT_TRANSLATE_NOOP("Ctl", "发送一个请求 (加上 CRC), 以十六进制输出应答"), readRaw},
     {"calibrate", Command::Calibrate,
      "--reference DEG [--channels LIST] [--tolerance DEG] [--stable-span DEG] [--stable-count N] "
-     "[--settle-timeout SECONDS] [--adjust]",
+     "[--settle-timeout SECONDS] [--adjust] [--record FILE [--record-language zh|en]]",
      QT_TRANSLATE_NOOP("Ctl", "对照参考温度检查各通道 (--adjust: 并校准偏移值); 每通道一行"),
      readNothing},
 };
@@ -792,6 +800,27 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
     if (invocation.command == Command::Calibrate &&
         !readCalibration(options, decimalSeparator, invocation.calibration, error))
         return false;
+    if (options.has(Option::Record)) {
+        invocation.recordPath = options.value(Option::Record);
+        if (invocation.recordPath.isEmpty()) {
+            error = QCoreApplication::translate("Ctl", "--record 需要文件名");
+            return false;
+        }
+    }
+    if (options.has(Option::RecordLanguage)) {
+        const QString text = options.value(Option::RecordLanguage);
+        const std::optional<Language> language = languageOfKey(text);
+        if (!language) {
+            error = QCoreApplication::translate("Ctl", "--record-language %1 不是 zh 或 en")
+                        .arg(quoted(text));
+            return false;
+        }
+        if (!options.has(Option::Record)) {
+            error = QCoreApplication::translate("Ctl", "--record-language 需要 --record");
+            return false;
+        }
+        invocation.recordLanguage = *language;
+    }
     invocation.applyOptions.includeStationAddress = options.has(Option::WithAddress);
     invocation.applyOptions.includeBaud = options.has(Option::WithBaud);
     invocation.dryRun = options.has(Option::DryRun);

@@ -111,6 +111,10 @@ struct Invocation {
 
     // `calibrate`: the channels, reference, tolerance, stability rule, settle limit and mode.
     CalibrationSettings calibration;
+    // --record: the record of the run (PDF, or HTML by its name) and its language; empty for
+    // none.
+    QString recordPath;
+    Language recordLanguage = Language::Chinese;
 };
 
 struct Parsed {

@@ -5,10 +5,12 @@
 #include "ctl/ctlarguments.h"
 #include "ctl/ctlformat.h"
 #include "ctl/ctlsession.h"
+#include "platform/regularfile.h"
 #include "platform/timer.h"
 #include "profiles/calibrationrunner.h"
 #include "profiles/profileapplier.h"
 #include "profiles/profilejson.h"
+#include "profiles/toolversion.h"
 #include "protocol/codec.h"
 #include "protocol/pendingcodes.h"
 #include "protocol/replymatch.h"
@@ -34,9 +36,10 @@ namespace {
 // One command on an open session.
 class Runner {
 public:
-    Runner(const Invocation& invocation, Output& out, Output& err, CtlSession& session)
+    Runner(const Invocation& invocation, Output& out, Output& err, CtlSession& session,
+           const RecordWriter& writeRecord)
         : m_invocation(invocation), m_out(out), m_err(err), m_session(session),
-          m_separator(userDecimalSeparator()) {}
+          m_writeRecord(writeRecord), m_separator(userDecimalSeparator()) {}
 
     int exec();
 
@@ -84,6 +87,7 @@ private:
     Output& m_out;
     Output& m_err;
     CtlSession& m_session;
+    const RecordWriter& m_writeRecord;
     const QString m_separator;
 };
 
@@ -518,6 +522,15 @@ int Runner::raw() {
 }
 
 int Runner::calibrate() {
+    // A record that cannot be written is told before the run, not after minutes of it.
+    const QString& recordPath = m_invocation.recordPath;
+    if (!recordPath.isEmpty()) {
+        if (const std::optional<QString> reason = notRegularFileReason(recordPath)) {
+            complain(
+                QCoreApplication::translate("Ctl", "无法写入报告 %1: %2").arg(recordPath, *reason));
+            return kUsage;
+        }
+    }
     if (!open())
         return kPortUnavailable;
     // The run polls as `read temps --watch` does, at the window's default period.
@@ -541,6 +554,16 @@ int Runner::calibrate() {
     // Stopped (a signal, the reader gone): the result says what the run left in the module.
     runner.cancel();
     print(calibrationJson(*result), calibrationText(*result, m_separator));
+    // The sheet of whatever the run found, a stopped run's too: it says how far it came. The
+    // operator's fields are left blank, to be filled in on the printed sheet.
+    if (!recordPath.isEmpty()) {
+        const CommissioningRecord record = recordOfCalibration(*result, toolNameAndVersion());
+        if (const std::optional<QString> error =
+                m_writeRecord(recordPath, record, m_invocation.recordLanguage)) {
+            complain(*error);
+            return kUsage;
+        }
+    }
     if (m_session.stopped())
         return kDone;
     // Offsets written that no read-back confirmed outweigh the silence that caused them.
@@ -558,7 +581,12 @@ int Runner::calibrate() {
 
 } // namespace
 
-Ending run(const QStringList& arguments) {
+bool recordRequested(const QStringList& arguments) {
+    const Parsed parsed = parseArguments(arguments, userDecimalSeparator());
+    return parsed.invocation && !parsed.invocation->recordPath.isEmpty();
+}
+
+Ending run(const QStringList& arguments, const RecordWriter& writeRecord) {
     Output out(STDOUT_FILENO);
     Output err(STDERR_FILENO);
     const Parsed parsed = parseArguments(arguments, userDecimalSeparator());
@@ -583,7 +611,7 @@ Ending run(const QStringList& arguments) {
         CtlSession session(invocation.line, err, invocation.verbose);
         QObject::connect(&stopSignals, &StopSignals::stopRequested, &session, &CtlSession::stop);
         out.onBroken = [&session] { session.stop(); };
-        exitCode = Runner(invocation, out, err, session).exec();
+        exitCode = Runner(invocation, out, err, session, writeRecord).exec();
     }
     if (stopSignals.received())
         return {exitCode, stopSignals.received()};

@@ -106,6 +106,125 @@
     </message>
 </context>
 <context>
+    <name>CalibrationDialog</name>
+    <message>
+        <source>参考温度应为 -204.7 到 3276.7 ℃ 的数</source>
+        <translation>The reference temperature should be a number from -204.7 to 3276.7 ℃</translation>
+    </message>
+    <message>
+        <source>允差应为不小于 0 的数</source>
+        <translation>The tolerance should be a number not below 0</translation>
+    </message>
+    <message>
+        <source>稳定判据的读数个数应为 2 到 %1 的整数</source>
+        <translation>The stability criterion&apos;s number of readings should be a whole number from 2 to %1</translation>
+    </message>
+    <message>
+        <source>稳定判据的波动范围应为不小于 0 的数</source>
+        <translation>The stability criterion&apos;s spread should be a number not below 0</translation>
+    </message>
+    <message>
+        <source>等待稳定的时限应为 1 到 %1 秒的整数</source>
+        <translation>The time limit for settling should be a whole number of seconds from 1 to %1</translation>
+    </message>
+    <message>
+        <source>通道校准</source>
+        <translation>Channel calibration</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>参考温度(℃):</source>
+        <translation>Reference (℃):</translation>
+    </message>
+    <message>
+        <source>允差(±℃):</source>
+        <translation>Tolerance (±℃):</translation>
+    </message>
+    <message>
+        <source>稳定: 最近读数个数:</source>
+        <translation>Stable: last readings:</translation>
+    </message>
+    <message>
+        <source>极差不超过(℃):</source>
+        <translation>Spread at most (℃):</translation>
+    </message>
+    <message>
+        <source>等待稳定时限(秒):</source>
+        <translation>Settling limit (s):</translation>
+    </message>
+    <message>
+        <source>仅检查</source>
+        <translation>Check only</translation>
+    </message>
+    <message>
+        <source>检查并调整偏移值</source>
+        <translation>Check and adjust offsets</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>读数(℃)</source>
+        <translation>Reading (℃)</translation>
+    </message>
+    <message>
+        <source>极差(℃)</source>
+        <translation>Spread (℃)</translation>
+    </message>
+    <message>
+        <source>稳定</source>
+        <translation>Stable</translation>
+    </message>
+    <message>
+        <source>误差(℃)</source>
+        <translation>Error (℃)</translation>
+    </message>
+    <message>
+        <source>校前读数(℃)</source>
+        <translation>Reading before (℃)</translation>
+    </message>
+    <message>
+        <source>校前误差(℃)</source>
+        <translation>Error before (℃)</translation>
+    </message>
+    <message>
+        <source>偏移值 校前 → 校后(℃)</source>
+        <translation>Offset before → after (℃)</translation>
+    </message>
+    <message>
+        <source>校后读数(℃)</source>
+        <translation>Reading after (℃)</translation>
+    </message>
+    <message>
+        <source>校后误差(℃)</source>
+        <translation>Error after (℃)</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>调整</source>
+        <translation>Adjustment</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Fault</translation>
+    </message>
+    <message>
+        <source>总结论: %1</source>
+        <translation>Overall verdict: %1</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>CalibrationRunner</name>
     <message>
         <source>未选择通道</source>
@@ -225,6 +344,261 @@
     <message>
         <source>请求失败</source>
         <translation>Request failed</translation>
+    </message>
+</context>
+<context>
+    <name>CommissioningRecord</name>
+    <message>
+        <source>未读取</source>
+        <translation>Not read</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No reply</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Fault</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>不稳定</source>
+        <translation>Unstable</translation>
+    </message>
+    <message>
+        <source>超出偏移范围, 偏移值未写入</source>
+        <translation>Beyond the offset range, offset not written</translation>
+    </message>
+    <message>
+        <source>模块未按预期响应调整 (误差变化 %1 ℃), 已恢复校前偏移值</source>
+        <translation>The module did not respond to the adjustment as expected (error changed by %1 ℃); the offset before calibration is restored</translation>
+    </message>
+    <message>
+        <source>偏移值已写入但未经回读确认</source>
+        <translation>Offset written but not confirmed by reading back</translation>
+    </message>
+    <message>
+        <source>仅检查</source>
+        <translation>Check only</translation>
+    </message>
+    <message>
+        <source>检查并调整</source>
+        <translation>Check and adjust</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Completed</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>串口已关闭</source>
+        <translation>Port closed</translation>
+    </message>
+    <message>
+        <source>请求失败: %1</source>
+        <translation>Request failed: %1</translation>
+    </message>
+    <message>
+        <source>未测</source>
+        <translation>Not measured</translation>
+    </message>
+    <message>
+        <source>工具版本</source>
+        <translation>Tool version</translation>
+    </message>
+    <message>
+        <source>日期时间</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>客户</source>
+        <translation>Customer</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Project</translation>
+    </message>
+    <message>
+        <source>机柜</source>
+        <translation>Cabinet</translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>技术员</source>
+        <translation>Technician</translation>
+    </message>
+    <message>
+        <source>环境温度(℃)</source>
+        <translation>Ambient temperature (℃)</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>参考仪器</source>
+        <translation>Reference instrument</translation>
+    </message>
+    <message>
+        <source>厂家/型号</source>
+        <translation>Maker/model</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>证书编号</source>
+        <translation>Certificate number</translation>
+    </message>
+    <message>
+        <source>有效期至</source>
+        <translation>Valid until</translation>
+    </message>
+    <message>
+        <source>通道校准</source>
+        <translation>Channel calibration</translation>
+    </message>
+    <message>
+        <source>方式</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>稳定判据</source>
+        <translation>Stability criterion</translation>
+    </message>
+    <message>
+        <source>最近 %1 次读数极差 ≤ %2 ℃</source>
+        <translation>spread of the last %1 readings ≤ %2 ℃</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>结束</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>通道</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>参考值(℃)</source>
+        <translation>Reference (℃)</translation>
+    </message>
+    <message>
+        <source>允差(±℃)</source>
+        <translation>Tolerance (±℃)</translation>
+    </message>
+    <message>
+        <source>校前</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>偏移值(℃)</source>
+        <translation>Offset (℃)</translation>
+    </message>
+    <message>
+        <source>校后</source>
+        <translation>After</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>误差</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>总结论</source>
+        <translation>Overall verdict</translation>
+    </message>
+    <message>
+        <source>最近一次写入配置</source>
+        <translation>Last profile written</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>配置值</source>
+        <translation>Profile&apos;s value</translation>
+    </message>
+    <message>
+        <source>回读值</source>
+        <translation>Read back</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>全部字段与配置相同, 未写入</source>
+        <translation>Every field matched the profile, nothing written</translation>
+    </message>
+    <message>
+        <source>未列出的字段与配置相同</source>
+        <translation>The fields not listed matched the profile</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>签字</source>
+        <translation>Signature</translation>
+    </message>
+    <message>
+        <source>技术员签字</source>
+        <translation>Technician&apos;s signature</translation>
+    </message>
+    <message>
+        <source>客户签字</source>
+        <translation>Customer&apos;s signature</translation>
+    </message>
+    <message>
+        <source>通道校准记录</source>
+        <translation>Channel calibration record</translation>
+    </message>
+    <message>
+        <source>模块调试记录</source>
+        <translation>Module commissioning record</translation>
+    </message>
+    <message>
+        <source>第 %1 页 / 共 %2 页</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Notes</translation>
     </message>
 </context>
 <context>
@@ -686,6 +1060,30 @@ See qx40ctl(1).</translation>
     <message>
         <source>结果: %1</source>
         <translation>result: %1</translation>
+    </message>
+    <message>
+        <source>校准记录写入 FILE (.pdf, 或 .html), 数据写入同名 .json</source>
+        <translation>write the calibration record to FILE (.pdf, or .html), its data to a .json of the same name</translation>
+    </message>
+    <message>
+        <source>校准记录的语言 (默认 zh)</source>
+        <translation>the calibration record&apos;s language (default zh)</translation>
+    </message>
+    <message>
+        <source>--record 需要文件名</source>
+        <translation>--record needs a file name</translation>
+    </message>
+    <message>
+        <source>--record-language %1 不是 zh 或 en</source>
+        <translation>--record-language %1 is not zh or en</translation>
+    </message>
+    <message>
+        <source>--record-language 需要 --record</source>
+        <translation>--record-language needs --record</translation>
+    </message>
+    <message>
+        <source>无法写入报告 %1: %2</source>
+        <translation>Cannot write the record %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1193,6 +1591,164 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
     <message>
         <source>无法写入配置文件 %1: %2</source>
         <translation>Cannot write the profile %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilePanel</name>
+    <message>
+        <source>读取配置</source>
+        <translation>Read profile</translation>
+    </message>
+    <message>
+        <source>保存…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>写入配置…</source>
+        <translation>Apply…</translation>
+    </message>
+    <message>
+        <source>报告…</source>
+        <translation>Record…</translation>
+    </message>
+    <message>
+        <source>校准…</source>
+        <translation>Calibrate…</translation>
+    </message>
+    <message>
+        <source>模块配置</source>
+        <translation>Module profile</translation>
+    </message>
+    <message>
+        <source>读取配置失败: </source>
+        <translation>Reading the configuration failed: </translation>
+    </message>
+    <message>
+        <source>读取配置失败, 未保存: </source>
+        <translation>Reading the configuration failed, nothing saved: </translation>
+    </message>
+    <message>
+        <source>读取模块失败, 未生成报告: </source>
+        <translation>Reading the module failed, no record made: </translation>
+    </message>
+    <message>
+        <source>无法保存配置, 以下字段没有读到可保存的值: </source>
+        <translation>Cannot save the profile, these fields gave no value to save: </translation>
+    </message>
+    <message>
+        <source>配置备注</source>
+        <translation>Profile note</translation>
+    </message>
+    <message>
+        <source>配置已保存: </source>
+        <translation>Profile saved: </translation>
+    </message>
+    <message>
+        <source>无法以 %1 bit/s 重新打开串口</source>
+        <translation>Cannot reopen the port at %1 bit/s</translation>
+    </message>
+    <message>
+        <source>报告备注</source>
+        <translation>Record note</translation>
+    </message>
+    <message>
+        <source>报告已保存: </source>
+        <translation>Record saved: </translation>
+    </message>
+    <message>
+        <source>写入配置…</source>
+        <comment>full caption</comment>
+        <translation>Write a profile to the module…</translation>
+    </message>
+</context>
+<context>
+    <name>RecordDocument</name>
+    <message>
+        <source>无法写入报告 %1: %2</source>
+        <translation>Cannot write the record %1: %2</translation>
+    </message>
+    <message>
+        <source>无法生成 PDF 报告 %1</source>
+        <translation>Cannot make the PDF record %1</translation>
+    </message>
+    <message>
+        <source>无法写入报告数据 %1: %2</source>
+        <translation>Cannot write the record&apos;s data %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RecordSheetDialog</name>
+    <message>
+        <source>报告信息</source>
+        <translation>Record details</translation>
+    </message>
+    <message>
+        <source>客户:</source>
+        <translation>Customer:</translation>
+    </message>
+    <message>
+        <source>项目:</source>
+        <translation>Project:</translation>
+    </message>
+    <message>
+        <source>机柜:</source>
+        <translation>Cabinet:</translation>
+    </message>
+    <message>
+        <source>位号:</source>
+        <translation>Tag:</translation>
+    </message>
+    <message>
+        <source>技术员:</source>
+        <translation>Technician:</translation>
+    </message>
+    <message>
+        <source>未测</source>
+        <translation>Not measured</translation>
+    </message>
+    <message>
+        <source>环境温度(℃):</source>
+        <translation>Ambient temperature (℃):</translation>
+    </message>
+    <message>
+        <source>参考仪器</source>
+        <translation>Reference instrument</translation>
+    </message>
+    <message>
+        <source>厂家/型号:</source>
+        <translation>Maker/model:</translation>
+    </message>
+    <message>
+        <source>序列号:</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <source>证书编号:</source>
+        <translation>Certificate number:</translation>
+    </message>
+    <message>
+        <source>有效期至:</source>
+        <translation>Valid until:</translation>
+    </message>
+    <message>
+        <source>通道位号 (可不填)</source>
+        <translation>Channel tags (optional)</translation>
+    </message>
+    <message>
+        <source>报告语言:</source>
+        <translation>Record language:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>环境温度应为数字, 或留空</source>
+        <translation>The ambient temperature should be a number, or left empty</translation>
     </message>
 </context>
 <context>

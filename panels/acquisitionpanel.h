@@ -33,6 +33,9 @@ public:
     void stopPolling();
 
     const Poller& poller() const { return *m_poller; }
+    // For a run that polls as the acquisition does (the channel check), so the trend and a
+    // recording see its readings.
+    Poller& poller() { return *m_poller; }
     const TrendModel& trend() const { return m_trend; }
     const CsvRecorder& recorder() const { return m_recorder; }
     // None until the trend window is first opened.

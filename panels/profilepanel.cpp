@@ -1,6 +1,6 @@
 #include "panels/profilepanel.h"
 
-#include "profiles/commissioningrecord.h"
+#include "gui/recorddocument.h"
 #include "profiles/profilejson.h"
 #include "profiles/toolversion.h"
 #include "protocol/replycycle.h"
@@ -9,18 +9,16 @@
 #include "ui/layout.h"
 #include "ui/messenger.h"
 #include "ui/profiledialogs.h"
-#include "ui/recorddocument.h"
 
 #include <QGroupBox>
 #include <QPushButton>
 
 namespace {
 
-const QString kTitle = QStringLiteral("模块配置");
-
+// Three rows of two below the caption.
 QPushButton* makePanelButton(QWidget* frame, const char* name, const QString& caption, int left,
                              int top) {
-    QPushButton* button = makeButton(frame, name, caption, left, top, 1230, 345);
+    QPushButton* button = makeButton(frame, name, caption, left, top, 1230, 270);
     button->setFont(songFont(9));
     return button;
 }
@@ -34,23 +32,42 @@ QString fileName(const std::optional<int>& address, const QDateTime& time, const
         time, suffix);
 }
 
+// The sheet's fields that stay the same from module to module, under [Record] in the settings.
+struct RememberedField {
+    const char* key;
+    QString RecordSheet::*member;
+};
+constexpr RememberedField kRememberedFields[] = {
+    {"Record/Customer", &RecordSheet::customer},
+    {"Record/Project", &RecordSheet::project},
+    {"Record/Cabinet", &RecordSheet::cabinet},
+    {"Record/Tag", &RecordSheet::tag},
+    {"Record/Technician", &RecordSheet::technician},
+    {"Record/ReferenceModel", &RecordSheet::referenceModel},
+    {"Record/ReferenceSerial", &RecordSheet::referenceSerial},
+    {"Record/ReferenceCertificate", &RecordSheet::referenceCertificate},
+    {"Record/ReferenceDue", &RecordSheet::referenceDue},
+};
+const QString kRecordLanguageKey = QStringLiteral("Record/Language");
+
 } // namespace
 
 ProfilePanel::ProfilePanel(const PanelFrame& frame, const PanelContext& context)
     : DevicePanel(PendingCodes::Panel::None, frame, context.window, context.cycle,
                   context.messenger, context.parent),
-      m_host(context.host), m_dialogs(context.dialogs),
+      m_host(context.host), m_dialogs(context.dialogs), m_settings(context.settings),
       m_applier(new ProfileApplier(context.cycle, this)),
-      cmdReadConfig(
-          makePanelButton(m_frame, "cmdReadConfig", QStringLiteral("读取配置"), 120, 240)),
-      cmdSaveConfig(makePanelButton(m_frame, "cmdSaveConfig", QStringLiteral("保存…"), 1470, 240)),
-      cmdApplyConfig(
-          makePanelButton(m_frame, "cmdApplyConfig", QStringLiteral("写入配置…"), 120, 630)),
-      cmdReport(makePanelButton(m_frame, "cmdReport", QStringLiteral("报告…"), 1470, 630)) {
+      cmdReadConfig(makePanelButton(m_frame, "cmdReadConfig", tr("读取配置"), 120, 210)),
+      cmdSaveConfig(makePanelButton(m_frame, "cmdSaveConfig", tr("保存…"), 1470, 210)),
+      cmdApplyConfig(makePanelButton(m_frame, "cmdApplyConfig", tr("写入配置…"), 120, 495)),
+      cmdReport(makePanelButton(m_frame, "cmdReport", tr("报告…"), 1470, 495)),
+      cmdCalibrate(makePanelButton(m_frame, "cmdCalibrate", tr("校准…"), 120, 780)) {
+    showFullCaption(cmdApplyConfig, tr("写入配置…", "full caption"));
     connect(cmdReadConfig, &QPushButton::clicked, this, &ProfilePanel::cmdReadConfig_Click);
     connect(cmdSaveConfig, &QPushButton::clicked, this, &ProfilePanel::cmdSaveConfig_Click);
     connect(cmdApplyConfig, &QPushButton::clicked, this, &ProfilePanel::cmdApplyConfig_Click);
     connect(cmdReport, &QPushButton::clicked, this, &ProfilePanel::cmdReport_Click);
+    connect(cmdCalibrate, &QPushButton::clicked, this, &ProfilePanel::calibrationRequested);
     // The run's readings show in the other panels' controls at once, as their own reads do.
     connect(
         m_applier, &ProfileApplier::replied, this,
@@ -70,6 +87,7 @@ void ProfilePanel::portStateChanged(bool open) {
     // Another port, or the same one after a while: the module may not be the one read.
     if (open != m_portOpen) {
         m_reading.reset();
+        m_lastCalibration.reset();
         ++m_readingSerial;
     }
     m_portOpen = open;
@@ -78,12 +96,13 @@ void ProfilePanel::portStateChanged(bool open) {
 
 void ProfilePanel::updateButtons() {
     const bool usable = m_portOpen && !isLocked() && !m_applier->isBusy();
-    for (QPushButton* button : {cmdReadConfig, cmdSaveConfig, cmdApplyConfig, cmdReport})
+    for (QPushButton* button :
+         {cmdReadConfig, cmdSaveConfig, cmdApplyConfig, cmdReport, cmdCalibrate})
         button->setEnabled(usable);
 }
 
 void ProfilePanel::showMessage(const QString& text) {
-    m_messenger.show(text, Messenger::Icon::Information, kTitle);
+    m_messenger.show(text, Messenger::Icon::Information, tr("模块配置"));
 }
 
 void ProfilePanel::cmdReadConfig_Click() {
@@ -115,8 +134,18 @@ void ProfilePanel::cmdApplyConfig_Click() {
     m_applier->apply(*load.profile);
 }
 
+// The sheet of a check reports the module as the check read it; a record without one reads the
+// module afresh.
 void ProfilePanel::cmdReport_Click() {
-    startRead(AfterRead::Record);
+    if (m_lastCalibration)
+        writeRecord(std::nullopt);
+    else
+        startRead(AfterRead::Record);
+}
+
+void ProfilePanel::setLastCalibration(const CalibrationResult& result) {
+    if (m_portOpen)
+        m_lastCalibration = result;
 }
 
 void ProfilePanel::startRead(AfterRead after) {
@@ -137,18 +166,17 @@ void ProfilePanel::onReadFinished(const ModuleSnapshot& snapshot) {
     switch (m_afterRead) {
     case AfterRead::Show:
         if (snapshot.failure)
-            showMessage(QStringLiteral("读取配置失败: ") + failureText(*snapshot.failure));
+            showMessage(tr("读取配置失败: ") + failureText(*snapshot.failure));
         return;
     case AfterRead::Save:
         if (snapshot.failure)
-            showMessage(QStringLiteral("读取配置失败, 未保存: ") + failureText(*snapshot.failure));
+            showMessage(tr("读取配置失败, 未保存: ") + failureText(*snapshot.failure));
         else
             saveReading(snapshot.configuration);
         return;
     case AfterRead::Record:
         if (snapshot.failure)
-            showMessage(QStringLiteral("读取模块失败, 未生成报告: ") +
-                        failureText(*snapshot.failure));
+            showMessage(tr("读取模块失败, 未生成报告: ") + failureText(*snapshot.failure));
         else
             writeRecord(snapshot);
         return;
@@ -167,7 +195,7 @@ void ProfilePanel::saveReading(const ModuleReading& reading) {
         QStringList names;
         for (ProfileField field : missing)
             names.append(fieldLabel(field));
-        showMessage(QStringLiteral("无法保存配置, 以下字段没有读到可保存的值: ") +
+        showMessage(tr("无法保存配置, 以下字段没有读到可保存的值: ") +
                     names.join(QStringLiteral(", ")));
         return;
     }
@@ -176,7 +204,7 @@ void ProfilePanel::saveReading(const ModuleReading& reading) {
                                              m_readAt, QStringLiteral(".qx40.json")));
     if (path.isEmpty())
         return;
-    const std::optional<QString> note = m_dialogs.note(QStringLiteral("配置备注"), noteToOffer());
+    const std::optional<QString> note = m_dialogs.note(tr("配置备注"), noteToOffer());
     if (!note)
         return;
     keepNote(*note);
@@ -185,7 +213,7 @@ void ProfilePanel::saveReading(const ModuleReading& reading) {
     if (const std::optional<QString> error = saveProfile(path, *profile))
         showMessage(*error);
     else
-        showMessage(QStringLiteral("配置已保存: ") + path);
+        showMessage(tr("配置已保存: ") + path);
 }
 
 QString ProfilePanel::noteToOffer() const {
@@ -222,34 +250,62 @@ void ProfilePanel::onApplyFinished(const ApplyReport& report) {
             startRead(AfterRead::Reverify);
             return;
         }
-        showMessage(QStringLiteral("无法以 %1 bit/s 重新打开串口").arg(*baud));
+        showMessage(tr("无法以 %1 bit/s 重新打开串口").arg(*baud));
     }
     m_dialogs.showApplyResult(report);
 }
 
-void ProfilePanel::writeRecord(const ModuleSnapshot& snapshot) {
-    const std::optional<QString> note = m_dialogs.note(QStringLiteral("报告备注"), noteToOffer());
+RecordChoices ProfilePanel::choicesToOffer() const {
+    RecordChoices choices;
+    if (m_sheetReadingSerial == m_readingSerial)
+        choices.sheet = m_moduleSheet;
+    for (const RememberedField& field : kRememberedFields)
+        choices.sheet.*field.member = m_settings.value(QLatin1String(field.key)).toString();
+    choices.language =
+        languageOfKey(m_settings.value(kRecordLanguageKey).toString()).value_or(Language::Chinese);
+    return choices;
+}
+
+void ProfilePanel::keepChoices(const RecordChoices& choices) {
+    for (const RememberedField& field : kRememberedFields)
+        m_settings.setValue(QLatin1String(field.key), choices.sheet.*field.member);
+    m_settings.setValue(kRecordLanguageKey, languageKey(choices.language));
+    m_moduleSheet = choices.sheet;
+    m_sheetReadingSerial = m_readingSerial;
+}
+
+void ProfilePanel::writeRecord(const std::optional<ModuleSnapshot>& snapshot) {
+    const std::optional<RecordChoices> choices = m_dialogs.recordChoices(choicesToOffer());
+    if (!choices)
+        return;
+    keepChoices(*choices);
+    const std::optional<QString> note = m_dialogs.note(tr("报告备注"), noteToOffer());
     if (!note)
         return;
     keepNote(*note);
     CommissioningRecord record;
-    record.takenAt = QDateTime::currentDateTime();
+    if (snapshot) {
+        record.tool = toolNameAndVersion();
+        record.takenAt = QDateTime::currentDateTime();
+        record.port = m_host.openPortName();
+        record.portBaud = m_host.openPortBaud();
+        record.configuration = snapshot->configuration;
+        record.channelTenths = snapshot->channelTenths;
+        record.moduleTenths = snapshot->moduleTenths;
+        if (m_lastApply)
+            record.lastApply = m_lastApply->results;
+    } else {
+        record = recordOfCalibration(*m_lastCalibration, toolNameAndVersion());
+    }
+    record.sheet = choices->sheet;
+    record.note = *note;
     const QString path = m_dialogs.recordSaveTarget(
-        fileName(fieldValue(snapshot.configuration, {ProfileField::StationAddress}), record.takenAt,
+        fileName(fieldValue(record.configuration, {ProfileField::StationAddress}), record.takenAt,
                  QStringLiteral(".pdf")));
     if (path.isEmpty())
         return;
-    record.tool = toolNameAndVersion();
-    record.port = m_host.openPortName();
-    record.portBaud = m_host.openPortBaud();
-    record.configuration = snapshot.configuration;
-    record.channelTenths = snapshot.channelTenths;
-    record.moduleTenths = snapshot.moduleTenths;
-    record.note = *note;
-    if (m_lastApply)
-        record.lastApply = m_lastApply->results;
-    if (const std::optional<QString> error = saveRecord(path, commissioningRecordHtml(record)))
+    if (const std::optional<QString> error = saveRecordFiles(path, record, choices->language))
         showMessage(*error);
     else
-        showMessage(QStringLiteral("报告已保存: ") + path);
+        showMessage(tr("报告已保存: ") + path);
 }

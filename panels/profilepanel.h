@@ -1,6 +1,8 @@
 #pragma once
 
 #include "panels/devicepanel.h"
+#include "profiles/calibrationresult.h"
+#include "profiles/commissioningrecord.h"
 #include "profiles/profileapplier.h"
 
 #include <QDateTime>
@@ -9,11 +11,13 @@
 #include <optional>
 
 class QPushButton;
+struct RecordChoices;
 
 // The module configuration panel: reads the module's whole configuration into the window's
-// controls, saves it as a profile, applies a profile with a read-back check and writes the
-// commissioning record. Its buttons work only while a port is open and nothing holds the
-// requests locked; while it reads or applies, it holds them locked itself.
+// controls, saves it as a profile, applies a profile with a read-back check, asks for the
+// channel check ("校准…", which the window runs) and writes the commissioning record, of the
+// last check on the open port when there is one. Its buttons work only while a port is open and
+// nothing holds the requests locked; while it reads or applies, it holds them locked itself.
 class ProfilePanel : public DevicePanel {
     Q_OBJECT
 public:
@@ -22,6 +26,14 @@ public:
     // Its requests go under the other panels' codes, which decode them.
     void decode(int, const QByteArray&, float&) override {}
     void portStateChanged(bool open) override;
+
+    // A check that ended on the open port: "报告…" makes its sheet until the port closes or
+    // another check ends.
+    void setLastCalibration(const CalibrationResult& result);
+
+signals:
+    // "校准…" was pressed.
+    void calibrationRequested();
 
 private:
     // What a finished read goes on to.
@@ -37,7 +49,10 @@ private:
     void onConfirmationNeeded(const ModuleProfile& profile, const ModuleReading& current);
     void onApplyFinished(const ApplyReport& report);
     void saveReading(const ModuleReading& reading);
-    void writeRecord(const ModuleSnapshot& snapshot);
+    // The record of `snapshot`, or of the last check when there is none.
+    void writeRecord(const std::optional<ModuleSnapshot>& snapshot);
+    RecordChoices choicesToOffer() const;
+    void keepChoices(const RecordChoices& choices);
     // The note to start the note dialog with, and the note typed for the current reading.
     QString noteToOffer() const;
     void keepNote(const QString& note);
@@ -46,12 +61,14 @@ private:
 
     PanelHost& m_host;
     ProfileDialogs& m_dialogs;
+    QSettings& m_settings;
     ProfileApplier* const m_applier;
 
     QPushButton* cmdReadConfig;
     QPushButton* cmdSaveConfig;
     QPushButton* cmdApplyConfig;
     QPushButton* cmdReport;
+    QPushButton* cmdCalibrate;
 
     bool m_portOpen = false;
     AfterRead m_afterRead = AfterRead::Show;
@@ -71,4 +88,9 @@ private:
     int m_readingSerial = 0;
     QString m_note;
     int m_noteReadingSerial = -1;
+    // The sheet's fields of one module (its channels' tags, the ambient temperature where it
+    // stands), offered again under the note's rule; the others are the settings'.
+    RecordSheet m_moduleSheet;
+    int m_sheetReadingSerial = -1;
+    std::optional<CalibrationResult> m_lastCalibration;
 };

@@ -1,9 +1,11 @@
 #include "app/frmsplash.h"
 #include "app/modopenfile.h"
 #include "app/module1.h"
+#include "panels/calibrationdialog.h"
 #include "support/englishtexts.h"
 #include "support/windowfixture.h"
 #include "ui/profiledialogs.h"
+#include "ui/recordsheetdialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -166,9 +168,13 @@ void tst_captionfit::captionsFit() {
     // The run on a scaled screen measures there, not at 96 dpi again.
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
         QCOMPARE(window.devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
-    // The trend window opens as the main window's child, so the walk reaches it too.
+    // The trend window and the calibration dialog open as the main window's children, so the
+    // walk reaches them too; the calibration needs the port open.
+    fixture.openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
     fixture.click("cmdTrend");
     QVERIFY(window.findChild<QWidget*>(QStringLiteral("frmTrend")));
+    fixture.click("cmdCalibrate");
+    QVERIFY(window.findChild<CalibrationDialog*>());
     QStringList found = overflowing(&window);
 
     VirtualClock clock;
@@ -185,7 +191,7 @@ void tst_captionfit::dialogCaptionsFit_data() {
     captionsFit_data();
 }
 
-// The profile dialogs, with a row for every field and every outcome.
+// The profile dialogs, with a row for every field and every outcome, and the record's sheet.
 void tst_captionfit::dialogCaptionsFit() {
     QFETCH(bool, english);
     std::optional<EnglishTexts> texts;
@@ -209,7 +215,9 @@ void tst_captionfit::dialogCaptionsFit() {
         {"reopenAtNewRate", [&] { dialogs.reopenAtNewRate(19200); }},
         {"note", [&] { dialogs.note(QStringLiteral("Note"), QString()); }},
     };
-    QStringList found;
+    RecordSheetDialog sheet{RecordChoices{}};
+    sheet.show();
+    QStringList found = overflowing(&sheet);
     for (const auto& [name, open] : opened) {
         bool walked = false;
         found += overflowingInDialog(open, walked);

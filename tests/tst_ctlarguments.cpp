@@ -1,5 +1,6 @@
 #include "ctl/ctlarguments.h"
 #include "ctl/ctlformat.h"
+#include "profiles/commissioningrecord.h"
 #include "profiles/profilejson.h"
 #include "protocol/baudsetting.h"
 #include "protocol/offsets.h"
@@ -97,6 +98,9 @@ QString describe(const Invocation& invocation) {
               << QStringLiteral("settle=%1").arg(c.settleTimeoutMs);
         if (c.mode == CalibrationMode::CheckAndAdjust)
             words << QStringLiteral("adjust");
+        if (!invocation.recordPath.isEmpty())
+            words << QStringLiteral("record=") + invocation.recordPath + u'/' +
+                         languageKey(invocation.recordLanguage);
         // One reference and one tolerance for every channel.
         if (std::adjacent_find(c.referenceTenths.begin(), c.referenceTenths.end(),
                                std::not_equal_to<>()) != c.referenceTenths.end() ||
@@ -270,6 +274,17 @@ void tst_ctlarguments::accepted_data() {
         << Command::Calibrate
         << "timeout=800 json channels=1,5,6 reference=-15 tolerance=3 stable=4/1 settle=2500 "
            "adjust";
+    QTest::newRow("calibrate with a record, in the default language")
+        << dot << QStringList{"calibrate", "--reference", "0", "--record", "sheet.pdf"}
+        << Command::Calibrate
+        << "channels=1,2,3,4,5,6,7,8 reference=0 tolerance=10 stable=10/2 settle=120000 "
+           "record=sheet.pdf/zh";
+    QTest::newRow("calibrate with a record in English")
+        << dot << QStringList{"calibrate", "--reference", "0",         "--record-language",
+                              "en",        "--record",    "sheet.html"}
+        << Command::Calibrate
+        << "channels=1,2,3,4,5,6,7,8 reference=0 tolerance=10 stable=10/2 settle=120000 "
+           "record=sheet.html/en";
 }
 
 void tst_ctlarguments::accepted() {
@@ -391,6 +406,17 @@ void tst_ctlarguments::refused_data() {
         << "--settle-timeout \"0\"";
     QTest::newRow("calibrate takes no argument")
         << QStringList{"calibrate", "0", "--reference", "0"} << "多余的参数 \"0\"";
+    QTest::newRow("record language of its own")
+        << QStringList{"calibrate", "--reference",       "0", "--record",
+                       "a.pdf",     "--record-language", "de"}
+        << "--record-language \"de\" 不是 zh 或 en";
+    QTest::newRow("record language without a record")
+        << QStringList{"calibrate", "--reference", "0", "--record-language", "en"}
+        << "--record-language 需要 --record";
+    QTest::newRow("record without a name")
+        << QStringList{"calibrate", "--reference", "0", "--record="} << "--record 需要文件名";
+    QTest::newRow("record belongs to calibrate")
+        << QStringList{"read", "temps", "--record", "a.pdf"} << "--record 不能用于 read";
     QTest::newRow("adjust belongs to calibrate")
         << QStringList{"read", "temps", "--adjust"} << "--adjust 不能用于 read";
 }

@@ -232,10 +232,11 @@ void tst_panels::layout_data() {
     row("Frame4", "Command56", "Reset", 2835, 0, 780, 330, 9);
     row("Frame4", "Command55", "设置所有", 360, 4050, 1350, 375, 10.5);
     row("Frame4", "Command54", "读取所有", 1845, 4050, 1395, 375, 10.5);
-    row("Frame9", "cmdReadConfig", "读取配置", 120, 240, 1230, 345, 9);
-    row("Frame9", "cmdSaveConfig", "保存…", 1470, 240, 1230, 345, 9);
-    row("Frame9", "cmdApplyConfig", "写入配置…", 120, 630, 1230, 345, 9);
-    row("Frame9", "cmdReport", "报告…", 1470, 630, 1230, 345, 9);
+    row("Frame9", "cmdReadConfig", "读取配置", 120, 210, 1230, 270, 9);
+    row("Frame9", "cmdSaveConfig", "保存…", 1470, 210, 1230, 270, 9);
+    row("Frame9", "cmdApplyConfig", "写入配置…", 120, 495, 1230, 270, 9);
+    row("Frame9", "cmdReport", "报告…", 1470, 495, 1230, 270, 9);
+    row("Frame9", "cmdCalibrate", "校准…", 120, 780, 1230, 270, 9);
 }
 
 void tst_panels::layout() {

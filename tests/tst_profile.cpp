@@ -1,4 +1,5 @@
 #include "profiles/applyplan.h"
+#include "profiles/calibrationjson.h"
 #include "profiles/commissioningrecord.h"
 #include "profiles/moduleprofile.h"
 #include "profiles/profileformat.h"
@@ -6,6 +7,7 @@
 #include "protocol/codec.h"
 #include "support/frames.h"
 #include "support/profiles.h"
+#include "support/recordsheets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,6 +116,8 @@ private slots:
     void verification();
     void diff();
     void commissioningRecord();
+    void calibrationSheet();
+    void recordData();
 };
 
 void tst_profile::writesTheExampleFile() {
@@ -560,34 +564,146 @@ void tst_profile::diff() {
     }
 }
 
+// The record of the module's readings, without a check: the module as read, the last apply, the
+// sheet's fields.
 void tst_profile::commissioningRecord() {
     CommissioningRecord record;
     record.tool = QStringLiteral("qx40tool 1.1.0");
-    record.takenAt = QDateTime(QDate(2026, 12, 31), QTime(10, 15), Qt::OffsetFromUTC, 8 * 3600);
+    record.takenAt = QDateTime(QDate(2026, 12, 31), QTime(10, 15, 59));
     record.port = QStringLiteral("COM3");
     record.portBaud = 9600;
     record.configuration = readingOf(exampleProfile());
     record.channelTenths = {235, -12, qint16(-2048), 0, 1000, 250, 251, std::nullopt};
     record.moduleTenths = 312;
     record.note = QStringLiteral("柜 <3> & 端子");
+    record.sheet.channelTags[1] = QStringLiteral("TT-102");
     const ModuleReading before = otherModule();
     const QVector<PlannedWrite> plan = applyPlan(exampleProfile(), before);
     record.lastApply = verifyApply(exampleProfile(), before, plan,
                                    {WriteState::Acknowledged, WriteState::Failed}, before);
 
-    const QString html = commissioningRecordHtml(record);
-    for (const char* text :
-         {"模块调试记录", "qx40tool 1.1.0", "2026-12-31T10:15:00.000+08:00", "COM3, 9600 bit/s",
-          "<td>23.5</td>", "<td>-1.2</td>", "<td>错误</td>", "<td>无应答</td>", "<td>31.2</td>",
-          "<td>N</td>", "<td>-0.3</td>", "<td>12.7</td>", "柜 &lt;3&gt; &amp; 端子",
+    const RecordText text = commissioningRecordText(record, Language::Chinese);
+    QCOMPARE(text.title, QStringLiteral("模块调试记录"));
+    QCOMPARE(text.pageNumber.arg(1).arg(2), QStringLiteral("第 1 页 / 共 2 页"));
+    const QString& html = text.html;
+    for (const char* shown :
+         {"<h2>模块调试记录</h2>", "qx40tool 1.1.0</td>", ">2026-12-31 10:15</td>",
+          "COM3, 9600 bit/s", "<td>23.5</td>", "<td>-1.2</td>", "<td>错误</td>", "<td>无应答</td>",
+          "31.2</td>", "<td>N</td>", "<td>-0.3</td>", "<td>12.7</td>", "柜 &lt;3&gt; &amp; 端子",
+          "<td>CH2</td><td>TT-102</td>", "技术员签字", "客户签字", ">未测</td>",
           "<td>CH3 传感器类型</td><td>J</td><td>K</td><td>失败</td>"})
-        QVERIFY2(html.contains(QString::fromUtf8(text)), text);
+        QVERIFY2(html.contains(QString::fromUtf8(shown)), shown);
+    QVERIFY(!html.contains(QStringLiteral("10:15:59")));
     QCOMPARE(html.count(QStringLiteral("<td>CH")), kChannelCount + 2);
 
     record.lastApply.clear();
     record.configuration = ModuleReading();
-    const QString unread = commissioningRecordHtml(record);
+    const QString unread = commissioningRecordText(record, Language::Chinese).html;
     QCOMPARE(unread.count(QStringLiteral("未读取")), 2 + 2 * kChannelCount);
+}
+
+// The sheet of a check: every field the operator gave, the module as the check read it, and per
+// channel every column and what became of its offset, with the overall result.
+void tst_profile::calibrationSheet() {
+    CommissioningRecord record =
+        recordOfCalibration(filledCalibration(), QStringLiteral("qx40tool 1.1.0"));
+    record.sheet = filledSheet();
+    record.note = QStringLiteral("复核后签字");
+    const RecordText text = commissioningRecordText(record, Language::Chinese);
+    QCOMPARE(text.title, QStringLiteral("通道校准记录"));
+    const QString& html = text.html;
+    const RecordSheet sheet = filledSheet();
+    for (const QString& field :
+         {sheet.customer, sheet.project, sheet.cabinet, sheet.tag, sheet.technician,
+          sheet.referenceModel, sheet.referenceSerial, sheet.referenceCertificate,
+          sheet.referenceDue, sheet.channelTags[7], QStringLiteral("复核后签字")})
+        QVERIFY2(html.contains(field.toHtmlEscaped()), qPrintable(field));
+    for (const char* shown : {
+             "工具版本</th><td width=\"32%\">qx40tool 1.1.0</td>",
+             "日期时间</th><td width=\"32%\">2026-12-31 10:15</td>",
+             "<th align=\"left\" width=\"18%\">环境温度(℃)</th><td width=\"32%\">23.5</td>",
+             "COM3, 9600 bit/s",
+             "<td width=\"32%\">7</td>",
+             "<td width=\"32%\">19200</td>",
+             "<td width=\"32%\">检查并调整</td>",
+             "最近 10 次读数极差 ≤ 0.2 ℃",
+             "2026-12-31 10:15, 完成",
+             // channel, tag, type, reference, tolerance, as found, offset, as left
+             "<td>CH1</td><td>TT-101-REACTOR-OUTLET-BED101</td><td>K</td><td>0.0</td>"
+             "<td>1.0</td><td>1.53</td><td>+1.53</td><td>不合格</td><td>1.5</td><td>0.0</td>"
+             "<td>0.04</td><td>+0.04</td><td>合格</td>",
+             "<td>-0.21</td><td>-0.21</td><td>合格</td><td>0.0</td><td>0.0</td><td>—</td>"
+             "<td>—</td><td>—</td>",
+             "<td>J</td><td>0.0</td><td>1.0</td><td>错误</td><td>—</td><td>—</td>",
+             "<td>不稳定</td><td>—</td><td>—</td>",
+             "<td>N</td><td>0.0</td><td>1.0</td><td>14.06</td><td>+14.06</td><td>不合格</td>",
+             "<td>0.5</td><td>-0.62</td><td>-0.62</td><td>不合格</td><td>12.7</td><td>0.6</td>"
+             "<td>-0.11</td><td>-0.11</td><td>合格</td>",
+             "CH5: 超出偏移范围, 偏移值未写入",
+             "CH6: 模块未按预期响应调整 (误差变化 +1.60 ℃), 已恢复校前偏移值",
+             "CH7: 偏移值已写入但未经回读确认",
+             "<b>总结论: 不合格</b>",
+             "技术员签字",
+             "客户签字",
+         })
+        QVERIFY2(html.contains(QString::fromUtf8(shown)), shown);
+    // A readings record's parts are not on a check's sheet.
+    QVERIFY(!html.contains(QStringLiteral("最近一次写入配置")));
+    QVERIFY(!html.contains(QStringLiteral("模块温度")));
+
+    CalibrationResult passing = filledCalibration();
+    passing.channels = {passing.channels[0], passing.channels[1]};
+    record = recordOfCalibration(passing, QStringLiteral("qx40tool 1.1.0"));
+    QVERIFY(commissioningRecordText(record, Language::Chinese)
+                .html.contains(QStringLiteral("<b>总结论: 合格</b>")));
+}
+
+// The data beside the record: the check's own JSON, the sheet, the note and the language; a
+// record of readings keeps the module's values under the module map's keys.
+void tst_profile::recordData() {
+    CommissioningRecord record =
+        recordOfCalibration(filledCalibration(), QStringLiteral("qx40tool 1.1.0"));
+    record.sheet = filledSheet();
+    record.sheet.channelTags[2].clear();
+    record.note = QStringLiteral("复核");
+    QJsonParseError error;
+    const QJsonObject data =
+        QJsonDocument::fromJson(commissioningRecordJson(record, Language::English), &error)
+            .object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QJsonObject withoutRecordKeys = data;
+    for (const char* key : {"taken_at", "sheet", "note", "language"})
+        withoutRecordKeys.remove(QLatin1String(key));
+    QCOMPARE(withoutRecordKeys, calibrationResultJson(*record.calibration));
+    QCOMPARE(data["language"].toString(), QStringLiteral("en"));
+    QCOMPARE(data["note"].toString(), QStringLiteral("复核"));
+    const QJsonObject sheet = data["sheet"].toObject();
+    QCOMPARE(sheet["customer"].toString(), filledSheet().customer);
+    QCOMPARE(sheet["reference_due"].toString(), QStringLiteral("2027-06-30"));
+    QCOMPARE(sheet["ambient"].toDouble(), 23.5);
+    QCOMPARE(sheet["channel_tags"].toArray().size(), kChannelCount);
+    QVERIFY(sheet["channel_tags"].toArray().at(2).isNull());
+    QCOMPARE(sheet.keys(), (QStringList{"ambient", "cabinet", "channel_tags", "customer", "project",
+                                        "reference_certificate", "reference_due", "reference_model",
+                                        "reference_serial", "tag", "technician"}));
+
+    CommissioningRecord readings;
+    readings.tool = QStringLiteral("qx40tool 1.1.0");
+    readings.configuration = readingOf(exampleProfile());
+    readings.channelTenths = {235, -12, qint16(-2048), 0, 1000, 250, 251, std::nullopt};
+    readings.moduleTenths = 312;
+    const QJsonObject read =
+        QJsonDocument::fromJson(commissioningRecordJson(readings, Language::Chinese)).object();
+    QCOMPARE(read["language"].toString(), QStringLiteral("zh"));
+    QCOMPARE(read["station_address"].toInt(), 1);
+    QCOMPARE(read["types"].toArray().at(2).toString(), QStringLiteral("J"));
+    QCOMPARE(read["offsets"].toArray().at(7).toDouble(), 12.7);
+    QCOMPARE(read["temps"].toArray().at(1).toDouble(), -1.2);
+    QVERIFY(read["temps"].toArray().at(2).isNull() && read["temps_fault"].toArray().at(2).toBool());
+    QVERIFY(read["temps"].toArray().at(7).isNull() &&
+            !read["temps_fault"].toArray().at(7).toBool());
+    QCOMPARE(read["module"].toDouble(), 31.2);
+    QVERIFY(read["sheet"].isObject());
 }
 
 QTEST_GUILESS_MAIN(tst_profile)

@@ -1,20 +1,27 @@
+#include "gui/recorddocument.h"
+#include "panels/profilepanel.h"
 #include "profiles/commissioningrecord.h"
 #include "profiles/profilejson.h"
 #include "profiles/toolversion.h"
 #include "support/profiles.h"
+#include "support/recordsheets.h"
 #include "support/region.h"
 #include "support/scriptedmodule.h"
 #include "support/windowfixture.h"
 #include "ui/layout.h"
-#include "ui/recorddocument.h"
+#include "ui/recordsheetdialog.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfWriter>
@@ -23,6 +30,8 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 
 #include <functional>
@@ -33,7 +42,14 @@ namespace {
 using Fault = ScriptedModule::Fault;
 
 const QStringList kProfileButtons = {"cmdReadConfig", "cmdSaveConfig", "cmdApplyConfig",
-                                     "cmdReport"};
+                                     "cmdReport", "cmdCalibrate"};
+
+QJsonObject readJson(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
 
 // The window in virtual time with COM1 open at 9600 on the module's register model.
 struct ModuleWindow : WindowFixture {
@@ -105,7 +121,11 @@ private slots:
     void recordFiles_data();
     void recordFiles();
     void recordDocument();
+    void calibrationSheetFitsThePage();
     void recordIntoAPipeIsRefused();
+    void recordOfTheLastCheck();
+    void sheetFieldsAreRemembered();
+    void recordSheetDialog();
     void noteStaysWithItsReading_data();
     void noteStaysWithItsReading();
     void confirmationDialog();
@@ -407,9 +427,12 @@ void tst_profilepanel::recordFiles() {
     w.click("cmdReport");
     QVERIFY(w.runUntil([&] { return !w.messenger.shown.isEmpty(); }));
     QCOMPARE(w.module.heard.mid(4), (QStringList{"00 03 00 28 00 08", "00 03 00 05 00 01"}));
-    QCOMPARE(w.dialogs.asked, (QStringList{"报告备注", "save record"}));
+    QCOMPARE(w.dialogs.asked, (QStringList{"record sheet", "报告备注", "save record"}));
     QVERIFY(w.dialogs.suggestedNames[0].endsWith(".pdf"));
     QCOMPARE(w.messenger.shown[0].text, "报告已保存: " + w.dialogs.recordPath);
+    const QJsonObject data = readJson(recordDataPath(w.dialogs.recordPath));
+    QCOMPARE(data["note"].toString(), QStringLiteral("柜 3 <东>"));
+    QVERIFY(data["temps_fault"].toArray().at(2).toBool());
     QFile file(w.dialogs.recordPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
@@ -419,7 +442,7 @@ void tst_profilepanel::recordFiles() {
     }
     const QString html = QString::fromUtf8(content);
     for (const QString& text : {QStringLiteral("COM1, 9600 bit/s"), QStringLiteral("<td>错误</td>"),
-                                QStringLiteral("<td>23.5</td>"), QStringLiteral("<td>26.5</td>"),
+                                QStringLiteral("<td>23.5</td>"), QStringLiteral("26.5</td>"),
                                 QStringLiteral("柜 3 &lt;东&gt;"), toolNameAndVersion()})
         QVERIFY2(html.contains(text), qPrintable(text));
 }
@@ -430,7 +453,8 @@ void tst_profilepanel::recordIntoAPipeIsRefused() {
     for (const QString& name : {QStringLiteral("record.html"), QStringLiteral("record.pdf")}) {
         const QString path = dir.filePath(name);
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        QCOMPARE(saveRecord(path, QStringLiteral("<p>记录</p>")),
+        QCOMPARE(saveRecord(path, {QStringLiteral("记录"), QStringLiteral("<p>记录</p>"),
+                                   QStringLiteral("%1/%2")}),
                  "无法写入报告 " + path + ": 是一个管道, 不是普通文件");
         QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
     }
@@ -492,7 +516,7 @@ void tst_profilepanel::noteStaysWithItsReading() {
 void tst_profilepanel::recordDocument() {
     CommissioningRecord record;
     record.tool = QStringLiteral("qx40tool 1.1.0");
-    record.takenAt = QDateTime(QDate(2026, 12, 31), QTime(10, 15), Qt::OffsetFromUTC, 8 * 3600);
+    record.takenAt = QDateTime(QDate(2026, 12, 31), QTime(10, 15));
     record.port = QStringLiteral("COM3");
     record.portBaud = 9600;
     record.configuration = readingOf(cabinetProfile());
@@ -508,7 +532,7 @@ void tst_profilepanel::recordDocument() {
     QVERIFY(pdf.open(QIODevice::WriteOnly));
     QPdfWriter writer(&pdf);
     QTextDocument document;
-    layOutRecord(document, commissioningRecordHtml(record), writer);
+    layOutRecord(document, commissioningRecordText(record, Language::Chinese).html, writer);
     QCOMPARE(writer.pageLayout().pageSize().id(), QPageSize::A4);
     QCOMPARE(writer.pageLayout().orientation(), QPageLayout::Portrait);
     QCOMPARE(document.pageCount(), 1);
@@ -517,7 +541,7 @@ void tst_profilepanel::recordDocument() {
                               "工具版本",
                               "qx40tool 1.1.0",
                               "日期时间",
-                              "2026-12-31T10:15:00.000+08:00",
+                              "2026-12-31 10:15",
                               "串口",
                               "COM3, 9600 bit/s",
                               "站地址",
@@ -541,6 +565,148 @@ void tst_profilepanel::recordDocument() {
         QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
     for (int channel = 1; channel <= kChannelCount; ++channel)
         QVERIFY(text.contains(QStringLiteral("CH%1").arg(channel)));
+}
+
+// Eight channel rows with every field filled and texts without a blank to break at: on the
+// A4 page no table is wider than the page, and every text is there whole, wrapped rather than
+// cut off.
+void tst_profilepanel::calibrationSheetFitsThePage() {
+    CommissioningRecord record =
+        recordOfCalibration(filledCalibration(), QStringLiteral("qx40tool 1.1.0"));
+    record.sheet = filledSheet();
+    record.note = QString(400, u'注');
+    for (Language language : {Language::Chinese, Language::English}) {
+        QBuffer pdf;
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        QPdfWriter writer(&pdf);
+        QTextDocument document;
+        layOutRecord(document, commissioningRecordText(record, language).html, writer);
+        // The page's width less its margins, and the pixel of a full-width table's outer border
+        // that lies on the right edge; a text that does not wrap widens the document beyond it.
+        const double pageWidth = document.pageSize().width() + 1;
+        QVERIFY(document.documentLayout()->frameBoundingRect(document.rootFrame()).width() <=
+                pageWidth);
+        int tables = 0;
+        for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+            if (!qobject_cast<QTextTable*>(frame))
+                continue;
+            ++tables;
+            const QRectF box = document.documentLayout()->frameBoundingRect(frame);
+            QVERIFY2(box.width() <= pageWidth, qPrintable(QStringLiteral("table %1: %2 > %3")
+                                                              .arg(tables)
+                                                              .arg(box.width())
+                                                              .arg(pageWidth)));
+        }
+        // The sheet, the module, the reference, the check's settings, the channels, signatures.
+        QCOMPARE(tables, 6);
+        const QString text = document.toPlainText();
+        const RecordSheet sheet = filledSheet();
+        for (const QString& whole : {sheet.customer, sheet.project, sheet.referenceSerial,
+                                     sheet.channelTags[0], sheet.channelTags[7], record.note})
+            QVERIFY2(text.contains(whole), qPrintable(whole));
+    }
+}
+
+// After a check on the open port, "报告…" makes the check's sheet from the run, sending nothing;
+// once the port has been closed (another module may be next) it reads the module again.
+void tst_profilepanel::recordOfTheLastCheck() {
+    ModuleWindow w;
+    w.dialogs.recordPath = w.dir.filePath("record.html");
+    auto* panel = w.window->findChild<ProfilePanel*>();
+    QVERIFY(panel);
+    panel->setLastCalibration(filledCalibration());
+    const qsizetype heard = w.module.heard.size();
+    w.click("cmdReport");
+    QVERIFY(w.runUntil([&] { return !w.messenger.shown.isEmpty(); }));
+    QCOMPARE(w.module.heard.size(), heard);
+    QCOMPARE(w.dialogs.asked, (QStringList{"record sheet", "报告备注", "save record"}));
+    QVERIFY(w.dialogs.suggestedNames[0].startsWith("qx40-addr7-20261231-101542"));
+    QFile html(w.dialogs.recordPath);
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(html.readAll()).contains(QStringLiteral("<h2>通道校准记录</h2>")));
+    const QJsonObject data = readJson(recordDataPath(w.dialogs.recordPath));
+    QCOMPARE(data["channels"].toArray().size(), kChannelCount);
+    QCOMPARE(data["port"].toString(), QStringLiteral("COM3"));
+
+    w.click("cmdClosePort");
+    w.openPort(QStringLiteral("COM1"), QStringLiteral("9600"));
+    w.messenger.shown.clear();
+    w.click("cmdReport");
+    QVERIFY(w.runUntil([&] { return !w.messenger.shown.isEmpty(); }));
+    QVERIFY(w.module.heard.size() > heard);
+    QVERIFY(!readJson(recordDataPath(w.dialogs.recordPath)).contains("channels"));
+}
+
+// The sheet's fields and the record's language come back at the next record from the
+// settings; the channels' tags and the ambient temperature only while the reading they were
+// typed at is current, as the note. The language chosen is the one the record is made in.
+void tst_profilepanel::sheetFieldsAreRemembered() {
+    ModuleWindow w;
+    w.dialogs.recordPath = w.dir.filePath("record.html");
+    QCOMPARE(w.dialogs.choicesOffered.size(), 0);
+    w.dialogs.choicesAnswer = [](const RecordChoices&) {
+        return RecordChoices{filledSheet(), Language::English};
+    };
+    w.click("cmdReport");
+    QVERIFY(w.runUntil([&] { return w.messenger.shown.size() == 1; }));
+    QCOMPARE(w.dialogs.choicesOffered[0], RecordChoices{});
+    QCOMPARE(readJson(recordDataPath(w.dialogs.recordPath))["language"].toString(),
+             QStringLiteral("en"));
+
+    w.dialogs.choicesAnswer = [](const RecordChoices& offered) { return offered; };
+    w.click("cmdReport");
+    QVERIFY(w.runUntil([&] { return w.messenger.shown.size() == 2; }));
+    QCOMPARE(w.dialogs.choicesOffered[1], (RecordChoices{filledSheet(), Language::English}));
+
+    w.click("cmdReadConfig");
+    QVERIFY(w.runUntilReleased());
+    w.click("cmdReport");
+    QVERIFY(w.runUntil([&] { return w.messenger.shown.size() == 3; }));
+    RecordSheet sameSite = filledSheet();
+    sameSite.ambientTenths.reset();
+    sameSite.channelTags = {};
+    QCOMPARE(w.dialogs.choicesOffered[2], (RecordChoices{sameSite, Language::English}));
+    // Cancelling the sheet writes nothing.
+    w.dialogs.choicesAnswer = [](const RecordChoices&) { return std::nullopt; };
+    const QStringList askedBefore = w.dialogs.asked;
+    w.click("cmdReport");
+    QVERIFY(w.runUntil([&] { return w.dialogs.asked.size() > askedBefore.size(); }));
+    QVERIFY(w.runUntilReleased());
+    QCOMPARE(w.dialogs.asked.mid(askedBefore.size()), QStringList{"record sheet"});
+    QCOMPARE(w.messenger.shown.size(), 3);
+}
+
+// The real sheet dialog: prefilled, the language a list, OK off while the ambient temperature
+// is no number, every field one line.
+void tst_profilepanel::recordSheetDialog() {
+    RecordSheet sheet = filledSheet();
+    sheet.ambientTenths.reset();
+    RecordSheetDialog dialog({sheet, Language::Chinese});
+    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    auto* ambient = dialog.findChild<QLineEdit*>(QStringLiteral("ambient"));
+    QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("customer"))->text(), sheet.customer);
+    QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("channelTag8"))->text(),
+             sheet.channelTags[7]);
+    QVERIFY(ambient->text().isEmpty() && ok->isEnabled());
+    for (const QString& typed : {QStringLiteral("abc"), QStringLiteral("23.5.1"),
+                                 QStringLiteral("1e3"), QStringLiteral("5000")}) {
+        ambient->setText(typed);
+        QVERIFY2(!ok->isEnabled(), qPrintable(typed));
+    }
+    ambient->setText(QStringLiteral(" -3") + QLocale().decimalPoint() + QStringLiteral("25 "));
+    QVERIFY(ok->isEnabled());
+    auto* language = dialog.findChild<QComboBox*>(QStringLiteral("language"));
+    QCOMPARE(language->currentText(), QStringLiteral("中文"));
+    language->setCurrentIndex(language->findText(QStringLiteral("English")));
+    dialog.findChild<QLineEdit*>(QStringLiteral("tag"))->setText(QStringLiteral("  TT-9 "));
+    // A paste of several lines: the settings file keeps a field a line.
+    auto* customer = dialog.findChild<QLineEdit*>(QStringLiteral("customer"));
+    customer->clear();
+    customer->insert(QStringLiteral("Example Co.\r\nPlant 2\n"));
+    sheet.ambientTenths = -33;
+    sheet.tag = QStringLiteral("TT-9");
+    sheet.customer = QStringLiteral("Example Co. Plant 2");
+    QCOMPARE(dialog.choices(), (RecordChoices{sheet, Language::English}));
 }
 
 // The real confirmation: the changes listed, the address and the rate left out until ticked,

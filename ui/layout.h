@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/songfont.h"
+
 #include <QFont>
 #include <QRect>
 
@@ -16,6 +18,3 @@ void placeTwips(QWidget* widget, int left, int top, int width, int height);
 // inch so the fixed layout keeps its proportions on any screen; where the named family is
 // missing it falls back to an installed Song-style CJK font (see installFontSubstitutes).
 QFont songFont(double points, bool bold = false);
-
-// Maps "宋体" and "SimSun" to installed Song/Ming-style fonts so the Chinese texts render.
-void installFontSubstitutes();

@@ -111,6 +111,13 @@ QString QtProfileDialogs::profileSaveTarget(const QString& suggestedName) {
                       profileFilters(), suggestedName, QStringLiteral("qx40.json"));
 }
 
+std::optional<RecordChoices> QtProfileDialogs::recordChoices(const RecordChoices& choices) {
+    RecordSheetDialog dialog(choices, activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choices();
+}
+
 QString QtProfileDialogs::recordSaveTarget(const QString& suggestedName) {
     return chooseFile(m_folder, QFileDialog::AcceptSave,
                       QCoreApplication::translate("ProfileDialogs", "保存调试记录"),

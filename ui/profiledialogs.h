@@ -2,6 +2,7 @@
 
 #include "profiles/applyplan.h"
 #include "profiles/profileapplier.h"
+#include "ui/recordsheetdialog.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,8 @@ public:
     virtual QString profileToOpen() = 0;
     // Where to save a profile, offering `suggestedName`; empty when cancelled.
     virtual QString profileSaveTarget(const QString& suggestedName) = 0;
+    // The record's sheet fields and language, starting from `choices`; none when cancelled.
+    virtual std::optional<RecordChoices> recordChoices(const RecordChoices& choices) = 0;
     // Where to save the record: a ".pdf" path, or ".html" for the record as HTML; empty when
     // cancelled.
     virtual QString recordSaveTarget(const QString& suggestedName) = 0;
@@ -47,6 +50,7 @@ class QtProfileDialogs final : public ProfileDialogs {
 public:
     QString profileToOpen() override;
     QString profileSaveTarget(const QString& suggestedName) override;
+    std::optional<RecordChoices> recordChoices(const RecordChoices& choices) override;
     QString recordSaveTarget(const QString& suggestedName) override;
     std::optional<QString> note(const QString& title, const QString& note) override;
     std::optional<ApplyOptions> confirmApply(const ApplyConfirmation& confirmation) override;

@@ -22,6 +22,13 @@ public:
         suggestedNames.append(suggestedName);
         return savePath;
     }
+    std::optional<RecordChoices> recordChoices(const RecordChoices& offered) override {
+        asked.append(QStringLiteral("record sheet"));
+        choicesOffered.append(offered);
+        if (!choicesAnswer)
+            return std::nullopt;
+        return choicesAnswer(offered);
+    }
     QString recordSaveTarget(const QString& suggestedName) override {
         asked.append(QStringLiteral("save record"));
         suggestedNames.append(suggestedName);
@@ -53,12 +60,18 @@ public:
     QString savePath;
     QString recordPath;
     std::optional<QString> noteAnswer = QString();
+    // The sheet the operator returns, from the one offered; empty cancels. By default what was
+    // offered.
+    std::function<std::optional<RecordChoices>(const RecordChoices&)> choicesAnswer =
+        [](const RecordChoices& offered) { return offered; };
     std::optional<ApplyOptions> confirmAnswer = ApplyOptions{};
     bool reopenAnswer = false;
     // Runs while the confirmation would be open.
     std::function<void()> onConfirm;
 
-    // The dialogs in the order they came up: "open", "save profile", "save record", a note's
+    QVector<RecordChoices> choicesOffered;
+    // The dialogs in the order they came up: "open", "save profile", "record sheet",
+    // "save record", a note's
     // title, "confirm", "result", "reopen 19200".
     QStringList asked;
     QStringList suggestedNames;

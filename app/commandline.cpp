@@ -90,7 +90,7 @@ std::optional<CommandLineAnswer> answerCommandLine(const QStringList& arguments,
         return refused(QStringLiteral("unexpected argument '%1': the tool takes options only")
                            .arg(parser.positionalArguments().first()));
     if (parser.isSet(language)) {
-        choices.language = languageNamed(parser.value(language));
+        choices.language = languageOfKey(parser.value(language));
         if (!choices.language)
             return refused(
                 QStringLiteral("--language takes zh or en, not '%1'").arg(parser.value(language)));

@@ -792,7 +792,7 @@ bool readOptionValues(const OptionValues& options, const QString& decimalSeparat
             return false;
         invocation.searchRates = *rates;
     }
-    if (options.has(Option::Language) && !languageNamed(options.value(Option::Language))) {
+    if (options.has(Option::Language) && !languageOfKey(options.value(Option::Language))) {
         error = QCoreApplication::translate("Ctl", "语言 %1 不是 zh 或 en")
                     .arg(quoted(options.value(Option::Language)));
         return false;
@@ -911,7 +911,7 @@ std::optional<Language> languageOption(const QStringList& arguments) {
     QString error;
     if (!splitOptions(arguments, options, words, error))
         return std::nullopt;
-    return languageNamed(options.value(Option::Language));
+    return languageOfKey(options.value(Option::Language));
 }
 
 Parsed parseArguments(const QStringList& arguments, const QString& decimalSeparator) {

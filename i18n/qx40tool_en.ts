@@ -1140,19 +1140,35 @@ See qx40ctl(1).</translation>
     </message>
     <message>
         <source>传感器类型</source>
-        <translation>sensor type</translation>
+        <translation>Sensor type</translation>
     </message>
     <message>
         <source>偏移值</source>
-        <translation>offset</translation>
+        <translation>Offset</translation>
     </message>
     <message>
         <source>温度</source>
-        <translation>temperature</translation>
+        <translation>Temperature</translation>
     </message>
     <message>
         <source>模块温度</source>
         <translation>Module temperature</translation>
+    </message>
+    <message>
+        <source>波特率设置</source>
+        <translation>Baud setting</translation>
+    </message>
+    <message>
+        <source>偏移值(℃)</source>
+        <translation>Offset (℃)</translation>
+    </message>
+    <message>
+        <source>温度(℃)</source>
+        <translation>Temperature (℃)</translation>
+    </message>
+    <message>
+        <source>模块温度(℃)</source>
+        <translation>Module temperature (℃)</translation>
     </message>
 </context>
 <context>

@@ -29,12 +29,21 @@ QString textIn(Language language, const char* context, const char* source) {
     return QString::fromUtf8(source);
 }
 
-std::optional<Language> languageNamed(QStringView name) {
-    const QStringView word = name.trimmed();
-    if (word.compare(u"zh", Qt::CaseInsensitive) == 0)
-        return Language::Chinese;
-    if (word.compare(u"en", Qt::CaseInsensitive) == 0)
-        return Language::English;
+QString languageKey(Language language) {
+    switch (language) {
+    case Language::Chinese:
+        return QStringLiteral("zh");
+    case Language::English:
+        return QStringLiteral("en");
+    }
+    Q_UNREACHABLE();
+}
+
+std::optional<Language> languageOfKey(const QString& key) {
+    for (Language language : {Language::Chinese, Language::English}) {
+        if (key == languageKey(language))
+            return language;
+    }
     return std::nullopt;
 }
 
@@ -42,7 +51,7 @@ Language chooseLanguage(QStringView systemLocale, QStringView setting,
                         std::optional<Language> option) {
     if (option)
         return *option;
-    if (const std::optional<Language> set = languageNamed(setting))
+    if (const std::optional<Language> set = languageOfKey(setting.toString()))
         return *set;
     const QStringView language = systemLocale.left(2);
     const bool chinese = language.compare(u"zh", Qt::CaseInsensitive) == 0 &&

@@ -19,9 +19,10 @@ enum class Language { Chinese, English };
 // has none).
 QString textIn(Language language, const char* context, const char* source);
 
-// The language a settings value or a command-line option names: "zh" or "en", in any case and
-// with blanks around it; none for anything else.
-std::optional<Language> languageNamed(QStringView name);
+// "zh" and "en": the language as the settings file, the command line and a record's data name
+// it; none for any other text.
+QString languageKey(Language language);
+std::optional<Language> languageOfKey(const QString& key);
 
 // The language the programs start in: the command line's choice, else the settings file's
 // ([Config] Language), else the system's. A system locale of the Chinese language ("zh_CN",

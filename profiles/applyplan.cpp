@@ -82,22 +82,35 @@ QVector<FieldResult> verifyApply(const ModuleProfile& profile, const ModuleReadi
     return results;
 }
 
-QString outcomeText(FieldOutcome outcome) {
+namespace {
+
+// The outcome's words as written, the source of their translation in the context "ApplyPlan".
+const char* outcomeSource(FieldOutcome outcome) {
     switch (outcome) {
     case FieldOutcome::Same:
-        return QCoreApplication::translate("ApplyPlan", "相同");
+        return QT_TRANSLATE_NOOP("ApplyPlan", "相同");
     case FieldOutcome::WrittenVerified:
-        return QCoreApplication::translate("ApplyPlan", "已写入并校验");
+        return QT_TRANSLATE_NOOP("ApplyPlan", "已写入并校验");
     case FieldOutcome::Unverified:
-        return QCoreApplication::translate("ApplyPlan", "已写入, 未回读");
+        return QT_TRANSLATE_NOOP("ApplyPlan", "已写入, 未回读");
     case FieldOutcome::Failed:
-        return QCoreApplication::translate("ApplyPlan", "失败");
+        return QT_TRANSLATE_NOOP("ApplyPlan", "失败");
     case FieldOutcome::Unconfirmed:
-        return QCoreApplication::translate("ApplyPlan", "未确认");
+        return QT_TRANSLATE_NOOP("ApplyPlan", "未确认");
     case FieldOutcome::NotWritten:
-        return QCoreApplication::translate("ApplyPlan", "未写入");
+        return QT_TRANSLATE_NOOP("ApplyPlan", "未写入");
     }
     Q_UNREACHABLE();
+}
+
+} // namespace
+
+QString outcomeText(FieldOutcome outcome) {
+    return QCoreApplication::translate("ApplyPlan", outcomeSource(outcome));
+}
+
+QString outcomeText(FieldOutcome outcome, Language language) {
+    return textIn(language, "ApplyPlan", outcomeSource(outcome));
 }
 
 QString shownValueText(ProfileField field, const std::optional<int>& value) {

@@ -77,6 +77,8 @@ QVector<FieldResult> verifyApply(const ModuleProfile& profile, const ModuleReadi
 
 // "相同", "已写入并校验", "已写入, 未回读", "失败", "未确认", "未写入".
 QString outcomeText(FieldOutcome outcome);
+// The same in `language`, whatever the window speaks (for a record in a language of its own).
+QString outcomeText(FieldOutcome outcome, Language language);
 
 // True for a field an apply with `options` writes: the address and the baud setting only when
 // asked for, every other field always.

@@ -23,11 +23,12 @@ public:
         return textIn(m_language, "CommissioningRecord", source);
     }
     // A caption of the module map's, which the window's translation carries.
-    QString mapText(std::u16string_view label) const {
-        const QByteArray source =
-            QString::fromUtf16(label.data(), qsizetype(label.size())).toUtf8();
-        return textIn(m_language, "ModuleMap", source.constData());
+    QString mapText(std::string_view label) const {
+        return textIn(m_language, "ModuleMap", label.data());
     }
+    // A field's name and an apply's outcome, in the record's language.
+    QString field(ProfileField field) const { return fieldLabel(field, m_language); }
+    QString outcome(FieldOutcome outcome) const { return outcomeText(outcome, m_language); }
     // A text the rest of the program made in Chinese (an apply's outcome, a failed request).
     QString programText(const QString& text) const {
         const QByteArray source = text.toUtf8();
@@ -372,11 +373,11 @@ QString applySection(const Texts& say, const QVector<FieldResult>& results) {
         if (result.outcome == FieldOutcome::Same)
             continue;
         anyListed = true;
-        rows += row({cell(say.programText(fieldLabel(result.field))),
-                     cell(fieldValueText(result.field, result.wanted)),
-                     cell(result.after ? fieldValueText(result.field, *result.after)
-                                       : say(QT_TRANSLATE_NOOP("CommissioningRecord", "未读取"))),
-                     cell(say.programText(outcomeText(result.outcome)))});
+        rows +=
+            row({cell(say.field(result.field)), cell(fieldValueText(result.field, result.wanted)),
+                 cell(result.after ? fieldValueText(result.field, *result.after)
+                                   : say(QT_TRANSLATE_NOOP("CommissioningRecord", "未读取"))),
+                 cell(say.outcome(result.outcome))});
     }
     if (!anyListed)
         return html + paragraph(say(
@@ -532,22 +533,4 @@ QByteArray commissioningRecordJson(const CommissioningRecord& record, Language l
     object.insert(QStringLiteral("note"), record.note);
     object.insert(QStringLiteral("language"), languageKey(language));
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
-}
-
-QString languageKey(Language language) {
-    switch (language) {
-    case Language::Chinese:
-        return QStringLiteral("zh");
-    case Language::English:
-        return QStringLiteral("en");
-    }
-    Q_UNREACHABLE();
-}
-
-std::optional<Language> languageOfKey(const QString& key) {
-    for (Language language : {Language::Chinese, Language::English}) {
-        if (key == languageKey(language))
-            return language;
-    }
-    return std::nullopt;
 }

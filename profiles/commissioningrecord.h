@@ -81,7 +81,3 @@ RecordText commissioningRecordText(const CommissioningRecord& record, Language l
 // "reference_due", "ambient" in degrees or null, "channel_tags" with null where none), "note"
 // and "language" ("zh" or "en").
 QByteArray commissioningRecordJson(const CommissioningRecord& record, Language language);
-
-// "zh" and "en", as the settings and the command line name the record's language.
-QString languageKey(Language language);
-std::optional<Language> languageOfKey(const QString& key);

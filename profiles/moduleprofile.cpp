@@ -43,10 +43,23 @@ QString fieldKey(ProfileField field) {
     return field.channel == 0 ? key : QStringLiteral("%1.CH%2").arg(key).arg(field.channel);
 }
 
-QString fieldLabel(ProfileField field) {
-    const QString label =
-        QCoreApplication::translate("ModuleMap", ModuleMap::quantity(field.kind).label.data());
+namespace {
+
+// A channel's field follows its channel: "CH3 传感器类型".
+QString channelled(ProfileField field, const QString& label) {
     return field.channel == 0 ? label : QStringLiteral("CH%1 %2").arg(field.channel).arg(label);
+}
+
+} // namespace
+
+QString fieldLabel(ProfileField field) {
+    return channelled(field, QCoreApplication::translate(
+                                 "ModuleMap", ModuleMap::quantity(field.kind).label.data()));
+}
+
+QString fieldLabel(ProfileField field, Language language) {
+    return channelled(field,
+                      textIn(language, "ModuleMap", ModuleMap::quantity(field.kind).label.data()));
 }
 
 QString quantityLabel(int row) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/language.h"
 #include "protocol/channelreplies.h"
 #include "protocol/modulemap.h"
 
@@ -76,6 +77,8 @@ QVector<ProfileField> channelFields(ProfileField::Kind kind);
 QString fieldKey(ProfileField field);
 // The field as the window names it: "站地址", "波特率", "CH3 传感器类型", "CH3 偏移值".
 QString fieldLabel(ProfileField field);
+// The same in `language`, whatever the window speaks (for a record in a language of its own).
+QString fieldLabel(ProfileField field, Language language);
 // A row of the module map as the window names it whole: "站地址", "模块温度", "CH1~CH8 温度".
 QString quantityLabel(int row);
 // A field's value as the profile file writes it: "1", "9600", "K", "-0.3", "0.0".

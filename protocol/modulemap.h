@@ -57,8 +57,9 @@ struct Quantity {
     // How the window names it, as written (the source of its translation in the context
     // "ModuleMap"); a channel quantity's label follows "CH3 ".
     std::string_view label;
-    // The caption of its place in the commissioning record.
-    std::u16string_view recordLabel;
+    // The caption of its place in the commissioning record, as written (the source of its
+    // translation in the context "ModuleMap").
+    std::string_view recordLabel;
     int firstRegister;
     // 1, or one register per channel (kChannels), channel 1 first.
     int count;
@@ -73,18 +74,22 @@ struct Quantity {
 // In the order a module's settings are read and kept: the profile file's fields, the reads of the
 // configuration and the record's rows and columns follow it.
 inline constexpr Quantity kQuantities[] = {
-    {"station_address", QT_TRANSLATE_NOOP("ModuleMap", "站地址"), u"站地址", 0x0001, 1,
-     Codec::WholeNumber, Writing::Single, Panel::StationAddress, 1},
-    {"baud", QT_TRANSLATE_NOOP("ModuleMap", "波特率"), u"波特率设置", 0x0003, 1, Codec::BaudIndex,
-     Writing::Single, Panel::BaudRate, 9600},
-    {"types", QT_TRANSLATE_NOOP("ModuleMap", "传感器类型"), u"传感器类型", 0x0258, kChannels,
-     Codec::TypeLetter, Writing::Block, Panel::SensorTypes},
-    {"offsets", QT_TRANSLATE_NOOP("ModuleMap", "偏移值"), u"偏移值(℃)", 0x01F4, kChannels,
-     Codec::Tenths, Writing::Block, Panel::Offsets},
-    {"temps", QT_TRANSLATE_NOOP("ModuleMap", "温度"), u"温度(℃)", 0x0028, kChannels,
-     Codec::Temperature, Writing::ReadOnly, Panel::Temperatures},
-    {"module", QT_TRANSLATE_NOOP("ModuleMap", "模块温度"), u"模块温度(℃)", 0x0005, 1,
-     Codec::Temperature, Writing::ReadOnly, Panel::ModuleTemperature},
+    {"station_address", QT_TRANSLATE_NOOP("ModuleMap", "站地址"),
+     QT_TRANSLATE_NOOP("ModuleMap", "站地址"), 0x0001, 1, Codec::WholeNumber, Writing::Single,
+     Panel::StationAddress, 1},
+    {"baud", QT_TRANSLATE_NOOP("ModuleMap", "波特率"), QT_TRANSLATE_NOOP("ModuleMap", "波特率设置"),
+     0x0003, 1, Codec::BaudIndex, Writing::Single, Panel::BaudRate, 9600},
+    {"types", QT_TRANSLATE_NOOP("ModuleMap", "传感器类型"),
+     QT_TRANSLATE_NOOP("ModuleMap", "传感器类型"), 0x0258, kChannels, Codec::TypeLetter,
+     Writing::Block, Panel::SensorTypes},
+    {"offsets", QT_TRANSLATE_NOOP("ModuleMap", "偏移值"),
+     QT_TRANSLATE_NOOP("ModuleMap", "偏移值(℃)"), 0x01F4, kChannels, Codec::Tenths, Writing::Block,
+     Panel::Offsets},
+    {"temps", QT_TRANSLATE_NOOP("ModuleMap", "温度"), QT_TRANSLATE_NOOP("ModuleMap", "温度(℃)"),
+     0x0028, kChannels, Codec::Temperature, Writing::ReadOnly, Panel::Temperatures},
+    {"module", QT_TRANSLATE_NOOP("ModuleMap", "模块温度"),
+     QT_TRANSLATE_NOOP("ModuleMap", "模块温度(℃)"), 0x0005, 1, Codec::Temperature,
+     Writing::ReadOnly, Panel::ModuleTemperature},
 };
 
 inline constexpr int kQuantityCount = int(std::size(kQuantities));

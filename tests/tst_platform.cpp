@@ -183,8 +183,8 @@ void tst_platform::languageAtStart_data() {
                                          << "en" << none << Language::English;
     QTest::newRow("setting to Chinese") << "en-US"
                                         << "zh" << none << Language::Chinese;
-    QTest::newRow("setting in capitals, blanks") << "en-US"
-                                                 << " ZH " << none << Language::Chinese;
+    QTest::newRow("setting in capitals names nothing") << "en-US"
+                                                       << "ZH" << none << Language::English;
     QTest::newRow("setting naming nothing") << "zh-CN"
                                             << "fr" << none << Language::Chinese;
     QTest::newRow("option over both") << "zh-CN"

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,6 +118,8 @@ private slots:
     void diff();
     void commissioningRecord();
     void calibrationSheet();
+    void englishRecordFromAChineseWindow_data();
+    void englishRecordFromAChineseWindow();
     void recordData();
 };
 
@@ -600,6 +603,46 @@ void tst_profile::commissioningRecord() {
     record.configuration = ModuleReading();
     const QString unread = commissioningRecordText(record, Language::Chinese).html;
     QCOMPARE(unread.count(QStringLiteral("未读取")), 2 + 2 * kChannelCount);
+}
+
+void tst_profile::englishRecordFromAChineseWindow_data() {
+    QTest::addColumn<bool>("calibration");
+    QTest::newRow("the module's readings") << false;
+    QTest::newRow("a channel check") << true;
+}
+
+// A record made in English while the window speaks Chinese (no translation installed) holds no
+// Chinese of its own: every caption, value word, outcome and field name is English. The
+// operator's own fields are given in English here, as an English-speaking customer's would be.
+void tst_profile::englishRecordFromAChineseWindow() {
+    QFETCH(bool, calibration);
+    const QString tool = QStringLiteral("qx40tool 1.1.0");
+    CommissioningRecord record;
+    if (calibration) {
+        record = recordOfCalibration(filledCalibration(), tool);
+    } else {
+        record.tool = tool;
+        record.takenAt = QDateTime(QDate(2026, 12, 31), QTime(10, 15, 59));
+        record.port = QStringLiteral("COM3");
+        record.portBaud = 9600;
+        record.configuration = readingOf(exampleProfile());
+        record.channelTenths = {235, -12, qint16(-2048), 0, 1000, 250, 251, std::nullopt};
+        const ModuleReading before = otherModule();
+        const QVector<PlannedWrite> plan = applyPlan(exampleProfile(), before);
+        record.lastApply = verifyApply(exampleProfile(), before, plan,
+                                       {WriteState::Acknowledged, WriteState::Failed}, before);
+    }
+    record.sheet.customer = QStringLiteral("Example Refinery");
+    record.sheet.ambientTenths = 235;
+    record.note = QStringLiteral("Checked after the revamp");
+    const RecordText text = commissioningRecordText(record, Language::English);
+    static const QRegularExpression chinese(QStringLiteral("[\\x{3400}-\\x{9fff}]+"));
+    for (const QString& shown : {text.title, text.html, text.pageNumber}) {
+        const QRegularExpressionMatch left = chinese.match(shown);
+        QVERIFY2(!left.hasMatch(),
+                 qPrintable(left.captured() + QStringLiteral(" in ") +
+                            shown.mid(std::max<qsizetype>(0, left.capturedStart() - 80), 160)));
+    }
 }
 
 // The sheet of a check: every field the operator gave, the module as the check read it, and per

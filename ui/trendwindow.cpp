@@ -593,12 +593,14 @@ void TrendWindow::updateStatistics() {
         const SeriesStatistics statistics = m_model.statistics(series, m_shown);
         const bool any = statistics.values > 0;
         put(row, 0, seriesName(series));
-        put(row, 1, any ? degrees(statistics.minimum) : QStringLiteral("—"));
-        put(row, 2, any ? degrees(statistics.maximum) : QStringLiteral("—"));
-        put(row, 3,
-            any ? QLocale::c().toString(statistics.mean, 'f', 2) + QStringLiteral("℃")
-                : QStringLiteral("—"));
-        put(row, 4, any ? degrees(statistics.last) : QStringLiteral("—"));
+        const auto cell = [any](double celsius, int decimals) {
+            return any ? QLocale::c().toString(celsius, 'f', decimals) + QStringLiteral("℃")
+                       : QStringLiteral("—");
+        };
+        put(row, 1, cell(statistics.minimum, 1));
+        put(row, 2, cell(statistics.maximum, 1));
+        put(row, 3, cell(statistics.mean, 2));
+        put(row, 4, cell(statistics.last, 1));
         put(row, 5, QString::number(statistics.faults));
         put(row, 6, QString::number(statistics.misses));
     }

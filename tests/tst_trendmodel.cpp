@@ -447,14 +447,14 @@ void tst_trendmodel::zoomAndPan_data() {
     QTest::addColumn<qint64>("from");
     QTest::addColumn<qint64>("to");
     // The window is 10 000 to 20 000.
-    QTest::newRow("in around the middle") << 0.5 << qint64(15'000) << qint64(12'500)
-                                          << qint64(17'500);
-    QTest::newRow("in around the left edge") << 0.5 << qint64(10'000) << qint64(10'000)
-                                             << qint64(15'000);
+    QTest::newRow("in around the middle")
+        << 0.5 << qint64(15'000) << qint64(12'500) << qint64(17'500);
+    QTest::newRow("in around the left edge")
+        << 0.5 << qint64(10'000) << qint64(10'000) << qint64(15'000);
     QTest::newRow("out keeps the point under the mouse")
         << 2.0 << qint64(12'000) << qint64(8'000) << qint64(28'000);
-    QTest::newRow("no shorter than the shortest") << 0.01 << qint64(15'000) << qint64(14'000)
-                                                  << qint64(16'000);
+    QTest::newRow("no shorter than the shortest")
+        << 0.01 << qint64(15'000) << qint64(14'000) << qint64(16'000);
     QTest::newRow("pan back") << 0.0 << qint64(-3'000) << qint64(7'000) << qint64(17'000);
 }
 
@@ -464,8 +464,8 @@ void tst_trendmodel::zoomAndPan() {
     QFETCH(qint64, from);
     QFETCH(qint64, to);
     const TimeWindow window{10'000, 20'000};
-    const TimeWindow got = factor == 0.0 ? pannedWindow(window, around)
-                                         : zoomedWindow(window, factor, around);
+    const TimeWindow got =
+        factor == 0.0 ? pannedWindow(window, around) : zoomedWindow(window, factor, around);
     QCOMPARE(got.from, from);
     QCOMPARE(got.to, to);
 }

@@ -177,12 +177,12 @@ QString statisticsText(const QVector<std::pair<QString, SeriesStatistics>>& rows
 
 TrendWindow::TrendWindow(const TrendModel& model, QSettings& settings, Messenger& messenger,
                          FileDialog& fileDialog, QWidget* parent)
-    : TrendWindow(model, nullptr, settings, messenger, fileDialog, parent) {}
+    : TrendWindow(&model, nullptr, settings, messenger, fileDialog, parent) {}
 
 TrendWindow::TrendWindow(std::unique_ptr<TrendModel> recording, const TrendReview& review,
                          QSettings& settings, Messenger& messenger, FileDialog& fileDialog,
                          QWidget* parent)
-    : TrendWindow(*recording, std::move(recording), settings, messenger, fileDialog, parent) {
+    : TrendWindow(nullptr, std::move(recording), settings, messenger, fileDialog, parent) {
     m_review = review;
     for (QPushButton* live : {m_follow, m_mark, m_clear})
         live->hide();
@@ -192,12 +192,12 @@ TrendWindow::TrendWindow(std::unique_ptr<TrendModel> recording, const TrendRevie
     m_span->setCurrentIndex(kAllSpan);
 }
 
-TrendWindow::TrendWindow(const TrendModel& model, std::unique_ptr<TrendModel> owned,
+TrendWindow::TrendWindow(const TrendModel* live, std::unique_ptr<TrendModel> recording,
                          QSettings& settings, Messenger& messenger, FileDialog& fileDialog,
                          QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ownedModel(std::move(owned)), m_model(model),
-      m_settings(settings), m_messenger(messenger), m_fileDialog(fileDialog),
-      m_limits(loadTrendLimits(settings)) {
+    : QWidget(parent, Qt::Window), m_ownedModel(std::move(recording)),
+      m_model(m_ownedModel ? *m_ownedModel : *live), m_settings(settings), m_messenger(messenger),
+      m_fileDialog(fileDialog), m_limits(loadTrendLimits(settings)) {
     setObjectName(QStringLiteral("frmTrend"));
     setWindowTitle(QStringLiteral("QX40-K 温度曲线"));
     setFont(songFont(kFontPoints));

@@ -152,6 +152,7 @@ private slots:
     void trendExport();
     void trendContinuesAcrossAPause();
     void markerInTheTrendAndTheRecording();
+    void boxTooltipNamesALimitPassed();
 };
 
 void tst_acquisition::controls_data() {
@@ -773,6 +774,27 @@ void tst_acquisition::markerInTheTrendAndTheRecording() {
     QCOMPARE(marker.mid(1, 9), QStringList(9, QString()));
     QCOMPARE(marker[10], QStringLiteral("标记: 加热开始"));
     QVERIFY(!lines[4].contains(QStringLiteral("标记")));
+}
+
+// The trend's limits mark a reading in the temperature box's tooltip, as a poll or a read button
+// shows it, and nothing else: no message box.
+void tst_acquisition::boxTooltipNamesALimitPassed() {
+    Acquisition f;
+    f.settings().setValue(QStringLiteral("Trend/CH1High"), QStringLiteral("20"));
+    f.settings().setValue(QStringLiteral("Trend/CH2Low"), QStringLiteral("30.5"));
+    f.settings().setValue(QStringLiteral("Trend/CH3High"), QStringLiteral("99"));
+    f.click("Command12");
+    f.clock.advance(1000);
+    QCOMPARE(f.find<QLineEdit>("CH1")->text(), temperatureText(ModuleModel::kStartTemperatures[0]));
+    QCOMPARE(f.find<QLineEdit>("CH1")->toolTip(), QStringLiteral("超上限 20.0℃"));
+    QCOMPARE(f.find<QLineEdit>("CH2")->toolTip(), QStringLiteral("超下限 30.5℃"));
+    QCOMPARE(f.find<QLineEdit>("CH3")->toolTip(), QString());
+    QCOMPARE(f.find<QLineEdit>("CH4")->toolTip(), QString());
+    QVERIFY(f.messenger.shown.isEmpty());
+    f.settings().remove(QStringLiteral("Trend/CH1High"));
+    f.click("Command8");
+    f.clock.advance(1000);
+    QCOMPARE(f.find<QLineEdit>("CH1")->toolTip(), QString());
 }
 
 QTEST_MAIN(tst_acquisition)

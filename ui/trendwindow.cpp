@@ -283,6 +283,9 @@ void TrendWindow::buildWindow() {
     m_chart = new QChart;
     m_chart->legend()->hide();
     m_chart->setMargins(QMargins(4, 4, 4, 4));
+    // The white behind the chart is the view's, painted once and kept: the chart's own
+    // background, a rounded shape, was filled anew at every poll.
+    m_chart->setBackgroundVisible(false);
     // Times are milliseconds since the epoch; the labels sit on round times of the clock.
     m_timeAxis = new QCategoryAxis(m_chart);
     m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -329,6 +332,8 @@ void TrendWindow::buildWindow() {
     m_picture->setPalette(white);
     m_view = new QChartView(m_chart, m_picture);
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setBackgroundBrush(Qt::white);
+    m_view->setCacheMode(QGraphicsView::CacheBackground);
     m_view->setMouseTracking(true);
     m_view->viewport()->setMouseTracking(true);
     m_view->viewport()->installEventFilter(this);
@@ -420,9 +425,11 @@ void TrendWindow::showAll() {
         m_follow->setChecked(false);
         m_follow->setText(QStringLiteral("暂停"));
     }
+    // A change of span draws the chart itself.
     if (m_span->currentIndex() != kAllSpan)
         m_span->setCurrentIndex(kAllSpan);
-    redraw();
+    else
+        redraw();
 }
 
 void TrendWindow::showStatus(const QString& text) {
@@ -516,15 +523,24 @@ void TrendWindow::refresh() {
 
     // About one point per pixel: a denser line shows nothing more.
     const qsizetype maxPoints = std::max<qsizetype>(200, qsizetype(m_chart->plotArea().width()));
-    QVector<int> shown;
+    // The thinned lines keep every interval's lowest and highest value, so their points span
+    // what the model holds in the window: the value axis needs no pass of its own over the polls.
+    std::optional<ValueRange> range;
     for (int series = 0; series < kTrendSeriesCount; ++series) {
-        const bool visible = m_legend[series]->isChecked();
-        if (visible)
-            shown.append(series);
-        layOut(series,
-               visible ? m_model.segments(series, window, maxPoints) : QVector<QVector<QPointF>>());
+        const QVector<QVector<QPointF>> runs = m_legend[series]->isChecked()
+                                                   ? m_model.segments(series, window, maxPoints)
+                                                   : QVector<QVector<QPointF>>();
+        for (const QVector<QPointF>& run : runs) {
+            for (const QPointF& point : run) {
+                if (!range)
+                    range = ValueRange{point.y(), point.y()};
+                range->low = std::min(range->low, point.y());
+                range->high = std::max(range->high, point.y());
+            }
+        }
+        layOut(series, runs);
     }
-    if (const std::optional<ValueRange> range = m_model.valueRange(shown, window))
+    if (range)
         updateValueAxis(paddedValueRange(*range));
     updateStatistics();
     placeOverlays();

@@ -90,3 +90,20 @@ QString csvRowLine(const PollSample& sample, const CsvLayout& layout) {
         fields.append(csvField(values.value(column)));
     return fields.join(u',') + kLineEnd;
 }
+
+QString csvMarkerPrefix() {
+    return QStringLiteral("标记: ");
+}
+
+QString csvMarkerLine(const QDateTime& time, const QString& text, const CsvLayout& layout) {
+    QStringList fields;
+    for (const QString& column : layout) {
+        if (column == QLatin1String("time"))
+            fields.append(csvField(fileTimestamp(time)));
+        else if (column == QLatin1String("status"))
+            fields.append(csvField(csvMarkerPrefix() + text));
+        else
+            fields.append(QString());
+    }
+    return fields.join(u',') + kLineEnd;
+}

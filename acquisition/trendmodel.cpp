@@ -194,3 +194,19 @@ SeriesReading TrendModel::latest(int series) const {
         return {SeriesReading::Fault};
     return {SeriesReading::Value, celsius(sample.tenths[series])};
 }
+
+void TrendModel::forEachSample(TimeWindow window,
+                               const std::function<void(const PollSample&)>& visit) const {
+    PollSample sample;
+    for (qsizetype i = firstAtOrAfter(window.from); i < size() && at(i).msecs <= window.to; ++i) {
+        const Sample& kept = at(i);
+        sample.time = QDateTime::fromMSecsSinceEpoch(kept.msecs);
+        for (int series = 0; series < kTrendSeriesCount; ++series) {
+            std::optional<qint16>& tenths =
+                series == kModuleSeries ? sample.moduleTenths : sample.channelTenths[series];
+            tenths = (kept.missed & (1u << series)) ? std::nullopt
+                                                    : std::optional<qint16>(kept.tenths[series]);
+        }
+        visit(sample);
+    }
+}

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -78,6 +79,12 @@ public:
     std::optional<ValueRange> valueRange(const QVector<int>& series, TimeWindow window) const;
 
     SeriesReading latest(int series) const;
+
+    // Hands each poll kept in `window` to `visit`, oldest first, as append() took it: its
+    // registers, a fault as -2048 and a register it did not get as none. The time is the
+    // poll's moment in local time (the model keeps no offset from UTC).
+    void forEachSample(TimeWindow window,
+                       const std::function<void(const PollSample&)>& visit) const;
 
 private:
     struct Sample {

@@ -175,12 +175,20 @@ void CsvRecorder::closeFile() {
 }
 
 void CsvRecorder::append(const PollSample& sample) {
-    if (!isRecording())
-        return;
+    if (isRecording())
+        appendLine(csvRowLine(sample, m_layout));
+}
+
+void CsvRecorder::appendMarker(const QDateTime& time, const QString& text) {
+    if (isRecording())
+        appendLine(csvMarkerLine(time, text, m_layout));
+}
+
+void CsvRecorder::appendLine(const QString& line) {
     QString reason;
     if (!stillThePathsFile())
         reason = QStringLiteral("文件已被删除或替换");
-    else if (!writeWhole(csvRowLine(sample, m_layout).toUtf8()))
+    else if (!writeWhole(line.toUtf8()))
         reason = m_error;
     if (reason.isEmpty()) {
         m_sync->rowWritten();

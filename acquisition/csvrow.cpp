@@ -111,3 +111,7 @@ QString csvMarkerLine(const QDateTime& time, const QString& text, const CsvLayou
                   {{QStringLiteral("time"), fileTimestamp(time)},
                    {QStringLiteral("status"), csvStatusWordings().constFirst().marker + text}});
 }
+
+QString csvMarkerPrefix() {
+    return csvStatusWordings().constFirst().marker;
+}

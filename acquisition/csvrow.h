@@ -55,9 +55,12 @@ const QList<CsvStatusWording>& csvStatusWordings();
 // when none is. A column this version does not fill stays empty.
 QString csvRowLine(const PollSample& sample, const CsvLayout& layout = currentCsvLayout());
 
-// A marker's line in `layout`: its time, no temperatures and the status "标记: TEXT".
+// A marker's line in `layout`: its time, no temperatures, and the status "标记: TEXT". A reader
+// tells it from a poll by that status, as a person reading the file does.
 QString csvMarkerLine(const QDateTime& time, const QString& text,
                       const CsvLayout& layout = currentCsvLayout());
+// What a marker's status begins with.
+QString csvMarkerPrefix();
 
 // A field as RFC 4180 writes it.
 QString csvField(const QString& text);

@@ -18,7 +18,7 @@ QString failure(const QString& path, const QString& reason) {
 
 } // namespace
 
-std::optional<QString> exportRecordingSpan(const QString& path, const TrendModel& trend,
+std::optional<QString> exportRecordingSpan(const QString& path, const TrendModel& model,
                                            TimeWindow window, const QVector<TrendMarker>& markers) {
     // The export replaces the file at `path` by a new one: a pipe or a device in its place is
     // someone's, not a file to replace.
@@ -36,18 +36,18 @@ std::optional<QString> exportRecordingSpan(const QString& path, const TrendModel
         return failure(path, file.errorString());
     file.write(csvHeaderLine().toUtf8());
     auto nextMarker = shown.cbegin();
-    const auto writeMarkersUpTo = [&](qint64 msecs) {
+    const auto writeMarkersBefore = [&](qint64 msecs) {
         for (; nextMarker != shown.cend() && nextMarker->msecs < msecs; ++nextMarker)
             file.write(
                 csvMarkerLine(QDateTime::fromMSecsSinceEpoch(nextMarker->msecs), nextMarker->text)
                     .toUtf8());
     };
-    trend.forEachSample(window, [&](const PollSample& sample) {
-        writeMarkersUpTo(sample.time.toMSecsSinceEpoch());
-        file.write(csvRowLine(sample).toUtf8());
-    });
-    writeMarkersUpTo(window.to + 1);
-    // QSaveFile remembers the first write that failed and then refuses to commit.
+    for (const PollSample& poll : model.polls(window)) {
+        writeMarkersBefore(poll.time.toMSecsSinceEpoch());
+        file.write(csvRowLine(poll).toUtf8());
+    }
+    writeMarkersBefore(window.to + 1);
+    // QSaveFile remembers a write that failed and then refuses to commit.
     if (!file.commit())
         return failure(path, file.errorString());
     return std::nullopt;

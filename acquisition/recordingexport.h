@@ -1,6 +1,5 @@
 #pragma once
 
-#include "acquisition/trendmarker.h"
 #include "acquisition/trendmodel.h"
 
 #include <QString>
@@ -8,9 +7,11 @@
 
 #include <optional>
 
-// Writes the polls of `trend` in `window` and the markers in it to `path` as a recording in the
-// current layout (header, then the rows in the order of their times, a marker after the polls of
-// its moment), whole or not at all: the file at `path` is replaced only once every row is
-// written. The message of the failure, or nullopt.
-std::optional<QString> exportRecordingSpan(const QString& path, const TrendModel& trend,
+// Writes the polls of `model` in `window` and the markers of `markers` in it to `path` as a
+// recording in the current layout, so that it reads back as a recording does: the header, then
+// the rows in the order of their times, a marker after the polls of its moment. The times are
+// written in local time (the model keeps each poll's moment, not the offset it was read with).
+// Whole or not at all: the file at `path` is replaced only once every row is written. None when
+// it was written; the message to show when not (the file is then left as it was).
+std::optional<QString> exportRecordingSpan(const QString& path, const TrendModel& model,
                                            TimeWindow window, const QVector<TrendMarker>& markers);

@@ -44,7 +44,7 @@ RecordingLoad loadRecording(const QString& path,
             recording.trend->append(row.sample);
             break;
         case RecordingRow::Marker:
-            recording.markers.append(row.marker);
+            recording.trend->addMarker(row.marker);
             break;
         case RecordingRow::Malformed:
             if (recording.skippedRows++ == 0)
@@ -76,8 +76,8 @@ QString recordingStatusText(const LoadedRecording& recording) {
                           .arg(trend.size())
                           .arg(localTimeText(trend.firstTime(), true),
                                localTimeText(trend.lastTime(), lastDay != firstDay))};
-    if (!recording.markers.isEmpty())
-        parts.append(tr("%1 个标记").arg(recording.markers.size()));
+    if (!trend.markers().isEmpty())
+        parts.append(tr("%1 个标记").arg(trend.markers().size()));
     if (recording.skippedRows > 0)
         parts.append(tr("%1 行无法读取, 已跳过(第一处在第 %2 行)")
                          .arg(recording.skippedRows)

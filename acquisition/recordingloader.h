@@ -1,6 +1,5 @@
 #pragma once
 
-#include "acquisition/trendmarker.h"
 #include "acquisition/trendmodel.h"
 
 #include <QObject>
@@ -17,9 +16,9 @@ class QThread;
 // A recording read back for review.
 struct LoadedRecording {
     QString path;
-    // Every poll of the file, in a model with room for all of them.
+    // Every poll and marker of the file, in a model with room for all of them; whoever shows
+    // the recording may take the model out.
     std::shared_ptr<TrendModel> trend;
-    QVector<TrendMarker> markers;
     // Rows that were no row of the tool's (left out), and the line of the first of them.
     qint64 skippedRows = 0;
     qint64 firstSkippedLine = 0;

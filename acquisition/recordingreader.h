@@ -2,7 +2,7 @@
 
 #include "acquisition/csvrow.h"
 #include "acquisition/pollsample.h"
-#include "acquisition/trendmarker.h"
+#include "acquisition/trendmodel.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -39,6 +39,9 @@ void TrendModel::append(const PollSample& sample) {
         else
             kept.missed |= quint16(1u << series);
     }
+    if (m_pauseBeforeNext && !isEmpty())
+        kept.missed |= kPauseBit;
+    m_pauseBeforeNext = false;
     if (m_samples.capacity() < size_t(m_capacity))
         m_samples.reserve(size_t(m_capacity));
     if (size() < m_capacity) {
@@ -47,11 +50,38 @@ void TrendModel::append(const PollSample& sample) {
     }
     m_samples[m_oldest] = kept;
     m_oldest = (m_oldest + 1) % m_capacity;
+    const qint64 oldest = firstTime();
+    const auto firstKept =
+        std::find_if(m_markers.begin(), m_markers.end(),
+                     [oldest](const TrendMarker& m) { return m.msecs >= oldest; });
+    m_markers.erase(m_markers.begin(), firstKept);
+}
+
+void TrendModel::pauseBeforeNextPoll() {
+    m_pauseBeforeNext = true;
 }
 
 void TrendModel::clear() {
     m_samples.clear();
     m_oldest = 0;
+    m_pauseBeforeNext = false;
+    m_markers.clear();
+}
+
+void TrendModel::addMarker(const TrendMarker& marker) {
+    const auto place =
+        std::upper_bound(m_markers.begin(), m_markers.end(), marker.msecs,
+                         [](qint64 msecs, const TrendMarker& m) { return msecs < m.msecs; });
+    m_markers.insert(place, marker);
+}
+
+QVector<TrendMarker> TrendModel::markers(TimeWindow window) const {
+    QVector<TrendMarker> inside;
+    for (const TrendMarker& marker : m_markers) {
+        if (marker.msecs >= window.from && marker.msecs <= window.to)
+            inside.append(marker);
+    }
+    return inside;
 }
 
 const TrendModel::Sample& TrendModel::at(qsizetype index) const {
@@ -93,12 +123,18 @@ TimeWindow TrendModel::window(TrendSpan span, qint64 end) const {
     return {end - spanMsecs(span), end};
 }
 
+qsizetype TrendModel::endOf(TimeWindow window) const {
+    return window.to == std::numeric_limits<qint64>::max() ? size() : firstAtOrAfter(window.to + 1);
+}
+
 QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window) const {
     Q_ASSERT(series >= 0 && series < kTrendSeriesCount);
     QVector<QVector<QPointF>> lines;
     bool inGap = true;
     for (qsizetype i = firstAtOrAfter(window.from); i < size() && at(i).msecs <= window.to; ++i) {
         const Sample& sample = at(i);
+        if (sample.missed & kPauseBit)
+            inGap = true;
         if (!hasValue(sample, series)) {
             inGap = true;
             continue;
@@ -114,8 +150,7 @@ QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window) co
 QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window,
                                                qsizetype maxPoints) const {
     const qsizetype first = firstAtOrAfter(window.from);
-    const qsizetype end =
-        window.to == std::numeric_limits<qint64>::max() ? size() : firstAtOrAfter(window.to + 1);
+    const qsizetype end = endOf(window);
     const qsizetype intervals = maxPoints / 2;
     if (end - first <= maxPoints || intervals < 1)
         return segments(series, window);
@@ -142,6 +177,11 @@ QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window,
         std::optional<QPointF> highest;
         // Takes poll i at least, so every pass moves on.
         for (; i < end && at(i).msecs < until; ++i) {
+            // A pause breaks the line where it falls; its polls before it stay in the run.
+            if ((at(i).missed & kPauseBit) && lowest)
+                break;
+            if (at(i).missed & kPauseBit)
+                inGap = true;
             if (!hasValue(at(i), series))
                 continue;
             const QPointF point(double(at(i).msecs), celsius(at(i).tenths[series]));
@@ -195,18 +235,74 @@ SeriesReading TrendModel::latest(int series) const {
     return {SeriesReading::Value, celsius(sample.tenths[series])};
 }
 
-void TrendModel::forEachSample(TimeWindow window,
-                               const std::function<void(const PollSample&)>& visit) const {
-    PollSample sample;
-    for (qsizetype i = firstAtOrAfter(window.from); i < size() && at(i).msecs <= window.to; ++i) {
-        const Sample& kept = at(i);
-        sample.time = QDateTime::fromMSecsSinceEpoch(kept.msecs);
-        for (int series = 0; series < kTrendSeriesCount; ++series) {
-            std::optional<qint16>& tenths =
-                series == kModuleSeries ? sample.moduleTenths : sample.channelTenths[series];
-            tenths = (kept.missed & (1u << series)) ? std::nullopt
-                                                    : std::optional<qint16>(kept.tenths[series]);
+SeriesReading TrendModel::readingAt(int series, qint64 msecs) const {
+    Q_ASSERT(series >= 0 && series < kTrendSeriesCount);
+    if (isEmpty() || msecs < firstTime() || msecs > lastTime())
+        return {};
+    const qsizetype after = firstAtOrAfter(msecs);
+    if (after > 0 && at(after).msecs != msecs && (at(after).missed & kPauseBit))
+        return {};
+    const qsizetype nearest =
+        after > 0 && msecs - at(after - 1).msecs <= at(after).msecs - msecs ? after - 1 : after;
+    const Sample& sample = at(nearest);
+    if (sample.missed & (1u << series))
+        return {SeriesReading::Missed};
+    if (sample.tenths[series] == kFaultTemperature)
+        return {SeriesReading::Fault};
+    return {SeriesReading::Value, celsius(sample.tenths[series])};
+}
+
+SeriesStatistics TrendModel::statistics(int series, TimeWindow window) const {
+    Q_ASSERT(series >= 0 && series < kTrendSeriesCount);
+    SeriesStatistics statistics;
+    // Tenths summed as integers: a day of polls adds up without rounding.
+    qint64 sum = 0;
+    qint16 lowest = std::numeric_limits<qint16>::max();
+    qint16 highest = std::numeric_limits<qint16>::min();
+    qint16 last = 0;
+    const qsizetype end = endOf(window);
+    for (qsizetype i = firstAtOrAfter(window.from); i < end; ++i) {
+        const Sample& sample = at(i);
+        if (sample.missed & (1u << series)) {
+            ++statistics.misses;
+            continue;
         }
-        visit(sample);
+        const qint16 tenths = sample.tenths[series];
+        if (tenths == kFaultTemperature) {
+            ++statistics.faults;
+            continue;
+        }
+        ++statistics.values;
+        sum += tenths;
+        lowest = std::min(lowest, tenths);
+        highest = std::max(highest, tenths);
+        last = tenths;
     }
+    if (statistics.values > 0) {
+        statistics.minimum = celsius(lowest);
+        statistics.maximum = celsius(highest);
+        statistics.mean = double(sum) / double(statistics.values) / 10.0;
+        statistics.last = celsius(last);
+    }
+    return statistics;
+}
+
+QVector<PollSample> TrendModel::polls(TimeWindow window) const {
+    QVector<PollSample> taken;
+    const qsizetype end = endOf(window);
+    for (qsizetype i = firstAtOrAfter(window.from); i < end; ++i) {
+        const Sample& sample = at(i);
+        PollSample poll{QDateTime::fromMSecsSinceEpoch(sample.msecs), {}, {}};
+        for (int series = 0; series < kTrendSeriesCount; ++series) {
+            std::optional<qint16> tenths;
+            if (!(sample.missed & (1u << series)))
+                tenths = sample.tenths[series];
+            if (series == kModuleSeries)
+                poll.moduleTenths = tenths;
+            else
+                poll.channelTenths[size_t(series)] = tenths;
+        }
+        taken.append(poll);
+    }
+    return taken;
 }

@@ -49,6 +49,10 @@ private:
     void cmdRecord_Click();
     void cmdTrend_Click();
     void onSample(const PollSample& sample);
+    // "标记…" of the trend window: the marker at now, in the trend and in the recording.
+    void addMarker(const QString& text);
+    // "清除" of the trend window, or a new port: a new trend.
+    void clearTrend();
     void onRecordingFailed(const QString& message);
     void updateControls();
     QString suggestedRecordingPath() const;
@@ -56,6 +60,7 @@ private:
     QSettings& m_settings;
     FileDialog& m_fileDialog;
     PanelHost& m_host;
+    Platform& m_platform;
     Poller* m_poller;
     TrendModel m_trend;
     CsvRecorder m_recorder;

@@ -650,11 +650,11 @@ void tst_acquisition::trendShowsGapsAndValues() {
     trend->findChild<QCheckBox*>("LegendCH1")->setChecked(false);
     QVERIFY(trend->drawnSegments(0).isEmpty());
     QTest::mouseClick(trend->findChild<QPushButton*>("cmdFollow"), Qt::LeftButton);
-    const QDateTime end = trend->timeAxis()->max();
+    const qint64 end = trend->shownWindow().to;
     f.clock.advance(5000);
-    QCOMPARE(trend->timeAxis()->max(), end);
+    QCOMPARE(trend->shownWindow().to, end);
     QTest::mouseClick(trend->findChild<QPushButton*>("cmdFollow"), Qt::LeftButton);
-    QVERIFY(trend->timeAxis()->max() > end);
+    QVERIFY(trend->shownWindow().to > end);
 }
 
 void tst_acquisition::trendGeometryRemembered() {

@@ -44,9 +44,8 @@ struct KeptPoll {
 
 QVector<KeptPoll> keptPolls(const TrendModel& trend, TimeWindow window) {
     QVector<KeptPoll> polls;
-    trend.forEachSample(window, [&](const PollSample& sample) {
+    for (const PollSample& sample : trend.polls(window))
         polls.append({sample.time.toMSecsSinceEpoch(), sample.channelTenths, sample.moduleTenths});
-    });
     return polls;
 }
 
@@ -317,7 +316,7 @@ void tst_recordingreader::files() {
     QCOMPARE(recording.trend->size(), polls);
     QVERIFY(recording.trend->capacity() >= polls);
     QStringList texts;
-    for (const TrendMarker& m : recording.markers)
+    for (const TrendMarker& m : recording.trend->markers())
         texts.append(m.text);
     QCOMPARE(texts, markers);
     QCOMPARE(recording.skippedRows, skipped);
@@ -402,10 +401,10 @@ void tst_recordingreader::exportRoundTrip() {
     QVERIFY2(load.recording, qPrintable(load.failure));
     QCOMPARE(keptPolls(*load.recording->trend), keptPolls(trend, span));
     QCOMPARE(load.recording->trend->size(), 6);
-    QCOMPARE(load.recording->markers.size(), 2);
-    QCOMPARE(load.recording->markers[0].text, QStringLiteral("炉门, 开"));
-    QCOMPARE(load.recording->markers[0].msecs, markers[1].msecs);
-    QCOMPARE(load.recording->markers[1].msecs, markers[0].msecs);
+    QCOMPARE(load.recording->trend->markers().size(), 2);
+    QCOMPARE(load.recording->trend->markers()[0].text, QStringLiteral("炉门, 开"));
+    QCOMPARE(load.recording->trend->markers()[0].msecs, markers[1].msecs);
+    QCOMPARE(load.recording->trend->markers()[1].msecs, markers[0].msecs);
 
     // The rows in the order of their times: a marker after the polls of its moment.
     QFile file(path);

@@ -109,10 +109,10 @@ void tst_trendwindow::followsADayOfPolls() {
         f.window->redraw();
         const QVector<QVector<QPointF>> drawn = f.window->drawnSegments(0);
         QCOMPARE(drawn.size(), 1);
-        QCOMPARE(f.window->timeAxis()->max(), at);
+        QCOMPARE(f.window->shownWindow().to, at.toMSecsSinceEpoch());
         // The last interval's lowest or highest value, at most a few of the narrowest window's
         // 100 intervals before the end.
-        const qint64 range = f.window->timeAxis()->min().msecsTo(at);
+        const qint64 range = at.toMSecsSinceEpoch() - f.window->shownWindow().from;
         QVERIFY(qint64(drawn.last().last().x()) > at.toMSecsSinceEpoch() - range / 30);
     }
     QCOMPARE(f.model.size(), 24 * 3600);
@@ -201,7 +201,7 @@ void tst_trendwindow::placedWindow() {
 void tst_trendwindow::placeKeptAsText() {
     TrendOnModel f;
     f.showWindow();
-    const QRect kept(40, 30, 640, 420);
+    const QRect kept(40, 30, 700, 420);
     f.window->setGeometry(kept);
     f.window->hide();
     f.window.reset();
@@ -209,7 +209,7 @@ void tst_trendwindow::placeKeptAsText() {
     QFile file(f.settings->fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    QVERIFY2(text.contains(QStringLiteral("[Trend]\nGeometry=40,30,640,420\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("[Trend]\nGeometry=40,30,700,420\n")), qPrintable(text));
     file.close();
 
     f.settings = openSettingsFile(file.fileName());
@@ -223,7 +223,7 @@ void tst_trendwindow::placeKeptAsText() {
     file.close();
     f.settings = openSettingsFile(file.fileName());
     f.showWindow();
-    QCOMPARE(f.window->size(), QSize(900, 560));
+    QCOMPARE(f.window->size(), QSize(900, 640));
 }
 
 void tst_trendwindow::pictureTitle_data() {

@@ -132,6 +132,8 @@ signals:
     void markRequested(const QString& text);
     // "清除": the acquisition starts a new trend.
     void clearRequested();
+    // "打开记录…": a recording is to be opened in a review window of its own.
+    void openRecordingRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -141,7 +143,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TrendWindow(const TrendModel& model, std::unique_ptr<TrendModel> owned, QSettings& settings,
+    // `owned` is taken by reference, so `model` may be what it points to whichever argument is
+    // made first.
+    TrendWindow(const TrendModel& model, std::unique_ptr<TrendModel>&& owned, QSettings& settings,
                 Messenger& messenger, FileDialog& fileDialog, QWidget* parent);
     void buildWindow();
     void onFollowToggled(bool paused);
@@ -199,6 +203,7 @@ private:
     QPushButton* m_clear = nullptr;
     QPushButton* m_limitsButton = nullptr;
     QPushButton* m_exportData = nullptr;
+    QPushButton* m_openRecording = nullptr;
     QPushButton* m_export = nullptr;
     QPushButton* m_copyStatistics = nullptr;
     QLabel* m_status = nullptr;

@@ -23,7 +23,7 @@ DevicePanel* makeInContext(const PanelFrame& frame, const PanelContext& context)
 }
 
 constexpr DevicePanelEntry kPanels[] = {
-    {{"Frame3", "实时温度(℃)", 225, 2025, 2895, 4500, 10.5}, make<TemperaturePanel>},
+    {{"Frame3", "实时温度(℃)", 225, 2025, 2895, 4500, 10.5}, makeInContext<TemperaturePanel>},
     {{"Frame2", "偏移值设置", 3240, 2025, 3135, 4500, 10.5}, make<OffsetPanel>},
     {{"Frame4", "传感器类型设置", 6480, 1980, 3630, 4545, 10.5}, make<SensorTypePanel>},
     {{"Frame5", "站地址设置", 225, 6615, 2910, 855, 10.5}, make<StationAddressPanel>},

@@ -3,6 +3,7 @@
 #include "acquisition/recordingloader.h"
 #include "panels/acquisitionpanel.h"
 #include "protocol/codec.h"
+#include "protocol/filetexts.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
 #include "sim/modulemodel.h"
@@ -47,7 +48,8 @@ constexpr int kExchangeMs = kAnswerDelayMs;
 
 // The window with COM1 open at 9600 on the module model, and the acquisition panel.
 struct Acquisition : WindowFixture {
-    explicit Acquisition(ModuleModel::Options options = {}) : module(options) {
+    explicit Acquisition(ModuleModel::Options options = {}, std::initializer_list<int> ports = {1})
+        : WindowFixture(ports), module(options) {
         serial.setPeer(1, [this](int port, int, const QByteArray& written) {
             sent.append({clock.now(), written});
             if (dropped.contains(int(sent.size())))
@@ -150,6 +152,9 @@ private slots:
     void trendGeometryRemembered();
     void trendExport();
     void recordingOpensForReview();
+    void trendContinuesAcrossAPause();
+    void markerInTheTrendAndTheRecording();
+    void boxTooltipNamesALimitPassed();
 };
 
 void tst_acquisition::controls_data() {
@@ -766,6 +771,103 @@ void tst_acquisition::recordingOpensForReview() {
     QCOMPARE(reviews().size(), 1);
     review->close();
     QTRY_COMPARE(reviews().size(), 0);
+}
+
+// "停止" then "开始" goes on with the same trend, its line broken for the pause; "清除" and
+// another port start a new one.
+void tst_acquisition::trendContinuesAcrossAPause() {
+    Acquisition f({}, {1, 2});
+    f.click("cmdTrend");
+    TrendWindow* trend = f.panel().trendWindow();
+    f.choosePeriod(QStringLiteral("5秒"));
+    f.startPolling();
+    f.clock.advance(2 * 5000 + 1500);
+    f.click("cmdAcquire");
+    f.clock.advance(20000);
+    f.startPolling();
+    f.clock.advance(5000 + 1500);
+    QCOMPARE(f.panel().trend().size(), 5);
+    trend->showAll();
+    const QVector<QVector<QPointF>> runs = trend->drawnSegments(0);
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs[0].size(), 3);
+    QCOMPARE(runs[1].size(), 2);
+    QVERIFY(runs[1].first().x() - runs[0].last().x() > 20000);
+    QCOMPARE(f.panel().trend().statistics(0, trend->shownWindow()).misses, 0);
+
+    f.click("cmdAcquire");
+    QTest::mouseClick(trend->findChild<QPushButton*>("cmdClear"), Qt::LeftButton);
+    QVERIFY(f.panel().trend().isEmpty());
+    QVERIFY(trend->drawnSegments(0).isEmpty());
+    f.startPolling();
+    f.clock.advance(1500);
+    QCOMPARE(f.panel().trend().size(), 1);
+
+    f.click("cmdAcquire");
+    f.click("cmdOpenPort"); // closes COM1
+    f.openPort(QStringLiteral("COM2"), QStringLiteral("9600"));
+    QCOMPARE(f.button("cmdAcquire")->isEnabled(), true);
+    f.startPolling();
+    QVERIFY(f.panel().trend().isEmpty());
+}
+
+// "标记…" puts the marker at now into the trend and, while recording, a row into the file with
+// the status "标记: TEXT" between the polls' rows; a cancelled or blank text adds none.
+void tst_acquisition::markerInTheTrendAndTheRecording() {
+    QTemporaryDir dir;
+    const QString path = tempDirFile(dir, "marked.csv");
+    Acquisition f;
+    f.fileDialog.answers = {path};
+    f.click("cmdRecord");
+    f.click("cmdTrend");
+    TrendWindow* trend = f.panel().trendWindow();
+    QStringList answers = {QStringLiteral("加热开始"), QStringLiteral("  ")};
+    trend->setMarkerTextSource([&answers]() -> std::optional<QString> {
+        if (answers.isEmpty())
+            return std::nullopt;
+        return answers.takeFirst();
+    });
+    f.choosePeriod(QStringLiteral("5秒"));
+    f.startPolling();
+    f.clock.advance(5000 + 1500);
+    auto* mark = trend->findChild<QPushButton*>("cmdMark");
+    for (int press = 0; press < 3; ++press)
+        QTest::mouseClick(mark, Qt::LeftButton);
+    f.clock.advance(5000);
+
+    const QVector<TrendMarker> markers = f.panel().trend().markers();
+    QCOMPARE(markers.size(), 1);
+    QCOMPARE(markers.first().text, QStringLiteral("加热开始"));
+    QCOMPARE(markers.first().msecs, f.platform.wallClock().addMSecs(-5000).toMSecsSinceEpoch());
+    const QStringList lines = fileLines(path);
+    QCOMPARE(lines.size(), 5);
+    const QStringList marker = lines[3].split(u',');
+    QCOMPARE(marker.size(), 11);
+    QCOMPARE(marker[0], fileTimestamp(QDateTime::fromMSecsSinceEpoch(markers.first().msecs)));
+    QCOMPARE(marker.mid(1, 9), QStringList(9, QString()));
+    QCOMPARE(marker[10], QStringLiteral("标记: 加热开始"));
+    QVERIFY(!lines[4].contains(QStringLiteral("标记")));
+}
+
+// The trend's limits mark a reading in the temperature box's tooltip, as a poll or a read button
+// shows it, and nothing else: no message box.
+void tst_acquisition::boxTooltipNamesALimitPassed() {
+    Acquisition f;
+    f.settings().setValue(QStringLiteral("Trend/CH1High"), QStringLiteral("20"));
+    f.settings().setValue(QStringLiteral("Trend/CH2Low"), QStringLiteral("30.5"));
+    f.settings().setValue(QStringLiteral("Trend/CH3High"), QStringLiteral("99"));
+    f.click("Command12");
+    f.clock.advance(1000);
+    QCOMPARE(f.find<QLineEdit>("CH1")->text(), temperatureText(ModuleModel::kStartTemperatures[0]));
+    QCOMPARE(f.find<QLineEdit>("CH1")->toolTip(), QStringLiteral("超上限 20.0℃"));
+    QCOMPARE(f.find<QLineEdit>("CH2")->toolTip(), QStringLiteral("超下限 30.5℃"));
+    QCOMPARE(f.find<QLineEdit>("CH3")->toolTip(), QString());
+    QCOMPARE(f.find<QLineEdit>("CH4")->toolTip(), QString());
+    QVERIFY(f.messenger.shown.isEmpty());
+    f.settings().remove(QStringLiteral("Trend/CH1High"));
+    f.click("Command8");
+    f.clock.advance(1000);
+    QCOMPARE(f.find<QLineEdit>("CH1")->toolTip(), QString());
 }
 
 QTEST_MAIN(tst_acquisition)

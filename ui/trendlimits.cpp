@@ -49,6 +49,15 @@ QString limitStateText(LimitState state, const ChannelLimits& limits) {
     return {};
 }
 
+QString boxLimitTip(const QString& boxText, const ChannelLimits& limits) {
+    bool ok = false;
+    const double celsius = QLocale::c().toDouble(boxText.trimmed(), &ok);
+    if (!ok)
+        return {};
+    const SeriesReading reading{SeriesReading::Value, celsius};
+    return limitStateText(limitState(reading, limits), limits);
+}
+
 TrendLimits loadTrendLimits(const QSettings& settings) {
     TrendLimits limits;
     for (int channel = 1; channel <= kChannelCount; ++channel) {

@@ -28,6 +28,10 @@ LimitState limitState(const SeriesReading& reading, const ChannelLimits& limits)
 // "超上限 80.0℃" / "超下限 10.0℃"; empty within the limits.
 QString limitStateText(LimitState state, const ChannelLimits& limits);
 
+// The tooltip of a temperature box showing `boxText` ("23.5", "错误"): the limit passed, empty
+// within the limits or without a value.
+QString boxLimitTip(const QString& boxText, const ChannelLimits& limits);
+
 // The limits kept in the settings under [Trend] as CH1Low, CH1High ... CH8High, each a number in
 // °C written with a full stop; a key that is missing or holds no number is no limit.
 TrendLimits loadTrendLimits(const QSettings& settings);

@@ -177,12 +177,12 @@ QString statisticsText(const QVector<std::pair<QString, SeriesStatistics>>& rows
 
 TrendWindow::TrendWindow(const TrendModel& model, QSettings& settings, Messenger& messenger,
                          FileDialog& fileDialog, QWidget* parent)
-    : TrendWindow(model, nullptr, settings, messenger, fileDialog, parent) {}
+    : TrendWindow(&model, nullptr, settings, messenger, fileDialog, parent) {}
 
 TrendWindow::TrendWindow(std::unique_ptr<TrendModel> recording, const TrendReview& review,
                          QSettings& settings, Messenger& messenger, FileDialog& fileDialog,
                          QWidget* parent)
-    : TrendWindow(*recording, std::move(recording), settings, messenger, fileDialog, parent) {
+    : TrendWindow(nullptr, std::move(recording), settings, messenger, fileDialog, parent) {
     m_review = review;
     for (QPushButton* live : {m_follow, m_mark, m_clear})
         live->hide();
@@ -192,12 +192,12 @@ TrendWindow::TrendWindow(std::unique_ptr<TrendModel> recording, const TrendRevie
     m_span->setCurrentIndex(kAllSpan);
 }
 
-TrendWindow::TrendWindow(const TrendModel& model, std::unique_ptr<TrendModel>&& owned,
+TrendWindow::TrendWindow(const TrendModel* live, std::unique_ptr<TrendModel> recording,
                          QSettings& settings, Messenger& messenger, FileDialog& fileDialog,
                          QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ownedModel(std::move(owned)), m_model(model),
-      m_settings(settings), m_messenger(messenger), m_fileDialog(fileDialog),
-      m_limits(loadTrendLimits(settings)) {
+    : QWidget(parent, Qt::Window), m_ownedModel(std::move(recording)),
+      m_model(m_ownedModel ? *m_ownedModel : *live), m_settings(settings), m_messenger(messenger),
+      m_fileDialog(fileDialog), m_limits(loadTrendLimits(settings)) {
     setObjectName(QStringLiteral("frmTrend"));
     setWindowTitle(QStringLiteral("QX40-K 温度曲线"));
     setFont(songFont(kFontPoints));
@@ -288,6 +288,9 @@ void TrendWindow::buildWindow() {
     m_chart = new QChart;
     m_chart->legend()->hide();
     m_chart->setMargins(QMargins(4, 4, 4, 4));
+    // The white behind the chart is the view's, painted once and kept: the chart's own
+    // background, a rounded shape, was filled anew at every poll.
+    m_chart->setBackgroundVisible(false);
     // Times are milliseconds since the epoch; the labels sit on round times of the clock.
     m_timeAxis = new QCategoryAxis(m_chart);
     m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -334,6 +337,8 @@ void TrendWindow::buildWindow() {
     m_picture->setPalette(white);
     m_view = new QChartView(m_chart, m_picture);
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setBackgroundBrush(Qt::white);
+    m_view->setCacheMode(QGraphicsView::CacheBackground);
     m_view->setMouseTracking(true);
     m_view->viewport()->setMouseTracking(true);
     m_view->viewport()->installEventFilter(this);
@@ -426,9 +431,11 @@ void TrendWindow::showAll() {
         m_follow->setChecked(false);
         m_follow->setText(QStringLiteral("暂停"));
     }
+    // A change of span draws the chart itself.
     if (m_span->currentIndex() != kAllSpan)
         m_span->setCurrentIndex(kAllSpan);
-    redraw();
+    else
+        redraw();
 }
 
 void TrendWindow::showStatus(const QString& text) {
@@ -522,15 +529,24 @@ void TrendWindow::refresh() {
 
     // About one point per pixel: a denser line shows nothing more.
     const qsizetype maxPoints = std::max<qsizetype>(200, qsizetype(m_chart->plotArea().width()));
-    QVector<int> shown;
+    // The thinned lines keep every interval's lowest and highest value, so their points span
+    // what the model holds in the window: the value axis needs no pass of its own over the polls.
+    std::optional<ValueRange> range;
     for (int series = 0; series < kTrendSeriesCount; ++series) {
-        const bool visible = m_legend[series]->isChecked();
-        if (visible)
-            shown.append(series);
-        layOut(series,
-               visible ? m_model.segments(series, window, maxPoints) : QVector<QVector<QPointF>>());
+        const QVector<QVector<QPointF>> runs = m_legend[series]->isChecked()
+                                                   ? m_model.segments(series, window, maxPoints)
+                                                   : QVector<QVector<QPointF>>();
+        for (const QVector<QPointF>& run : runs) {
+            for (const QPointF& point : run) {
+                if (!range)
+                    range = ValueRange{point.y(), point.y()};
+                range->low = std::min(range->low, point.y());
+                range->high = std::max(range->high, point.y());
+            }
+        }
+        layOut(series, runs);
     }
-    if (const std::optional<ValueRange> range = m_model.valueRange(shown, window))
+    if (range)
         updateValueAxis(paddedValueRange(*range));
     updateStatistics();
     placeOverlays();
@@ -599,12 +615,14 @@ void TrendWindow::updateStatistics() {
         const SeriesStatistics statistics = m_model.statistics(series, m_shown);
         const bool any = statistics.values > 0;
         put(row, 0, seriesName(series));
-        put(row, 1, any ? degrees(statistics.minimum) : QStringLiteral("—"));
-        put(row, 2, any ? degrees(statistics.maximum) : QStringLiteral("—"));
-        put(row, 3,
-            any ? QLocale::c().toString(statistics.mean, 'f', 2) + QStringLiteral("℃")
-                : QStringLiteral("—"));
-        put(row, 4, any ? degrees(statistics.last) : QStringLiteral("—"));
+        const auto cell = [any](double celsius, int decimals) {
+            return any ? QLocale::c().toString(celsius, 'f', decimals) + QStringLiteral("℃")
+                       : QStringLiteral("—");
+        };
+        put(row, 1, cell(statistics.minimum, 1));
+        put(row, 2, cell(statistics.maximum, 1));
+        put(row, 3, cell(statistics.mean, 2));
+        put(row, 4, cell(statistics.last, 1));
         put(row, 5, QString::number(statistics.faults));
         put(row, 6, QString::number(statistics.misses));
     }

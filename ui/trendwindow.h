@@ -143,9 +143,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // `owned` is taken by reference, so `model` may be what it points to whichever argument is
-    // made first.
-    TrendWindow(const TrendModel& model, std::unique_ptr<TrendModel>&& owned, QSettings& settings,
+    // Over the live model, or over the recording it then owns.
+    TrendWindow(const TrendModel* live, std::unique_ptr<TrendModel> recording, QSettings& settings,
                 Messenger& messenger, FileDialog& fileDialog, QWidget* parent);
     void buildWindow();
     void onFollowToggled(bool paused);

@@ -14,10 +14,6 @@ namespace {
 // How often a reading tells its progress and looks whether it is to stop.
 constexpr qint64 kProgressBytes = 1 << 20;
 
-QString tr(const char* source) {
-    return QCoreApplication::translate("RecordingLoader", source);
-}
-
 QString localTimeText(qint64 msecs, bool withDate) {
     return QDateTime::fromMSecsSinceEpoch(msecs).toString(
         withDate ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("HH:mm:ss"));
@@ -32,7 +28,9 @@ RecordingLoad loadRecording(const QString& path,
         return {std::nullopt, reader.errorString()};
     const std::optional<qint64> rows = reader.countRows();
     if (!rows)
-        return {std::nullopt, tr("读取记录文件 %1 失败: %2").arg(path, reader.errorString())};
+        return {std::nullopt,
+                QCoreApplication::translate("RecordingLoader", "读取记录文件 %1 失败: %2")
+                    .arg(path, reader.errorString())};
     LoadedRecording recording;
     recording.path = path;
     recording.trend = std::make_shared<TrendModel>(std::max<qint64>(*rows, 1));
@@ -58,11 +56,15 @@ RecordingLoad loadRecording(const QString& path,
         }
     }
     if (!reader.errorString().isEmpty())
-        return {std::nullopt, tr("读取记录文件 %1 失败: %2").arg(path, reader.errorString())};
+        return {std::nullopt,
+                QCoreApplication::translate("RecordingLoader", "读取记录文件 %1 失败: %2")
+                    .arg(path, reader.errorString())};
     if (progress && !progress(reader.size(), reader.size()))
         return {};
     if (recording.trend->isEmpty())
-        return {std::nullopt, tr("记录文件 %1 中没有可读的数据行").arg(path)};
+        return {std::nullopt,
+                QCoreApplication::translate("RecordingLoader", "记录文件 %1 中没有可读的数据行")
+                    .arg(path)};
     recording.tornLastRow = reader.tornLastRow();
     return {recording, QString()};
 }
@@ -71,19 +73,21 @@ QString recordingStatusText(const LoadedRecording& recording) {
     const TrendModel& trend = *recording.trend;
     const QDate firstDay = QDateTime::fromMSecsSinceEpoch(trend.firstTime()).date();
     const QDate lastDay = QDateTime::fromMSecsSinceEpoch(trend.lastTime()).date();
-    QStringList parts{tr("文件 %1, %2 行, 从 %3 到 %4")
+    QStringList parts{QCoreApplication::translate("RecordingLoader", "文件 %1, %2 行, 从 %3 到 %4")
                           .arg(QFileInfo(recording.path).fileName())
                           .arg(trend.size())
                           .arg(localTimeText(trend.firstTime(), true),
                                localTimeText(trend.lastTime(), lastDay != firstDay))};
     if (!trend.markers().isEmpty())
-        parts.append(tr("%1 个标记").arg(trend.markers().size()));
+        parts.append(QCoreApplication::translate("RecordingLoader", "%1 个标记")
+                         .arg(trend.markers().size()));
     if (recording.skippedRows > 0)
-        parts.append(tr("%1 行无法读取, 已跳过(第一处在第 %2 行)")
+        parts.append(QCoreApplication::translate("RecordingLoader",
+                                                 "%1 行无法读取, 已跳过(第一处在第 %2 行)")
                          .arg(recording.skippedRows)
                          .arg(recording.firstSkippedLine));
     if (recording.tornLastRow)
-        parts.append(tr("最后一行不完整, 已忽略"));
+        parts.append(QCoreApplication::translate("RecordingLoader", "最后一行不完整, 已忽略"));
     return parts.join(QStringLiteral("; "));
 }
 

@@ -55,13 +55,14 @@ int loadRecordingOnce(const QString& path, int argc, char** argv) {
     RecordingLoader loader;
     QElapsedTimer clock;
     int status = 0;
-    QObject::connect(
-        &loader, &RecordingLoader::loaded, &app, [&](const LoadedRecording& recording) {
-            std::printf("loaded_ms %.1f\npolls %lld\nmarkers %lld\nskipped %lld\n",
-                        clock.nsecsElapsed() / 1e6, qlonglong(recording.trend->size()),
-                        qlonglong(recording.markers.size()), qlonglong(recording.skippedRows));
-            app.quit();
-        });
+    QObject::connect(&loader, &RecordingLoader::loaded, &app,
+                     [&](const LoadedRecording& recording) {
+                         std::printf("loaded_ms %.1f\npolls %lld\nmarkers %lld\nskipped %lld\n",
+                                     clock.nsecsElapsed() / 1e6, qlonglong(recording.trend->size()),
+                                     qlonglong(recording.trend->markers().size()),
+                                     qlonglong(recording.skippedRows));
+                         app.quit();
+                     });
     QObject::connect(&loader, &RecordingLoader::failed, &app, [&](const QString& message) {
         std::fprintf(stderr, "%s\n", qPrintable(message));
         status = 1;

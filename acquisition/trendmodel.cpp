@@ -239,17 +239,26 @@ SeriesReading TrendModel::readingAt(int series, qint64 msecs) const {
     Q_ASSERT(series >= 0 && series < kTrendSeriesCount);
     if (isEmpty() || msecs < firstTime() || msecs > lastTime())
         return {};
+    const auto readingOf = [&](const Sample& sample) -> SeriesReading {
+        if (sample.missed & (1u << series))
+            return {SeriesReading::Missed};
+        if (sample.tenths[series] == kFaultTemperature)
+            return {SeriesReading::Fault};
+        return {SeriesReading::Value, celsius(sample.tenths[series])};
+    };
     const qsizetype after = firstAtOrAfter(msecs);
-    if (after > 0 && at(after).msecs != msecs && (at(after).missed & kPauseBit))
+    if (at(after).msecs == msecs)
+        return readingOf(at(after));
+    const Sample& earlier = at(after - 1);
+    const Sample& later = at(after);
+    if (later.missed & kPauseBit)
         return {};
-    const qsizetype nearest =
-        after > 0 && msecs - at(after - 1).msecs <= at(after).msecs - msecs ? after - 1 : after;
-    const Sample& sample = at(nearest);
-    if (sample.missed & (1u << series))
-        return {SeriesReading::Missed};
-    if (sample.tenths[series] == kFaultTemperature)
-        return {SeriesReading::Fault};
-    return {SeriesReading::Value, celsius(sample.tenths[series])};
+    // Where the line is broken between the two polls, the cursor tells why, as the gap shows.
+    if (!hasValue(earlier, series))
+        return readingOf(earlier);
+    if (!hasValue(later, series))
+        return readingOf(later);
+    return readingOf(msecs - earlier.msecs <= later.msecs - msecs ? earlier : later);
 }
 
 SeriesStatistics TrendModel::statistics(int series, TimeWindow window) const {

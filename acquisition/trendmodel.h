@@ -102,8 +102,9 @@ public:
     std::optional<ValueRange> valueRange(const QVector<int>& series, TimeWindow window) const;
 
     SeriesReading latest(int series) const;
-    // What `series` read at the poll nearest to `msecs`; NoPoll outside the polls kept and in a
-    // pause.
+    // What `series` read at `msecs`: the nearer poll's value between two polls with values, and
+    // where the line breaks between them (a fault, a miss) the reason of the poll without one;
+    // NoPoll outside the polls kept and in a pause.
     SeriesReading readingAt(int series, qint64 msecs) const;
     SeriesStatistics statistics(int series, TimeWindow window) const;
 

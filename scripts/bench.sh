@@ -254,7 +254,7 @@ XDG_CONFIG_HOME="$work/config-ctl" "$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ct
     --device "tcp://127.0.0.1:$raw_port" --runs "$ctl_runs" >"$work/ctl-tcp.out" 2>/dev/null
 # Each group of benchmarks with counters of its own runs on its own: the CSV report takes the
 # counters of its first row as its columns.
-for group in "BM_(AddMonitor|AppendPlainText|ReplyCycle|ReadAll)" BM_TrendMemory BM_TrendRefresh BM_CsvAppend "BM_P(ortList|lainList)Open"; do
+for group in "BM_(AddMonitor|AppendPlainText|ReplyCycle|ReadAll)" BM_TrendMemory BM_TrendRefresh "BM_Trend(Follow|ShowAll|Cursor)" BM_CsvAppend "BM_P(ortList|lainList)Open"; do
     "$bin/qx40bench_micro" --benchmark_format=csv --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=true --benchmark_filter="$group" \
         2>/dev/null >"$work/micro-${group//[^A-Za-z]/}.csv"
@@ -365,6 +365,12 @@ for row in "BM_TrendRefreshDayMinute:Trend window after 24 h of polls, lines lai
     ms=$(micro "${row%%:*}" real_time)
     awk -v t="${row#*:}" -v ms="$ms" 'BEGIN { printf "| %s | %.2f ms | | | |\n", t, ms }'
 done
+awk -v cpu="$(micro BM_TrendFollowPoll cpu_time)" -v floor="$(micro BM_TrendFollowFloor cpu_time)" 'BEGIN {
+    printf "| Trend window following the last minute at 1 s, 24 h of polls kept: a poll appended, the window refreshed and painted (CPU) | %.2f ms | %.2f ms (the same lines and a grid painted by a plain widget) | %.1fx | <= 1 ms |\n", cpu, floor, cpu / floor }'
+awk -v ms="$(micro BM_TrendShowAllDay real_time)" 'BEGIN {
+    printf "| \"全部\" pressed with 24 h of polls: the day thinned, laid out and painted | %.1f ms | | | <= 16 ms |\n", ms }'
+awk -v ms="$(micro BM_TrendCursorDay real_time)" 'BEGIN {
+    printf "| The mouse moved over 24 h of polls shown whole: the cursor read from the model and painted | %.2f ms | | | well under 16 ms |\n", ms }'
 awk -v median="$(micro "BM_CsvAppend/iterations:100000" real_time)" \
     -v p="$(micro "BM_CsvAppend/iterations:100000" p999_us)" \
     -v longest="$(micro "BM_CsvAppend/iterations:100000" longest_us)" 'BEGIN {

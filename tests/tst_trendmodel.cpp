@@ -248,8 +248,10 @@ void tst_trendmodel::readingAt_data() {
     QTest::newRow("nearer the earlier") << qint64(1400) << "25.1";
     QTest::newRow("halfway takes the earlier") << qint64(1500) << "25.1";
     QTest::newRow("nearer the later") << qint64(1600) << "25.2";
-    QTest::newRow("a missed poll") << qint64(2900) << "missed";
+    QTest::newRow("before a missed poll: the line breaks") << qint64(2100) << "missed";
+    QTest::newRow("between a miss and a fault") << qint64(3700) << "missed";
     QTest::newRow("a fault") << qint64(4000) << "fault";
+    QTest::newRow("after a fault, near the next value") << qint64(4900) << "fault";
     QTest::newRow("in the pause, near its start") << qint64(5200) << "none";
     QTest::newRow("in the pause, near its end") << qint64(19900) << "none";
     QTest::newRow("the first poll after it") << qint64(20000) << "26";

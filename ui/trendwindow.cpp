@@ -556,9 +556,10 @@ void TrendWindow::updateTimeAxis(TimeWindow window) {
     m_timeAxis->setRange(double(window.from), double(window.to));
     const qint64 span = window.to - window.from;
     const QString format = timeLabelFormat(span, !sameDay(window.from, window.to));
-    const int labelWidth = fontMetrics().horizontalAdvance(
-                               QDateTime::fromMSecsSinceEpoch(window.to).toString(format)) +
-                           fontMetrics().height() * 2;
+    // A label and as much room again beside it: the labels stay readable, and each label is
+    // one more text the chart lays out at every move of the axis.
+    const int labelWidth = 2 * fontMetrics().horizontalAdvance(
+                                   QDateTime::fromMSecsSinceEpoch(window.to).toString(format));
     const int intervals =
         std::max(2, int(std::max(200.0, m_chart->plotArea().width()) / labelWidth));
     const QVector<qint64> ticks = timeTicks(window, niceTimeStep(span, intervals));
@@ -568,15 +569,20 @@ void TrendWindow::updateTimeAxis(TimeWindow window) {
         return;
     m_timeTicks = ticks;
     m_timeFormat = format;
-    for (const QString& label : m_timeAxis->categoriesLabels())
-        m_timeAxis->remove(label);
-    m_timeAxis->setStartValue(double(window.from));
-    for (const qint64 tick : ticks) {
-        const QString label = QDateTime::fromMSecsSinceEpoch(tick).toString(format);
-        // A category's label is its key: a repeated one (the hour left out) is left out.
-        if (!m_timeAxis->categoriesLabels().contains(label))
-            m_timeAxis->append(label, double(tick));
+    {
+        // Each change of a category lays the axis out anew: the chart hears of them once, after.
+        const QSignalBlocker quiet(m_timeAxis);
+        for (const QString& label : m_timeAxis->categoriesLabels())
+            m_timeAxis->remove(label);
+        m_timeAxis->setStartValue(double(window.from));
+        for (const qint64 tick : ticks) {
+            const QString label = QDateTime::fromMSecsSinceEpoch(tick).toString(format);
+            // A category's label is its key: a repeated one (the hour left out) is left out.
+            if (!m_timeAxis->categoriesLabels().contains(label))
+                m_timeAxis->append(label, double(tick));
+        }
     }
+    emit m_timeAxis->categoriesChanged();
 }
 
 void TrendWindow::updateValueAxis(ValueRange range) {

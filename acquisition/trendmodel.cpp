@@ -149,11 +149,20 @@ QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window) co
 
 QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window,
                                                qsizetype maxPoints) const {
+    return segments(QVector<int>{series}, window, maxPoints)[size_t(series)];
+}
+
+std::array<QVector<QVector<QPointF>>, kTrendSeriesCount>
+TrendModel::segments(const QVector<int>& series, TimeWindow window, qsizetype maxPoints) const {
+    std::array<QVector<QVector<QPointF>>, kTrendSeriesCount> lines;
     const qsizetype first = firstAtOrAfter(window.from);
     const qsizetype end = endOf(window);
     const qsizetype intervals = maxPoints / 2;
-    if (end - first <= maxPoints || intervals < 1)
-        return segments(series, window);
+    if (end - first <= maxPoints || intervals < 1) {
+        for (const int s : series)
+            lines[size_t(s)] = segments(s, window);
+        return lines;
+    }
     // Interval k runs from `from` + k·span/intervals to the next one's start, in whole
     // milliseconds: its end is worked out from the quotient and the remainder, so nothing
     // overflows and every poll lies in exactly one interval. (In floating point a poll on a
@@ -164,8 +173,32 @@ QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window,
     const qint64 rest = span % intervals;
     // k and rest stay below intervals, which is below maxPoints: k · rest is far inside 64 bits.
     const auto intervalEnd = [&](qint64 k) { return from + k * whole + k * rest / intervals; };
-    QVector<QVector<QPointF>> lines;
-    bool inGap = true;
+    // One pass over the polls for all the series: a day of polls is read once, not once a line.
+    struct Thinning {
+        bool inGap = true;
+        std::optional<QPointF> lowest;
+        std::optional<QPointF> highest;
+    };
+    std::array<Thinning, kTrendSeriesCount> thinning;
+    // The lowest and highest value taken so far go into the line, in the order they were taken;
+    // a part of an interval without a value is a gap.
+    const auto close = [&](int s) {
+        Thinning& t = thinning[size_t(s)];
+        if (!t.lowest) {
+            t.inGap = true;
+            return;
+        }
+        QVector<QVector<QPointF>>& runs = lines[size_t(s)];
+        if (t.inGap)
+            runs.append(QVector<QPointF>());
+        t.inGap = false;
+        const bool lowFirst = t.lowest->x() <= t.highest->x();
+        runs.last().append(lowFirst ? *t.lowest : *t.highest);
+        if (*t.lowest != *t.highest)
+            runs.last().append(lowFirst ? *t.highest : *t.lowest);
+        t.lowest.reset();
+        t.highest.reset();
+    };
     qint64 interval = 0;
     qsizetype i = first;
     while (i < end) {
@@ -173,35 +206,29 @@ QVector<QVector<QPointF>> TrendModel::segments(int series, TimeWindow window,
         while (intervalEnd(interval + 1) <= at(i).msecs)
             ++interval;
         const qint64 until = intervalEnd(interval + 1);
-        std::optional<QPointF> lowest;
-        std::optional<QPointF> highest;
-        // Takes poll i at least, so every pass moves on.
         for (; i < end && at(i).msecs < until; ++i) {
-            // A pause breaks the line where it falls; its polls before it stay in the run.
-            if ((at(i).missed & kPauseBit) && lowest)
-                break;
-            if (at(i).missed & kPauseBit)
-                inGap = true;
-            if (!hasValue(at(i), series))
-                continue;
-            const QPointF point(double(at(i).msecs), celsius(at(i).tenths[series]));
-            if (!lowest || point.y() < lowest->y())
-                lowest = point;
-            if (!highest || point.y() > highest->y())
-                highest = point;
+            const Sample& sample = at(i);
+            // A pause breaks the lines where it falls; the polls before it stay in their runs.
+            if (sample.missed & kPauseBit) {
+                for (const int s : series) {
+                    if (thinning[size_t(s)].lowest)
+                        close(s);
+                    thinning[size_t(s)].inGap = true;
+                }
+            }
+            for (const int s : series) {
+                if (!hasValue(sample, s))
+                    continue;
+                Thinning& t = thinning[size_t(s)];
+                const QPointF point(double(sample.msecs), celsius(sample.tenths[s]));
+                if (!t.lowest || point.y() < t.lowest->y())
+                    t.lowest = point;
+                if (!t.highest || point.y() > t.highest->y())
+                    t.highest = point;
+            }
         }
-        if (!lowest) {
-            inGap = true;
-            continue;
-        }
-        if (inGap)
-            lines.append(QVector<QPointF>());
-        inGap = false;
-        QVector<QPointF>& line = lines.last();
-        const bool lowFirst = lowest->x() <= highest->x();
-        line.append(lowFirst ? *lowest : *highest);
-        if (*lowest != *highest)
-            line.append(lowFirst ? *highest : *lowest);
+        for (const int s : series)
+            close(s);
     }
     return lines;
 }
@@ -262,36 +289,52 @@ SeriesReading TrendModel::readingAt(int series, qint64 msecs) const {
 }
 
 SeriesStatistics TrendModel::statistics(int series, TimeWindow window) const {
-    Q_ASSERT(series >= 0 && series < kTrendSeriesCount);
-    SeriesStatistics statistics;
+    return statistics(QVector<int>{series}, window)[size_t(series)];
+}
+
+std::array<SeriesStatistics, kTrendSeriesCount> TrendModel::statistics(const QVector<int>& series,
+                                                                       TimeWindow window) const {
+    std::array<SeriesStatistics, kTrendSeriesCount> statistics;
     // Tenths summed as integers: a day of polls adds up without rounding.
-    qint64 sum = 0;
-    qint16 lowest = std::numeric_limits<qint16>::max();
-    qint16 highest = std::numeric_limits<qint16>::min();
-    qint16 last = 0;
+    struct Sums {
+        qint64 sum = 0;
+        qint16 lowest = std::numeric_limits<qint16>::max();
+        qint16 highest = std::numeric_limits<qint16>::min();
+        qint16 last = 0;
+    };
+    std::array<Sums, kTrendSeriesCount> sums;
     const qsizetype end = endOf(window);
     for (qsizetype i = firstAtOrAfter(window.from); i < end; ++i) {
         const Sample& sample = at(i);
-        if (sample.missed & (1u << series)) {
-            ++statistics.misses;
-            continue;
+        for (const int s : series) {
+            Q_ASSERT(s >= 0 && s < kTrendSeriesCount);
+            SeriesStatistics& counted = statistics[size_t(s)];
+            if (sample.missed & (1u << s)) {
+                ++counted.misses;
+                continue;
+            }
+            const qint16 tenths = sample.tenths[s];
+            if (tenths == kFaultTemperature) {
+                ++counted.faults;
+                continue;
+            }
+            Sums& summed = sums[size_t(s)];
+            ++counted.values;
+            summed.sum += tenths;
+            summed.lowest = std::min(summed.lowest, tenths);
+            summed.highest = std::max(summed.highest, tenths);
+            summed.last = tenths;
         }
-        const qint16 tenths = sample.tenths[series];
-        if (tenths == kFaultTemperature) {
-            ++statistics.faults;
-            continue;
-        }
-        ++statistics.values;
-        sum += tenths;
-        lowest = std::min(lowest, tenths);
-        highest = std::max(highest, tenths);
-        last = tenths;
     }
-    if (statistics.values > 0) {
-        statistics.minimum = celsius(lowest);
-        statistics.maximum = celsius(highest);
-        statistics.mean = double(sum) / double(statistics.values) / 10.0;
-        statistics.last = celsius(last);
+    for (const int s : series) {
+        SeriesStatistics& counted = statistics[size_t(s)];
+        const Sums& summed = sums[size_t(s)];
+        if (counted.values == 0)
+            continue;
+        counted.minimum = celsius(summed.lowest);
+        counted.maximum = celsius(summed.highest);
+        counted.mean = double(summed.sum) / double(counted.values) / 10.0;
+        counted.last = celsius(summed.last);
     }
     return statistics;
 }

@@ -97,6 +97,9 @@ public:
     // series in it, in the order they were taken, so no peak is lost. An interval without a
     // value is a gap; a gap shorter than an interval is not shown.
     QVector<QVector<QPointF>> segments(int series, TimeWindow window, qsizetype maxPoints) const;
+    // The same for each of `series` (at its index), in one pass over the polls.
+    std::array<QVector<QVector<QPointF>>, kTrendSeriesCount>
+    segments(const QVector<int>& series, TimeWindow window, qsizetype maxPoints) const;
 
     // The lowest and highest value of `series` in `window`; none when they hold no value there.
     std::optional<ValueRange> valueRange(const QVector<int>& series, TimeWindow window) const;
@@ -107,6 +110,9 @@ public:
     // NoPoll outside the polls kept and in a pause.
     SeriesReading readingAt(int series, qint64 msecs) const;
     SeriesStatistics statistics(int series, TimeWindow window) const;
+    // The same for each of `series` (at its index), in one pass over the polls.
+    std::array<SeriesStatistics, kTrendSeriesCount> statistics(const QVector<int>& series,
+                                                               TimeWindow window) const;
 
     // The polls in `window` as they were taken, oldest first, for an export of the window.
     QVector<PollSample> polls(TimeWindow window) const;

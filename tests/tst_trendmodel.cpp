@@ -196,6 +196,7 @@ private slots:
     void pauseBreaksTheLine_data();
     void pauseBreaksTheLine();
     void markersGoWithTheirPolls();
+    void allLinesInOnePass();
     void valueStep_data();
     void valueStep();
     void timeStep_data();
@@ -359,6 +360,38 @@ void tst_trendmodel::markersGoWithTheirPolls() {
     QCOMPARE(texts(model.markers()), QStringLiteral("c"));
     model.clear();
     QVERIFY(model.markers().isEmpty());
+}
+
+// The lines thinned together are each the line thinned alone: the series share the pass over
+// the polls, not their gaps, pauses or extremes.
+void tst_trendmodel::allLinesInOnePass() {
+    TrendModel model;
+    QRandomGenerator random(7);
+    for (int second = 0; second < 5000; ++second) {
+        if (second % 1300 == 700)
+            model.pauseBeforeNextPoll();
+        PollSample sample = pollAt(second, std::nullopt);
+        for (int channel = 0; channel < 8; ++channel) {
+            const int roll = random.bounded(100);
+            if (roll >= 3)
+                sample.channelTenths[size_t(channel)] =
+                    roll < 6 ? kFault : qint16(random.bounded(-500, 1500));
+        }
+        if (second % 17)
+            sample.moduleTenths = qint16(second % 400);
+        model.append(sample);
+    }
+    const QVector<int> some = {0, 2, 3, kModuleSeries};
+    const TimeWindow all = model.window(TrendSpan::All, model.lastTime());
+    for (const qsizetype maxPoints : {200, 1000, 20000}) {
+        const auto together = model.segments(some, all, maxPoints);
+        for (int series = 0; series < kTrendSeriesCount; ++series) {
+            const auto alone = some.contains(series) ? model.segments(series, all, maxPoints)
+                                                     : QVector<QVector<QPointF>>();
+            QVERIFY2(together[size_t(series)] == alone,
+                     qPrintable(QStringLiteral("series %1 at %2").arg(series).arg(maxPoints)));
+        }
+    }
 }
 
 void tst_trendmodel::valueStep_data() {

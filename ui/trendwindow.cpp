@@ -531,11 +531,16 @@ void TrendWindow::refresh() {
     const qsizetype maxPoints = std::max<qsizetype>(200, qsizetype(m_chart->plotArea().width()));
     // The thinned lines keep every interval's lowest and highest value, so their points span
     // what the model holds in the window: the value axis needs no pass of its own over the polls.
+    QVector<int> shown;
+    for (int series = 0; series < kTrendSeriesCount; ++series) {
+        if (m_legend[series]->isChecked())
+            shown.append(series);
+    }
+    const std::array<QVector<QVector<QPointF>>, kTrendSeriesCount> lines =
+        m_model.segments(shown, window, maxPoints);
     std::optional<ValueRange> range;
     for (int series = 0; series < kTrendSeriesCount; ++series) {
-        const QVector<QVector<QPointF>> runs = m_legend[series]->isChecked()
-                                                   ? m_model.segments(series, window, maxPoints)
-                                                   : QVector<QVector<QPointF>>();
+        const QVector<QVector<QPointF>>& runs = lines[size_t(series)];
         for (const QVector<QPointF>& run : runs) {
             for (const QPointF& point : run) {
                 if (!range)
@@ -606,6 +611,7 @@ void TrendWindow::updateStatistics() {
             shown.append(series);
     }
     m_statistics->setRowCount(int(shown.size()));
+    const std::array<SeriesStatistics, kTrendSeriesCount> all = m_model.statistics(shown, m_shown);
     const auto put = [this](int row, int column, const QString& text) {
         QTableWidgetItem* item = m_statistics->item(row, column);
         if (!item) {
@@ -618,7 +624,7 @@ void TrendWindow::updateStatistics() {
     };
     for (int row = 0; row < shown.size(); ++row) {
         const int series = shown[row];
-        const SeriesStatistics statistics = m_model.statistics(series, m_shown);
+        const SeriesStatistics& statistics = all[size_t(series)];
         const bool any = statistics.values > 0;
         put(row, 0, seriesName(series));
         const auto cell = [any](double celsius, int decimals) {

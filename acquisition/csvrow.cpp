@@ -19,25 +19,34 @@ QString temperatureField(const std::optional<qint16>& tenths) {
 }
 
 QString statusOf(const PollSample& sample) {
+    const CsvStatusWording& words = csvStatusWordings().constFirst();
     QStringList reasons;
     const auto& channels = sample.channelTenths;
     const bool noChannel =
         std::none_of(channels.begin(), channels.end(),
                      [](const std::optional<qint16>& t) { return t.has_value(); });
     if (noChannel)
-        reasons.append(QStringLiteral("通道温度无应答"));
+        reasons.append(words.allChannelsMissed);
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const std::optional<qint16>& tenths = channels[channel - 1];
         if (!tenths && !noChannel)
-            reasons.append(QStringLiteral("CH%1 无应答").arg(channel));
+            reasons.append(words.channelMissed.arg(channel));
         else if (tenths == kFaultTemperature)
-            reasons.append(QStringLiteral("CH%1 错误").arg(channel));
+            reasons.append(words.channelFault.arg(channel));
     }
     if (!sample.moduleTenths)
-        reasons.append(QStringLiteral("模块温度无应答"));
+        reasons.append(words.moduleMissed);
     else if (*sample.moduleTenths == kFaultTemperature)
-        reasons.append(QStringLiteral("模块温度错误"));
-    return reasons.join(QStringLiteral("; "));
+        reasons.append(words.moduleFault);
+    return reasons.join(words.separator);
+}
+
+// The line of `values` in the columns of `layout`; a column without a value stays empty.
+QString lineOf(const CsvLayout& layout, const QHash<QString, QString>& values) {
+    QStringList fields;
+    for (const QString& column : layout)
+        fields.append(csvField(values.value(column)));
+    return fields.join(u',') + kLineEnd;
 }
 
 } // namespace
@@ -50,6 +59,15 @@ QString csvField(const QString& text) {
     QString escaped = text;
     escaped.replace(u'"', QStringLiteral("\"\""));
     return u'"' + escaped + u'"';
+}
+
+const QList<CsvStatusWording>& csvStatusWordings() {
+    static const QList<CsvStatusWording> wordings = {
+        {QStringLiteral("CH%1 错误"), QStringLiteral("CH%1 无应答"),
+         QStringLiteral("通道温度无应答"), QStringLiteral("模块温度错误"),
+         QStringLiteral("模块温度无应答"), QStringLiteral("标记: "), QStringLiteral("; ")},
+    };
+    return wordings;
 }
 
 const QList<CsvLayout>& knownCsvLayouts() {
@@ -85,25 +103,15 @@ QString csvRowLine(const PollSample& sample, const CsvLayout& layout) {
     for (int channel = 1; channel <= kChannelCount; ++channel)
         values.insert(QStringLiteral("CH%1").arg(channel),
                       temperatureField(sample.channelTenths[channel - 1]));
-    QStringList fields;
-    for (const QString& column : layout)
-        fields.append(csvField(values.value(column)));
-    return fields.join(u',') + kLineEnd;
-}
-
-QString csvMarkerPrefix() {
-    return QStringLiteral("标记: ");
+    return lineOf(layout, values);
 }
 
 QString csvMarkerLine(const QDateTime& time, const QString& text, const CsvLayout& layout) {
-    QStringList fields;
-    for (const QString& column : layout) {
-        if (column == QLatin1String("time"))
-            fields.append(csvField(fileTimestamp(time)));
-        else if (column == QLatin1String("status"))
-            fields.append(csvField(csvMarkerPrefix() + text));
-        else
-            fields.append(QString());
-    }
-    return fields.join(u',') + kLineEnd;
+    return lineOf(layout,
+                  {{QStringLiteral("time"), fileTimestamp(time)},
+                   {QStringLiteral("status"), csvStatusWordings().constFirst().marker + text}});
+}
+
+QString csvMarkerPrefix() {
+    return csvStatusWordings().constFirst().marker;
 }

@@ -31,6 +31,24 @@ std::optional<CsvLayout> csvLayoutOfHeader(const QByteArray& line,
 // The header of `layout` and its line end.
 QString csvHeaderLine(const CsvLayout& layout = currentCsvLayout());
 
+// The words a recording's status gives its reasons in, e.g. "CH3 错误; 模块温度无应答". "%1" in
+// a channel's wording stands for its number. A marker's row has the status `marker` followed by
+// its text ("标记: 加热开始") and no temperatures.
+struct CsvStatusWording {
+    QString channelFault;
+    QString channelMissed;
+    QString allChannelsMissed;
+    QString moduleFault;
+    QString moduleMissed;
+    QString marker;
+    // Between two reasons.
+    QString separator;
+};
+
+// Every wording a recording's status has been written in, this version's first: a reader
+// takes any of them, so a wording added for another language is read back as well.
+const QList<CsvStatusWording>& csvStatusWordings();
+
 // One poll's line in `layout`: the time (ISO 8601, milliseconds, offset from UTC), the
 // temperatures in °C with "." whatever the region, empty for a fault or a register the poll did
 // not get, and in `status` the reasons for the empty ones ("CH3 错误; 模块温度无应答"), empty

@@ -34,7 +34,10 @@ AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& 
       m_poller(new Poller(
           context.cycle, context.platform.createTimer(), context.platform.ticks(),
           [&platform = context.platform] { return platform.wallClock(); }, this)),
-      m_recorder(this) {
+      m_recorder(this),
+      m_recordingReview(new RecordingReview(
+          context.messenger, context.fileDialog,
+          [this](const LoadedRecording& recording) { showRecording(recording); }, this)) {
     ComboPeriod = new QComboBox(m_frame);
     ComboPeriod->setObjectName(QStringLiteral("ComboPeriod"));
     ComboPeriod->setFont(songFont(kPoints));
@@ -150,12 +153,35 @@ void AcquisitionPanel::cmdTrend_Click() {
             new TrendWindow(m_trend, m_settings, m_messenger, m_fileDialog, m_frame->window());
         connect(m_trendWindow, &TrendWindow::markRequested, this, &AcquisitionPanel::addMarker);
         connect(m_trendWindow, &TrendWindow::clearRequested, this, &AcquisitionPanel::clearTrend);
+        connectTrendWindow(m_trendWindow);
     }
     m_trendWindow->setPortName(m_trendPort);
     updateControls();
     m_trendWindow->show();
     m_trendWindow->raise();
     m_trendWindow->activateWindow();
+}
+
+void AcquisitionPanel::connectTrendWindow(TrendWindow* window) {
+    connect(window, &TrendWindow::openRecordingRequested, this,
+            [this, window] { openRecording(window); });
+}
+
+void AcquisitionPanel::openRecording(QWidget* window) {
+    // Recordings are looked for where the last one was made.
+    m_recordingReview->open(window, m_settings.value(kFolderKey, QDir::homePath()).toString());
+}
+
+void AcquisitionPanel::showRecording(const LoadedRecording& recording) {
+    const TrendReview review{QFileInfo(recording.path).fileName(), recordingStatusText(recording)};
+    auto* window =
+        new TrendWindow(std::make_unique<TrendModel>(std::move(*recording.trend)), review,
+                        m_settings, m_messenger, m_fileDialog, m_frame->window());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connectTrendWindow(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void AcquisitionPanel::onSample(const PollSample& sample) {

@@ -4,6 +4,7 @@
 #include "acquisition/poller.h"
 #include "acquisition/trendmodel.h"
 #include "panels/devicepanel.h"
+#include "ui/recordingreview.h"
 #include "ui/trendwindow.h"
 
 #include <QPointer>
@@ -56,6 +57,11 @@ private:
     void addMarker(const QString& text);
     // "清除" of the trend window, or a new port: a new trend.
     void clearTrend();
+    // "打开记录…" of a trend window: the recording chosen over `window` in a review window.
+    void openRecording(QWidget* window);
+    void showRecording(const LoadedRecording& recording);
+    // A trend window's requests that every window, live or review, makes alike.
+    void connectTrendWindow(TrendWindow* window);
     void onRecordingFailed(const QString& message);
     void updateControls();
     QString suggestedRecordingPath() const;
@@ -68,6 +74,7 @@ private:
     TrendModel m_trend;
     CsvRecorder m_recorder;
     QPointer<TrendWindow> m_trendWindow;
+    RecordingReview* m_recordingReview;
     // The port of the trend's polls, for the title of its picture.
     QString m_trendPort;
     bool m_portOpen = false;

@@ -1,5 +1,6 @@
 #include "acquisition/csvrow.h"
 #include "acquisition/poller.h"
+#include "acquisition/recordingloader.h"
 #include "panels/acquisitionpanel.h"
 #include "protocol/codec.h"
 #include "protocol/filetexts.h"
@@ -150,6 +151,7 @@ private slots:
     void trendShowsGapsAndValues();
     void trendGeometryRemembered();
     void trendExport();
+    void recordingOpensForReview();
     void trendContinuesAcrossAPause();
     void markerInTheTrendAndTheRecording();
     void boxTooltipNamesALimitPassed();
@@ -698,6 +700,77 @@ void tst_acquisition::trendExport() {
     QTest::mouseClick(trend->findChild<QPushButton*>("cmdExport"), Qt::LeftButton);
     QCOMPARE(f.messenger.shown.size(), 1);
     QVERIFY(f.messenger.shown.first().text.contains(QStringLiteral("missing/trend.png")));
+}
+
+// A recording made by the window reopens in a review window of its own with the polls it took,
+// its span exported from there reads back the same, and a file of another kind is refused.
+void tst_acquisition::recordingOpensForReview() {
+    QTemporaryDir dir;
+    const QString path = tempDirFile(dir, "run.csv");
+    ModuleModel::Options options;
+    options.faultChannel = 3;
+    Acquisition f(options);
+    f.fileDialog.answers = {path};
+    f.click("cmdRecord");
+    f.dropped = {3};
+    f.choosePeriod(QStringLiteral("5秒"));
+    f.startPolling();
+    f.clock.advance(4 * 5000 + 2000);
+    f.click("cmdAcquire");
+    f.click("cmdRecord");
+    const TrendModel& live = f.panel().trend();
+    QCOMPARE(live.size(), 5);
+
+    f.click("cmdTrend");
+    TrendWindow* trend = f.panel().trendWindow();
+    const auto reviews = [&] {
+        QVector<TrendWindow*> found;
+        for (TrendWindow* window : f.window->findChildren<TrendWindow*>())
+            if (window->isReview())
+                found.append(window);
+        return found;
+    };
+    f.fileDialog.answers = {path};
+    QTest::mouseClick(trend->findChild<QPushButton*>("cmdOpenRecording"), Qt::LeftButton);
+    QCOMPARE(f.fileDialog.openRequests.size(), 1);
+    QCOMPARE(f.fileDialog.openRequests[0].start, dir.path());
+    QTRY_COMPARE(reviews().size(), 1);
+    TrendWindow* review = reviews().first();
+    QVERIFY(review->isVisible());
+    const QString status = review->findChild<QLabel*>("lblTrendStatus")->text();
+    QVERIFY2(status.startsWith(QStringLiteral("文件 run.csv, 5 行, 从 2026-03-09 ")),
+             qPrintable(status));
+    QVERIFY(f.messenger.shown.isEmpty());
+
+    // The whole recording shown, exported, and read back: the polls the window took.
+    const QString exported = tempDirFile(dir, "span.csv");
+    f.fileDialog.answers = {exported};
+    QTest::mouseClick(review->findChild<QPushButton*>("cmdExportData"), Qt::LeftButton);
+    QVERIFY2(f.messenger.shown.isEmpty(), qPrintable(f.messenger.shown.value(0).text));
+    const RecordingLoad load = loadRecording(exported);
+    QVERIFY2(load.recording, qPrintable(load.failure));
+    const auto moments = [](const TrendModel& model) {
+        QVector<std::pair<qint64, std::optional<qint16>>> taken;
+        for (const PollSample& poll : model.polls({model.firstTime(), model.lastTime()}))
+            taken.append({poll.time.toMSecsSinceEpoch(), poll.channelTenths[2]});
+        return taken;
+    };
+    QCOMPARE(moments(*load.recording->trend), moments(live));
+    QCOMPARE(moments(live)[0].second, std::optional<qint16>(kFaultTemperature));
+
+    // A review window opens others too; a profile is no recording.
+    const QString profile = tempDirFile(dir, "module.json");
+    QFile file(profile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"offsets\": []}\n");
+    file.close();
+    f.fileDialog.answers = {profile};
+    QTest::mouseClick(review->findChild<QPushButton*>("cmdOpenRecording"), Qt::LeftButton);
+    QTRY_COMPARE(f.messenger.shown.size(), 1);
+    QVERIFY(f.messenger.shown[0].text.contains(QStringLiteral("不是温度记录文件")));
+    QCOMPARE(reviews().size(), 1);
+    review->close();
+    QTRY_COMPARE(reviews().size(), 0);
 }
 
 // "停止" then "开始" goes on with the same trend, its line broken for the pause; "清除" and

@@ -265,6 +265,11 @@ void TrendWindow::buildWindow() {
     m_exportData->setToolTip(tr("把所显示时间内的数据和标记存为 CSV 记录文件"));
     connect(m_exportData, &QPushButton::clicked, this, &TrendWindow::exportData);
 
+    m_openRecording = new QPushButton(tr("打开记录…"), this);
+    m_openRecording->setObjectName(QStringLiteral("cmdOpenRecording"));
+    m_openRecording->setToolTip(tr("打开一个 CSV 温度记录文件, 在新窗口中查看"));
+    connect(m_openRecording, &QPushButton::clicked, this, &TrendWindow::openRecordingRequested);
+
     m_export = new QPushButton(QStringLiteral("导出图片…"), this);
     m_export->setObjectName(QStringLiteral("cmdExport"));
     connect(m_export, &QPushButton::clicked, this, &TrendWindow::exportPicture);
@@ -383,6 +388,7 @@ void TrendWindow::buildWindow() {
     bottom->addWidget(m_status, 1);
     bottom->addWidget(m_copyStatistics);
     bottom->addWidget(m_exportData);
+    bottom->addWidget(m_openRecording);
 
     auto* root = new QVBoxLayout(this);
     root->addLayout(controls);

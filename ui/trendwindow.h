@@ -132,6 +132,8 @@ signals:
     void markRequested(const QString& text);
     // "清除": the acquisition starts a new trend.
     void clearRequested();
+    // "打开记录…": a recording is to be opened in a review window of its own.
+    void openRecordingRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -200,6 +202,7 @@ private:
     QPushButton* m_clear = nullptr;
     QPushButton* m_limitsButton = nullptr;
     QPushButton* m_exportData = nullptr;
+    QPushButton* m_openRecording = nullptr;
     QPushButton* m_export = nullptr;
     QPushButton* m_copyStatistics = nullptr;
     QLabel* m_status = nullptr;

@@ -111,7 +111,7 @@ bool CsvRecorder::start(const QString& path) {
     m_error.clear();
     // A pipe would hold this thread in the open until a reader came.
     if (const std::optional<QString> reason = notRegularFileReason(path)) {
-        m_error = QStringLiteral("无法打开记录文件 %1: %2").arg(path, *reason);
+        m_error = tr("无法打开记录文件 %1: %2").arg(path, *reason);
         return false;
     }
     bool endsInLineBreak = true;
@@ -119,11 +119,11 @@ bool CsvRecorder::start(const QString& path) {
     CsvLayout layout = currentCsvLayout();
     const Existing existing = existingContent(path, readError, endsInLineBreak, layout);
     if (existing == Existing::Unreadable) {
-        m_error = QStringLiteral("无法打开记录文件 %1: %2").arg(path, readError);
+        m_error = tr("无法打开记录文件 %1: %2").arg(path, readError);
         return false;
     }
     if (existing == Existing::NotRecording) {
-        m_error = QStringLiteral("文件 %1 不是温度记录文件(首行不是 %2), 未写入")
+        m_error = tr("文件 %1 不是温度记录文件(首行不是 %2), 未写入")
                       .arg(path, csvHeaderLine().trimmed());
         return false;
     }
@@ -132,15 +132,14 @@ bool CsvRecorder::start(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) {
-        m_error = QStringLiteral("无法创建记录文件 %1: %2").arg(path, systemErrorText(errno));
+        m_error = tr("无法创建记录文件 %1: %2").arg(path, systemErrorText(errno));
         return false;
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        m_error =
-            QStringLiteral("无法打开记录文件 %1: %2")
-                .arg(path, notRegularFileReason(path).value_or(QStringLiteral("不是普通文件")));
+        m_error = tr("无法打开记录文件 %1: %2")
+                      .arg(path, notRegularFileReason(path).value_or(tr("不是普通文件")));
         return false;
     }
     m_fd = fd;
@@ -151,11 +150,12 @@ bool CsvRecorder::start(const QString& path) {
                           : endsInLineBreak           ? QString()
                                                       : QStringLiteral("\r\n");
     if (!first.isEmpty() && !writeWhole(first.toUtf8())) {
-        m_error = QStringLiteral("无法写入记录文件 %1: %2").arg(path, m_error);
+        m_error = tr("无法写入记录文件 %1: %2").arg(path, m_error);
         closeFile();
         return false;
     }
     m_layout = layout;
+    m_words = currentCsvStatusWording();
     m_sync = std::make_unique<Sync>(m_fd, m_calls.sync);
     if (!first.isEmpty())
         m_sync->rowWritten();
@@ -175,18 +175,26 @@ void CsvRecorder::closeFile() {
 }
 
 void CsvRecorder::append(const PollSample& sample) {
-    if (!isRecording())
-        return;
+    if (isRecording())
+        appendLine(csvRowLine(sample, m_layout, m_words));
+}
+
+void CsvRecorder::appendMarker(const QDateTime& time, const QString& text) {
+    if (isRecording())
+        appendLine(csvMarkerLine(time, text, m_layout, m_words));
+}
+
+void CsvRecorder::appendLine(const QString& line) {
     QString reason;
     if (!stillThePathsFile())
-        reason = QStringLiteral("文件已被删除或替换");
-    else if (!writeWhole(csvRowLine(sample, m_layout).toUtf8()))
+        reason = tr("文件已被删除或替换");
+    else if (!writeWhole(line.toUtf8()))
         reason = m_error;
     if (reason.isEmpty()) {
         m_sync->rowWritten();
         return;
     }
-    m_error = QStringLiteral("写入记录文件 %1 失败: %2, 记录已停止").arg(m_path, reason);
+    m_error = tr("写入记录文件 %1 失败: %2, 记录已停止").arg(m_path, reason);
     closeFile();
     emit failed(m_error);
 }

@@ -52,6 +52,8 @@ public:
     // being recorded into (deleted, or another file put in its place), the recording stops and
     // `failed` is raised, once; rows given while not recording are dropped.
     void append(const PollSample& sample);
+    // Writes a marker's row ("标记: TEXT" in the status), failing as a poll's row does.
+    void appendMarker(const QDateTime& time, const QString& text);
 
 signals:
     void failed(const QString& message);
@@ -59,6 +61,8 @@ signals:
 private:
     class Sync;
 
+    // Writes one line of the recording, or stops it and raises `failed`.
+    void appendLine(const QString& line);
     // Hands `bytes` to the system as one piece; false, with m_error the reason and the file cut
     // back to its size before, when it did not all go in.
     bool writeWhole(const QByteArray& bytes);
@@ -73,5 +77,7 @@ private:
     ino_t m_inode = 0;
     std::unique_ptr<Sync> m_sync;
     CsvLayout m_layout;
+    // The status's words in the language the program spoke when the recording started.
+    CsvStatusWording m_words;
     QString m_error;
 };

@@ -3,6 +3,7 @@
 #include "acquisition/pollsample.h"
 
 #include <QPointF>
+#include <QString>
 #include <QVector>
 
 #include <array>
@@ -30,11 +31,30 @@ struct ValueRange {
     double high;
 };
 
-// What a legend shows for a series: the newest poll's value, or why it has none.
+// What a series read at one poll: its value, or why it has none. NoPoll where no poll was
+// taken (before the first, after the last, in a pause of the acquisition).
 struct SeriesReading {
     enum State { NoPoll, Value, Fault, Missed };
     State state = NoPoll;
     double celsius = 0.0;
+};
+
+// A labelled moment of the trend ("加热开始"), drawn as a vertical line and recorded as a row.
+struct TrendMarker {
+    qint64 msecs;
+    QString text;
+};
+
+// One series over a window: its values' lowest, highest and mean and the newest of them (all
+// meaningless when `values` is 0), and how many polls had no value for it.
+struct SeriesStatistics {
+    qsizetype values = 0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double mean = 0.0;
+    double last = 0.0;
+    qsizetype faults = 0;
+    qsizetype misses = 0;
 };
 
 class TrendModel {
@@ -52,6 +72,10 @@ public:
     // previous poll's (the clock set back) is taken as the previous poll's, so the times stay
     // in order.
     void append(const PollSample& sample);
+    // The next poll follows a pause of the acquisition: the lines break before it, as at a gap,
+    // without a reading of its own being counted as missed.
+    void pauseBeforeNextPoll();
+    // Forgets the polls and the markers.
     void clear();
     qsizetype size() const { return qsizetype(m_samples.size()); }
     bool isEmpty() const { return m_samples.empty(); }
@@ -73,23 +97,46 @@ public:
     // series in it, in the order they were taken, so no peak is lost. An interval without a
     // value is a gap; a gap shorter than an interval is not shown.
     QVector<QVector<QPointF>> segments(int series, TimeWindow window, qsizetype maxPoints) const;
+    // The same for each of `series` (at its index), in one pass over the polls.
+    std::array<QVector<QVector<QPointF>>, kTrendSeriesCount>
+    segments(const QVector<int>& series, TimeWindow window, qsizetype maxPoints) const;
 
     // The lowest and highest value of `series` in `window`; none when they hold no value there.
     std::optional<ValueRange> valueRange(const QVector<int>& series, TimeWindow window) const;
 
     SeriesReading latest(int series) const;
+    // What `series` read at `msecs`: the nearer poll's value between two polls with values, and
+    // where the line breaks between them (a fault, a miss) the reason of the poll without one;
+    // NoPoll outside the polls kept and in a pause.
+    SeriesReading readingAt(int series, qint64 msecs) const;
+    SeriesStatistics statistics(int series, TimeWindow window) const;
+    // The same for each of `series` (at its index), in one pass over the polls.
+    std::array<SeriesStatistics, kTrendSeriesCount> statistics(const QVector<int>& series,
+                                                               TimeWindow window) const;
+
+    // The polls in `window` as they were taken, oldest first, for an export of the window.
+    QVector<PollSample> polls(TimeWindow window) const;
+
+    // Markers are kept in time order; those older than the oldest poll kept go with it.
+    void addMarker(const TrendMarker& marker);
+    const QVector<TrendMarker>& markers() const { return m_markers; }
+    QVector<TrendMarker> markers(TimeWindow window) const;
 
 private:
     struct Sample {
         qint64 msecs;
         // Temperature registers in tenths, -2048 for a fault.
         std::array<qint16, kTrendSeriesCount> tenths;
-        // Bit s set: the poll did not get series s.
+        // Bit s set: the poll did not get series s; kPauseBit: a pause came before this poll.
         quint16 missed;
     };
     static_assert(sizeof(Sample) == 32, "the documented bound counts 32 bytes per poll");
 
+    static constexpr quint16 kPauseBit = 1u << 15;
+
     const Sample& at(qsizetype index) const;
+    // Index one past the newest poll at or before the window's end.
+    qsizetype endOf(TimeWindow window) const;
     static bool hasValue(const Sample& sample, int series);
     // Index of the oldest poll at or after `msecs`.
     qsizetype firstAtOrAfter(qint64 msecs) const;
@@ -98,4 +145,6 @@ private:
     std::vector<Sample> m_samples;
     // Where the oldest poll lies once the ring is full.
     qsizetype m_oldest = 0;
+    bool m_pauseBeforeNext = false;
+    QVector<TrendMarker> m_markers;
 };

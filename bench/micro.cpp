@@ -22,10 +22,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QChartView>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -296,6 +300,119 @@ void BM_TrendRefreshDayMinute(benchmark::State& state) {
     trendRefresh(state, 0);
 }
 
+// A shown trend window over a day of 1 s polls, at the span of list position `spanIndex`.
+struct DayTrend {
+    explicit DayTrend(benchmark::State& state, int spanIndex)
+        : settings(dir.filePath(QStringLiteral("bench.conf")), QSettings::IniFormat),
+          window(model, settings, messenger, fileDialog) {
+        for (int second = 0; second < kDayOfPolls; ++second)
+            model.append(dayPoll(second));
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            state.SkipWithError("window not exposed");
+        window.findChild<QComboBox*>(QStringLiteral("ComboSpan"))->setCurrentIndex(spanIndex);
+        QCoreApplication::processEvents();
+    }
+    TrendModel model;
+    QTemporaryDir dir;
+    QSettings settings;
+    RecordingMessenger messenger;
+    RecordingFileDialog fileDialog;
+    TrendWindow window;
+};
+
+// The chart's own cost of a poll while it follows the last minute at 1 s, a day of polls kept:
+// the poll appended, the window refreshed as the acquisition does and the change painted.
+void BM_TrendFollowPoll(benchmark::State& state) {
+    DayTrend trend(state, 0);
+    int second = kDayOfPolls;
+    for (auto _ : state) {
+        trend.model.append(dayPoll(second++));
+        trend.window.refresh();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The floor of that poll: the same nine lines of the last minute and a grid, painted by a plain
+// widget of the plot's size with QPainter, antialiased.
+class PlainPlot : public QWidget {
+public:
+    explicit PlainPlot(const TrendModel& model) : m_model(model) { resize(700, 420); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setPen(QColor(220, 220, 220));
+        for (int x = 0; x < width(); x += width() / 6)
+            painter.drawLine(x, 0, x, height());
+        for (int y = 0; y < height(); y += height() / 8)
+            painter.drawLine(0, y, width(), y);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const TimeWindow window = m_model.window(TrendSpan::OneMinute, m_model.lastTime());
+        for (int series = 0; series < kTrendSeriesCount; ++series) {
+            painter.setPen(QPen(QColor::fromHsv(series * 40, 200, 200), 1.5));
+            for (const QVector<QPointF>& run : m_model.segments(series, window, width())) {
+                QPolygonF line;
+                for (const QPointF& point : run)
+                    line << QPointF(double(point.x() - window.from) / 60000.0 * width(),
+                                    height() - (point.y() - 15.0) * 10.0);
+                painter.drawPolyline(line);
+            }
+        }
+    }
+
+private:
+    const TrendModel& m_model;
+};
+
+void BM_TrendFollowFloor(benchmark::State& state) {
+    TrendModel model;
+    for (int second = 0; second < kDayOfPolls; ++second)
+        model.append(dayPoll(second));
+    PlainPlot plot(model);
+    plot.show();
+    if (!QTest::qWaitForWindowExposed(&plot))
+        state.SkipWithError("window not exposed");
+    int second = kDayOfPolls;
+    for (auto _ : state) {
+        model.append(dayPoll(second++));
+        plot.update();
+        QCoreApplication::processEvents();
+    }
+}
+
+// "全部" pressed with a day of polls: the whole day laid out and painted.
+void BM_TrendShowAllDay(benchmark::State& state) {
+    DayTrend trend(state, 0);
+    auto* all = trend.window.findChild<QPushButton*>(QStringLiteral("cmdShowAll"));
+    auto* span = trend.window.findChild<QComboBox*>(QStringLiteral("ComboSpan"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        span->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        all->click();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The mouse moved over a day of polls shown whole: the cursor's readout worked out from the
+// model and painted.
+void BM_TrendCursorDay(benchmark::State& state) {
+    DayTrend trend(state, 3);
+    QWidget* viewport = trend.window.findChild<QChartView*>()->viewport();
+    int x = 100;
+    for (auto _ : state) {
+        x = x >= 600 ? 100 : x + 7;
+        const QPointF at(x, 200);
+        QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QCoreApplication::processEvents();
+    }
+    if (trend.window.cursorReadout().isEmpty())
+        state.SkipWithError("no readout");
+}
+
 // Rows of the recording as the polls append them: the longest append is the longest a poll's
 // sample waits on the file.
 void BM_CsvAppend(benchmark::State& state) {
@@ -382,6 +499,10 @@ BENCHMARK(BM_ReplyCycleWindow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrendMemoryDay)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrendRefreshDayAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrendRefreshDayMinute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendFollowPoll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendFollowFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendShowAllDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendCursorDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvAppend)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PortListOpen)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainListOpen)->Arg(20)->Unit(benchmark::kMillisecond);

@@ -602,6 +602,64 @@
     </message>
 </context>
 <context>
+    <name>CsvRecorder</name>
+    <message>
+        <source>无法打开记录文件 %1: %2</source>
+        <translation>Cannot open the recording %1: %2</translation>
+    </message>
+    <message>
+        <source>文件 %1 不是温度记录文件(首行不是 %2), 未写入</source>
+        <translation>The file %1 is no temperature recording (its first line is not %2); nothing written</translation>
+    </message>
+    <message>
+        <source>无法创建记录文件 %1: %2</source>
+        <translation>Cannot create the recording %1: %2</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>is not a regular file</translation>
+    </message>
+    <message>
+        <source>无法写入记录文件 %1: %2</source>
+        <translation>Cannot write the recording %1: %2</translation>
+    </message>
+    <message>
+        <source>文件已被删除或替换</source>
+        <translation>the file was deleted or replaced</translation>
+    </message>
+    <message>
+        <source>写入记录文件 %1 失败: %2, 记录已停止</source>
+        <translation>Writing the recording %1 failed: %2; recording stopped</translation>
+    </message>
+</context>
+<context>
+    <name>CsvRow</name>
+    <message>
+        <source>CH%1 错误</source>
+        <translation>CH%1 fault</translation>
+    </message>
+    <message>
+        <source>CH%1 无应答</source>
+        <translation>CH%1 no reply</translation>
+    </message>
+    <message>
+        <source>通道温度无应答</source>
+        <translation>channel temperatures no reply</translation>
+    </message>
+    <message>
+        <source>模块温度错误</source>
+        <translation>module temperature fault</translation>
+    </message>
+    <message>
+        <source>模块温度无应答</source>
+        <translation>module temperature no reply</translation>
+    </message>
+    <message>
+        <source>标记: </source>
+        <translation>marker: </translation>
+    </message>
+</context>
+<context>
     <name>Ctl</name>
     <message>
         <source>端口号, 与窗口列出的相同 (默认 COM1)</source>
@@ -1768,6 +1826,70 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
     </message>
 </context>
 <context>
+    <name>RecordingExport</name>
+    <message>
+        <source>无法写入数据文件 %1: %2</source>
+        <translation>Cannot write the data file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingLoader</name>
+    <message>
+        <source>读取记录文件 %1 失败: %2</source>
+        <translation>Reading the recording %1 failed: %2</translation>
+    </message>
+    <message>
+        <source>记录文件 %1 中没有可读的数据行</source>
+        <translation>The recording %1 holds no row that can be read</translation>
+    </message>
+    <message>
+        <source>文件 %1, %2 行, 从 %3 到 %4</source>
+        <translation>File %1, %2 rows, from %3 to %4</translation>
+    </message>
+    <message>
+        <source>%1 个标记</source>
+        <translation>%1 markers</translation>
+    </message>
+    <message>
+        <source>%1 行无法读取, 已跳过(第一处在第 %2 行)</source>
+        <translation>%1 rows could not be read and were skipped (the first at line %2)</translation>
+    </message>
+    <message>
+        <source>最后一行不完整, 已忽略</source>
+        <translation>the last line is incomplete and was left out</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingReader</name>
+    <message>
+        <source>文件 %1 不是温度记录文件(首行不是 %2)</source>
+        <translation>The file %1 is no temperature recording (its first line is not %2)</translation>
+    </message>
+    <message>
+        <source>无法打开记录文件 %1: %2</source>
+        <translation>Cannot open the recording %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RecordingReview</name>
+    <message>
+        <source>打开记录</source>
+        <translation>Open a recording</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>正在读取记录 %1…</source>
+        <translation>Reading the recording %1…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>RegularFile</name>
     <message>
         <source>是一个目录</source>
@@ -1987,6 +2109,188 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
     <message>
         <source>错误</source>
         <translation>Fault</translation>
+    </message>
+</context>
+<context>
+    <name>TrendLimits</name>
+    <message>
+        <source>超上限 %1</source>
+        <translation>above the upper limit %1</translation>
+    </message>
+    <message>
+        <source>超下限 %1</source>
+        <translation>below the lower limit %1</translation>
+    </message>
+</context>
+<context>
+    <name>TrendWindow</name>
+    <message>
+        <source>模块</source>
+        <translation>Module</translation>
+    </message>
+    <message>
+        <source>1分钟</source>
+        <translation>1 min</translation>
+    </message>
+    <message>
+        <source>10分钟</source>
+        <translation>10 min</translation>
+    </message>
+    <message>
+        <source>1小时</source>
+        <translation>1 h</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No reply</translation>
+    </message>
+    <message>
+        <source>QX40-K 温度曲线</source>
+        <translation>QX40-K temperature trend</translation>
+    </message>
+    <message>
+        <source>标记</source>
+        <translation>Marker</translation>
+    </message>
+    <message>
+        <source>标记文字:</source>
+        <translation>Marker text:</translation>
+    </message>
+    <message>
+        <source>时间范围</source>
+        <translation>Span</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>暂停: 曲线停在此刻, 数据照常记录; 跟随: 显示最新数据</source>
+        <translation>Pause: the chart stops at this moment while the data is still recorded; Follow: shows the newest data</translation>
+    </message>
+    <message>
+        <source>显示全部数据 (Esc); 拖动矩形或滚轮缩放, 右键拖动平移</source>
+        <translation>Show all the data (Esc); drag a rectangle or turn the wheel to zoom, drag with the right button to pan</translation>
+    </message>
+    <message>
+        <source>标记…</source>
+        <translation>Marker…</translation>
+    </message>
+    <message>
+        <source>在此刻加一条带文字的竖线, 并写入正在进行的记录</source>
+        <translation>Adds a vertical line with a text at this moment, also into the recording under way</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>清除曲线, 开始新的曲线</source>
+        <translation>Clears the trend and starts a new one</translation>
+    </message>
+    <message>
+        <source>限值…</source>
+        <translation>Limits…</translation>
+    </message>
+    <message>
+        <source>导出数据…</source>
+        <translation>Export data…</translation>
+    </message>
+    <message>
+        <source>把所显示时间内的数据和标记存为 CSV 记录文件</source>
+        <translation>Saves the data and markers of the time shown as a CSV recording</translation>
+    </message>
+    <message>
+        <source>打开记录…</source>
+        <translation>Open recording…</translation>
+    </message>
+    <message>
+        <source>打开一个 CSV 温度记录文件, 在新窗口中查看</source>
+        <translation>Opens a CSV temperature recording to view in a new window</translation>
+    </message>
+    <message>
+        <source>导出图片…</source>
+        <translation>Export picture…</translation>
+    </message>
+    <message>
+        <source>模块 -3276.8℃ ▲</source>
+        <translation>Module -3276.8℃ ▲</translation>
+    </message>
+    <message>
+        <source>显示或隐藏此曲线</source>
+        <translation>Show or hide this line</translation>
+    </message>
+    <message>
+        <source>曲线</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>最新</source>
+        <translation>Latest</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Fault</translation>
+    </message>
+    <message>
+        <source>复制统计</source>
+        <translation>Copy statistics</translation>
+    </message>
+    <message>
+        <source>把所显示时间内各曲线的统计复制为文本</source>
+        <translation>Copies each line&apos;s statistics over the time shown as text</translation>
+    </message>
+    <message>
+        <source>跟随</source>
+        <translation>Follow</translation>
+    </message>
+    <message>
+        <source>温度曲线</source>
+        <translation>temperature-trend</translation>
+    </message>
+    <message>
+        <source>导出曲线图片</source>
+        <translation>Export the trend picture</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG pictures (*.png)</translation>
+    </message>
+    <message>
+        <source>无法保存图片 %1</source>
+        <translation>Cannot save the picture %1</translation>
+    </message>
+    <message>
+        <source>温度数据</source>
+        <translation>temperature-data</translation>
+    </message>
+    <message>
+        <source>导出所显示的数据</source>
+        <translation>Export the data shown</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>局部</source>
+        <translation>Zoomed</translation>
     </message>
 </context>
 <context>

@@ -28,10 +28,14 @@ AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& 
     : DevicePanel(PendingCodes::Panel::None, frame, context.window, context.cycle,
                   context.messenger, context.parent),
       m_settings(context.settings), m_fileDialog(context.fileDialog), m_host(context.host),
+      m_platform(context.platform),
       m_poller(new Poller(
           context.cycle, context.platform.createTimer(), context.platform.ticks(),
           [&platform = context.platform] { return platform.wallClock(); }, this)),
-      m_recorder(this) {
+      m_recorder(this),
+      m_recordingReview(new RecordingReview(
+          context.messenger, context.fileDialog,
+          [this](const LoadedRecording& recording) { showRecording(recording); }, this)) {
     ComboPeriod = new QComboBox(m_frame);
     ComboPeriod->setObjectName(QStringLiteral("ComboPeriod"));
     ComboPeriod->setFont(songFont(kPoints));
@@ -105,14 +109,12 @@ void AcquisitionPanel::cmdAcquire_Click() {
         m_poller->stop();
         return;
     }
-    // A new acquisition draws a new trend: a line across the pause would show values never
-    // read.
-    m_trend.clear();
-    m_trendPort = m_host.openPortName();
-    if (m_trendWindow) {
-        m_trendWindow->setPortName(m_trendPort);
-        m_trendWindow->refresh();
-    }
+    // The same port goes on with the same trend, its lines broken for the pause (a line across
+    // it would show values never read); another port's polls are another module's, a new trend.
+    if (m_host.openPortName() != m_trendPort)
+        clearTrend();
+    else
+        m_trend.pauseBeforeNextPoll();
     m_poller->start();
 }
 
@@ -144,9 +146,13 @@ QString AcquisitionPanel::suggestedRecordingPath() const {
 }
 
 void AcquisitionPanel::cmdTrend_Click() {
-    if (!m_trendWindow)
+    if (!m_trendWindow) {
         m_trendWindow =
             new TrendWindow(m_trend, m_settings, m_messenger, m_fileDialog, m_frame->window());
+        connect(m_trendWindow, &TrendWindow::markRequested, this, &AcquisitionPanel::addMarker);
+        connect(m_trendWindow, &TrendWindow::clearRequested, this, &AcquisitionPanel::clearTrend);
+        connectTrendWindow(m_trendWindow);
+    }
     m_trendWindow->setPortName(m_trendPort);
     updateControls();
     m_trendWindow->show();
@@ -154,11 +160,50 @@ void AcquisitionPanel::cmdTrend_Click() {
     m_trendWindow->activateWindow();
 }
 
+void AcquisitionPanel::connectTrendWindow(TrendWindow* window) {
+    connect(window, &TrendWindow::openRecordingRequested, this,
+            [this, window] { openRecording(window); });
+}
+
+void AcquisitionPanel::openRecording(QWidget* window) {
+    // Recordings are looked for where the last one was made.
+    m_recordingReview->open(window, m_settings.value(kFolderKey, QDir::homePath()).toString());
+}
+
+void AcquisitionPanel::showRecording(const LoadedRecording& recording) {
+    const TrendReview review{QFileInfo(recording.path).fileName(), recordingStatusText(recording)};
+    auto* window =
+        new TrendWindow(std::make_unique<TrendModel>(std::move(*recording.trend)), review,
+                        m_settings, m_messenger, m_fileDialog, m_frame->window());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connectTrendWindow(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void AcquisitionPanel::onSample(const PollSample& sample) {
     m_trend.append(sample);
     m_recorder.append(sample);
     if (m_trendWindow)
         m_trendWindow->refresh();
+}
+
+void AcquisitionPanel::addMarker(const QString& text) {
+    const QDateTime now = m_platform.wallClock();
+    m_trend.addMarker({now.toMSecsSinceEpoch(), text});
+    m_recorder.appendMarker(now, text);
+    if (m_trendWindow)
+        m_trendWindow->redraw();
+}
+
+void AcquisitionPanel::clearTrend() {
+    m_trend.clear();
+    m_trendPort = m_host.openPortName();
+    if (m_trendWindow) {
+        m_trendWindow->setPortName(m_trendPort);
+        m_trendWindow->redraw();
+    }
 }
 
 void AcquisitionPanel::onRecordingFailed(const QString& message) {

@@ -4,6 +4,7 @@
 #include "acquisition/poller.h"
 #include "acquisition/trendmodel.h"
 #include "panels/devicepanel.h"
+#include "ui/recordingreview.h"
 #include "ui/trendwindow.h"
 
 #include <QPointer>
@@ -52,6 +53,15 @@ private:
     void cmdRecord_Click();
     void cmdTrend_Click();
     void onSample(const PollSample& sample);
+    // "标记…" of the trend window: the marker at now, in the trend and in the recording.
+    void addMarker(const QString& text);
+    // "清除" of the trend window, or a new port: a new trend.
+    void clearTrend();
+    // "打开记录…" of a trend window: the recording chosen over `window` in a review window.
+    void openRecording(QWidget* window);
+    void showRecording(const LoadedRecording& recording);
+    // A trend window's requests that every window, live or review, makes alike.
+    void connectTrendWindow(TrendWindow* window);
     void onRecordingFailed(const QString& message);
     void updateControls();
     QString suggestedRecordingPath() const;
@@ -59,10 +69,12 @@ private:
     QSettings& m_settings;
     FileDialog& m_fileDialog;
     PanelHost& m_host;
+    Platform& m_platform;
     Poller* m_poller;
     TrendModel m_trend;
     CsvRecorder m_recorder;
     QPointer<TrendWindow> m_trendWindow;
+    RecordingReview* m_recordingReview;
     // The port of the trend's polls, for the title of its picture.
     QString m_trendPort;
     bool m_portOpen = false;

@@ -26,7 +26,7 @@ DevicePanel* makeInContext(const PanelFrame& frame, const PanelContext& context)
 
 constexpr DevicePanelEntry kPanels[] = {
     {{"Frame3", QT_TRANSLATE_NOOP("DevicePanel", "实时温度(℃)"), 225, 2025, 2895, 4500, 10.5},
-     make<TemperaturePanel>},
+     makeInContext<TemperaturePanel>},
     {{"Frame2", QT_TRANSLATE_NOOP("DevicePanel", "偏移值设置"), 3240, 2025, 3135, 4500, 10.5},
      make<OffsetPanel>},
     {{"Frame4", QT_TRANSLATE_NOOP("DevicePanel", "传感器类型设置"), 6480, 1980, 3630, 4545, 10.5},

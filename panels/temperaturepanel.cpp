@@ -3,6 +3,7 @@
 #include "protocol/temperatures.h"
 #include "ui/controls.h"
 #include "ui/layout.h"
+#include "ui/trendlimits.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -30,9 +31,10 @@ const QString kPending = QStringLiteral(" ");
 
 } // namespace
 
-TemperaturePanel::TemperaturePanel(const PanelFrame& frame, QWidget* window, ReplyCycle& cycle,
-                                   Messenger& messenger, QObject* parent)
-    : DevicePanel(PendingCodes::Panel::Temperatures, frame, window, cycle, messenger, parent) {
+TemperaturePanel::TemperaturePanel(const PanelFrame& frame, const PanelContext& context)
+    : DevicePanel(PendingCodes::Panel::Temperatures, frame, context.window, context.cycle,
+                  context.messenger, context.parent),
+      m_settings(context.settings) {
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         const Row& row = kRows[channel - 1];
         QLineEdit* box =
@@ -58,8 +60,13 @@ TemperaturePanel::TemperaturePanel(const PanelFrame& frame, QWidget* window, Rep
 
 void TemperaturePanel::decode(int CurCmd, const QByteArray& RecvBuf, float& TempValue) {
     const auto shown = ChannelTemperatures::decode(CurCmd, RecvBuf, TempValue);
-    for (const ChannelText& box : shown.value_or(QVector<ChannelText>()))
+    if (!shown)
+        return;
+    const TrendLimits limits = loadTrendLimits(m_settings);
+    for (const ChannelText& box : *shown) {
         m_boxes[box.channel - 1]->setText(box.text);
+        m_boxes[box.channel - 1]->setToolTip(boxLimitTip(box.text, limits[box.channel - 1]));
+    }
 }
 
 // Only the first channel's box is blanked.

@@ -22,7 +22,7 @@ fastest_runs=3
 fastest_seconds=10
 ctl_runs="${BENCH_CTL_RUNS:-20}"
 
-"$root/scripts/install-packages.sh" libbenchmark-dev xvfb xauth libxtst-dev libxdamage-dev
+"$root/scripts/install-packages.sh" libbenchmark-dev xvfb xauth libxtst-dev libxdamage-dev time
 "$root/scripts/setup.sh" "$build" -DQX40_BENCH=ON >/dev/null
 bin="$build/bench"
 source "$root/scripts/simulator.sh"
@@ -254,10 +254,25 @@ XDG_CONFIG_HOME="$work/config-ctl" "$bin/qx40bench_ctl" --ctl "$build/ctl/qx40ct
     --device "tcp://127.0.0.1:$raw_port" --runs "$ctl_runs" >"$work/ctl-tcp.out" 2>/dev/null
 # Each group of benchmarks with counters of its own runs on its own: the CSV report takes the
 # counters of its first row as its columns.
-for group in "BM_(AddMonitor|AppendPlainText|ReplyCycle|ReadAll)" BM_TrendMemory BM_TrendRefresh BM_CsvAppend "BM_P(ortList|lainList)Open"; do
+for group in "BM_(AddMonitor|AppendPlainText|ReplyCycle|ReadAll)" BM_TrendMemory BM_TrendRefresh "BM_Trend(Follow|ShowAll|Cursor)" BM_CsvAppend "BM_P(ortList|lainList)Open"; do
     "$bin/qx40bench_micro" --benchmark_format=csv --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=true --benchmark_filter="$group" \
         2>/dev/null >"$work/micro-${group//[^A-Za-z]/}.csv"
+done
+
+# A recording of a million polls opened for review (the loader on its thread, to the filled
+# model; and then the review window, to its first paint), beside the floor of any reading of it:
+# its bytes read in the same blocks and its line ends counted. Each a whole process, in turn, its
+# wall time and peak memory from time(1).
+recording_runs=5
+"$bin/qx40bench_recording" write "$work/recording.csv" 1000000
+for run in $(seq "$recording_runs"); do
+    for mode in load read review; do
+        command=("$bin/qx40bench_recording" "$mode")
+        [[ "$mode" == review ]] && command=("$bin/qx40bench_review")
+        /usr/bin/time -f "wall_s %e\npeak_kib %M" -o "$work/recording-$mode-$run.time" \
+            "${command[@]}" "$work/recording.csv" >"$work/recording-$mode-$run.out" 2>/dev/null
+    done
 done
 
 # name of a Google Benchmark median row -> the column asked for
@@ -350,6 +365,12 @@ for row in "BM_TrendRefreshDayMinute:Trend window after 24 h of polls, lines lai
     ms=$(micro "${row%%:*}" real_time)
     awk -v t="${row#*:}" -v ms="$ms" 'BEGIN { printf "| %s | %.2f ms | | | |\n", t, ms }'
 done
+awk -v cpu="$(micro BM_TrendFollowPoll cpu_time)" -v floor="$(micro BM_TrendFollowFloor cpu_time)" 'BEGIN {
+    printf "| Trend window following the last minute at 1 s, 24 h of polls kept: a poll appended, the window refreshed and painted (CPU) | %.2f ms | %.2f ms (the same lines and a grid painted by a plain widget) | %.1fx | <= 1 ms |\n", cpu, floor, cpu / floor }'
+awk -v ms="$(micro BM_TrendShowAllDay real_time)" 'BEGIN {
+    printf "| \"全部\" pressed with 24 h of polls: the day thinned, laid out and painted | %.1f ms | | | <= 16 ms |\n", ms }'
+awk -v ms="$(micro BM_TrendCursorDay real_time)" 'BEGIN {
+    printf "| The mouse moved over 24 h of polls shown whole: the cursor read from the model and painted | %.2f ms | | | well under 16 ms |\n", ms }'
 awk -v median="$(micro "BM_CsvAppend/iterations:100000" real_time)" \
     -v p="$(micro "BM_CsvAppend/iterations:100000" p999_us)" \
     -v longest="$(micro "BM_CsvAppend/iterations:100000" longest_us)" 'BEGIN {
@@ -363,6 +384,16 @@ for row in "BM_ReplyCycleChannel:One request and reply (channel 1): submitted, r
     [[ "${row%%:*}" == BM_ReplyCycleChannel || "${row%%:*}" == BM_ReplyCycleReadAll ]] && target="< 50 us"
     awk -v t="${row#*:}" -v us="$us" -v target="$target" 'BEGIN { printf "| %s | %.2f us | | | %s |\n", t, us, target }'
 done
+recording_median() { for run in $(seq "$recording_runs"); do value "$1" "$work/recording-$2-$run.$3"; done | median; }
+awk -v loaded="$(recording_median loaded_ms load out)" -v read="$(recording_median read_ms read out)" \
+    -v load_wall="$(recording_median wall_s load time)" -v read_wall="$(recording_median wall_s read time)" \
+    -v load_peak="$(recording_median peak_kib load time)" -v read_peak="$(recording_median peak_kib read time)" \
+    -v polls="$(value polls "$work/recording-load-1.out")" \
+    -v mib="$(stat -c %s "$work/recording.csv")" -v runs="$recording_runs" 'BEGIN {
+    printf "| Recording of 1 000 000 rows (%.0f MiB, %d polls) opened for review, median of %d: to the loaded model / whole process, peak memory | %.0f ms / %.2f s, %.1f MiB | %.0f ms / %.2f s, %.1f MiB (its bytes read, line ends counted) | +%.1f MiB (the model: %.1f MiB) | the file never held: floor + 32 bytes a poll + 4 MiB |\n", mib / 1048576, polls, runs, loaded, load_wall, load_peak / 1024, read, read_wall, read_peak / 1024, (load_peak - read_peak) / 1024, polls * 32 / 1048576 }'
+awk -v painted="$(recording_median painted_ms review out)" -v loaded="$(recording_median loaded_ms review out)" \
+    -v peak="$(recording_median peak_kib review time)" -v runs="$recording_runs" 'BEGIN {
+    printf "| The same recording to its review window painted (the window made over the model, shown and painted), median of %d: from the request / of it the window | %.0f ms / %.0f ms, peak %.1f MiB | | | |\n", runs, painted, painted - loaded, peak / 1024 }'
 awk -v n="$(micro "BM_PortListOpen/20" listed)" -v ms="$(micro "BM_PortListOpen/20" real_time)" \
     -v plain="$(micro "BM_PlainListOpen/20" real_time)" 'BEGIN {
     printf "| Port list opened with 20 adapters present (rescan, 100 numbers tried, %d listed) | %.2f ms | %.2f ms (a list of 20 without rescan) | | < 20 ms |\n", n, ms, plain }'

@@ -16,7 +16,7 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-30}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_hexcommand fuzz_replycycle fuzz_ccomm fuzz_simrequest fuzz_textencoders fuzz_rfc2217)
+((${#targets[@]})) || targets=(fuzz_hexcommand fuzz_replycycle fuzz_ccomm fuzz_simrequest fuzz_textencoders fuzz_rfc2217 fuzz_recording)
 jobs="${FUZZ_JOBS:-1}"
 parallel=()
 ((jobs > 1)) && parallel=(-jobs="$jobs" -workers="$jobs")

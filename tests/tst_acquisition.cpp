@@ -1,7 +1,9 @@
 #include "acquisition/csvrow.h"
 #include "acquisition/poller.h"
+#include "acquisition/recordingloader.h"
 #include "panels/acquisitionpanel.h"
 #include "protocol/codec.h"
+#include "protocol/filetexts.h"
 #include "protocol/temperatures.h"
 #include "protocol/textrules.h"
 #include "sim/modulemodel.h"
@@ -46,7 +48,8 @@ constexpr int kExchangeMs = kAnswerDelayMs;
 
 // The window with COM1 open at 9600 on the module model, and the acquisition panel.
 struct Acquisition : WindowFixture {
-    explicit Acquisition(ModuleModel::Options options = {}) : module(options) {
+    explicit Acquisition(ModuleModel::Options options = {}, std::initializer_list<int> ports = {1})
+        : WindowFixture(ports), module(options) {
         serial.setPeer(1, [this](int port, int, const QByteArray& written) {
             sent.append({clock.now(), written});
             if (dropped.contains(int(sent.size())))
@@ -148,6 +151,10 @@ private slots:
     void trendShowsGapsAndValues();
     void trendGeometryRemembered();
     void trendExport();
+    void recordingOpensForReview();
+    void trendContinuesAcrossAPause();
+    void markerInTheTrendAndTheRecording();
+    void boxTooltipNamesALimitPassed();
 };
 
 void tst_acquisition::controls_data() {
@@ -650,11 +657,11 @@ void tst_acquisition::trendShowsGapsAndValues() {
     trend->findChild<QCheckBox*>("LegendCH1")->setChecked(false);
     QVERIFY(trend->drawnSegments(0).isEmpty());
     QTest::mouseClick(trend->findChild<QPushButton*>("cmdFollow"), Qt::LeftButton);
-    const QDateTime end = trend->timeAxis()->max();
+    const qint64 end = trend->shownWindow().to;
     f.clock.advance(5000);
-    QCOMPARE(trend->timeAxis()->max(), end);
+    QCOMPARE(trend->shownWindow().to, end);
     QTest::mouseClick(trend->findChild<QPushButton*>("cmdFollow"), Qt::LeftButton);
-    QVERIFY(trend->timeAxis()->max() > end);
+    QVERIFY(trend->shownWindow().to > end);
 }
 
 void tst_acquisition::trendGeometryRemembered() {
@@ -693,6 +700,174 @@ void tst_acquisition::trendExport() {
     QTest::mouseClick(trend->findChild<QPushButton*>("cmdExport"), Qt::LeftButton);
     QCOMPARE(f.messenger.shown.size(), 1);
     QVERIFY(f.messenger.shown.first().text.contains(QStringLiteral("missing/trend.png")));
+}
+
+// A recording made by the window reopens in a review window of its own with the polls it took,
+// its span exported from there reads back the same, and a file of another kind is refused.
+void tst_acquisition::recordingOpensForReview() {
+    QTemporaryDir dir;
+    const QString path = tempDirFile(dir, "run.csv");
+    ModuleModel::Options options;
+    options.faultChannel = 3;
+    Acquisition f(options);
+    f.fileDialog.answers = {path};
+    f.click("cmdRecord");
+    f.dropped = {3};
+    f.choosePeriod(QStringLiteral("5秒"));
+    f.startPolling();
+    f.clock.advance(4 * 5000 + 2000);
+    f.click("cmdAcquire");
+    f.click("cmdRecord");
+    const TrendModel& live = f.panel().trend();
+    QCOMPARE(live.size(), 5);
+
+    f.click("cmdTrend");
+    TrendWindow* trend = f.panel().trendWindow();
+    const auto reviews = [&] {
+        QVector<TrendWindow*> found;
+        for (TrendWindow* window : f.window->findChildren<TrendWindow*>())
+            if (window->isReview())
+                found.append(window);
+        return found;
+    };
+    f.fileDialog.answers = {path};
+    QTest::mouseClick(trend->findChild<QPushButton*>("cmdOpenRecording"), Qt::LeftButton);
+    QCOMPARE(f.fileDialog.openRequests.size(), 1);
+    QCOMPARE(f.fileDialog.openRequests[0].start, dir.path());
+    QTRY_COMPARE(reviews().size(), 1);
+    TrendWindow* review = reviews().first();
+    QVERIFY(review->isVisible());
+    const QString status = review->findChild<QLabel*>("lblTrendStatus")->text();
+    QVERIFY2(status.startsWith(QStringLiteral("文件 run.csv, 5 行, 从 2026-03-09 ")),
+             qPrintable(status));
+    QVERIFY(f.messenger.shown.isEmpty());
+
+    // The whole recording shown, exported, and read back: the polls the window took.
+    const QString exported = tempDirFile(dir, "span.csv");
+    f.fileDialog.answers = {exported};
+    QTest::mouseClick(review->findChild<QPushButton*>("cmdExportData"), Qt::LeftButton);
+    QVERIFY2(f.messenger.shown.isEmpty(), qPrintable(f.messenger.shown.value(0).text));
+    const RecordingLoad load = loadRecording(exported);
+    QVERIFY2(load.recording, qPrintable(load.failure));
+    const auto moments = [](const TrendModel& model) {
+        QVector<std::pair<qint64, std::optional<qint16>>> taken;
+        for (const PollSample& poll : model.polls({model.firstTime(), model.lastTime()}))
+            taken.append({poll.time.toMSecsSinceEpoch(), poll.channelTenths[2]});
+        return taken;
+    };
+    QCOMPARE(moments(*load.recording->trend), moments(live));
+    QCOMPARE(moments(live)[0].second, std::optional<qint16>(kFaultTemperature));
+
+    // A review window opens others too; a profile is no recording.
+    const QString profile = tempDirFile(dir, "module.json");
+    QFile file(profile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"offsets\": []}\n");
+    file.close();
+    f.fileDialog.answers = {profile};
+    QTest::mouseClick(review->findChild<QPushButton*>("cmdOpenRecording"), Qt::LeftButton);
+    QTRY_COMPARE(f.messenger.shown.size(), 1);
+    QVERIFY(f.messenger.shown[0].text.contains(QStringLiteral("不是温度记录文件")));
+    QCOMPARE(reviews().size(), 1);
+    review->close();
+    QTRY_COMPARE(reviews().size(), 0);
+}
+
+// "停止" then "开始" goes on with the same trend, its line broken for the pause; "清除" and
+// another port start a new one.
+void tst_acquisition::trendContinuesAcrossAPause() {
+    Acquisition f({}, {1, 2});
+    f.click("cmdTrend");
+    TrendWindow* trend = f.panel().trendWindow();
+    f.choosePeriod(QStringLiteral("5秒"));
+    f.startPolling();
+    f.clock.advance(2 * 5000 + 1500);
+    f.click("cmdAcquire");
+    f.clock.advance(20000);
+    f.startPolling();
+    f.clock.advance(5000 + 1500);
+    QCOMPARE(f.panel().trend().size(), 5);
+    trend->showAll();
+    const QVector<QVector<QPointF>> runs = trend->drawnSegments(0);
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs[0].size(), 3);
+    QCOMPARE(runs[1].size(), 2);
+    QVERIFY(runs[1].first().x() - runs[0].last().x() > 20000);
+    QCOMPARE(f.panel().trend().statistics(0, trend->shownWindow()).misses, 0);
+
+    f.click("cmdAcquire");
+    QTest::mouseClick(trend->findChild<QPushButton*>("cmdClear"), Qt::LeftButton);
+    QVERIFY(f.panel().trend().isEmpty());
+    QVERIFY(trend->drawnSegments(0).isEmpty());
+    f.startPolling();
+    f.clock.advance(1500);
+    QCOMPARE(f.panel().trend().size(), 1);
+
+    f.click("cmdAcquire");
+    f.click("cmdOpenPort"); // closes COM1
+    f.openPort(QStringLiteral("COM2"), QStringLiteral("9600"));
+    QCOMPARE(f.button("cmdAcquire")->isEnabled(), true);
+    f.startPolling();
+    QVERIFY(f.panel().trend().isEmpty());
+}
+
+// "标记…" puts the marker at now into the trend and, while recording, a row into the file with
+// the status "标记: TEXT" between the polls' rows; a cancelled or blank text adds none.
+void tst_acquisition::markerInTheTrendAndTheRecording() {
+    QTemporaryDir dir;
+    const QString path = tempDirFile(dir, "marked.csv");
+    Acquisition f;
+    f.fileDialog.answers = {path};
+    f.click("cmdRecord");
+    f.click("cmdTrend");
+    TrendWindow* trend = f.panel().trendWindow();
+    QStringList answers = {QStringLiteral("加热开始"), QStringLiteral("  ")};
+    trend->setMarkerTextSource([&answers]() -> std::optional<QString> {
+        if (answers.isEmpty())
+            return std::nullopt;
+        return answers.takeFirst();
+    });
+    f.choosePeriod(QStringLiteral("5秒"));
+    f.startPolling();
+    f.clock.advance(5000 + 1500);
+    auto* mark = trend->findChild<QPushButton*>("cmdMark");
+    for (int press = 0; press < 3; ++press)
+        QTest::mouseClick(mark, Qt::LeftButton);
+    f.clock.advance(5000);
+
+    const QVector<TrendMarker> markers = f.panel().trend().markers();
+    QCOMPARE(markers.size(), 1);
+    QCOMPARE(markers.first().text, QStringLiteral("加热开始"));
+    QCOMPARE(markers.first().msecs, f.platform.wallClock().addMSecs(-5000).toMSecsSinceEpoch());
+    const QStringList lines = fileLines(path);
+    QCOMPARE(lines.size(), 5);
+    const QStringList marker = lines[3].split(u',');
+    QCOMPARE(marker.size(), 11);
+    QCOMPARE(marker[0], fileTimestamp(QDateTime::fromMSecsSinceEpoch(markers.first().msecs)));
+    QCOMPARE(marker.mid(1, 9), QStringList(9, QString()));
+    QCOMPARE(marker[10], QStringLiteral("标记: 加热开始"));
+    QVERIFY(!lines[4].contains(QStringLiteral("标记")));
+}
+
+// The trend's limits mark a reading in the temperature box's tooltip, as a poll or a read button
+// shows it, and nothing else: no message box.
+void tst_acquisition::boxTooltipNamesALimitPassed() {
+    Acquisition f;
+    f.settings().setValue(QStringLiteral("Trend/CH1High"), QStringLiteral("20"));
+    f.settings().setValue(QStringLiteral("Trend/CH2Low"), QStringLiteral("30.5"));
+    f.settings().setValue(QStringLiteral("Trend/CH3High"), QStringLiteral("99"));
+    f.click("Command12");
+    f.clock.advance(1000);
+    QCOMPARE(f.find<QLineEdit>("CH1")->text(), temperatureText(ModuleModel::kStartTemperatures[0]));
+    QCOMPARE(f.find<QLineEdit>("CH1")->toolTip(), QStringLiteral("超上限 20.0℃"));
+    QCOMPARE(f.find<QLineEdit>("CH2")->toolTip(), QStringLiteral("超下限 30.5℃"));
+    QCOMPARE(f.find<QLineEdit>("CH3")->toolTip(), QString());
+    QCOMPARE(f.find<QLineEdit>("CH4")->toolTip(), QString());
+    QVERIFY(f.messenger.shown.isEmpty());
+    f.settings().remove(QStringLiteral("Trend/CH1High"));
+    f.click("Command8");
+    f.clock.advance(1000);
+    QCOMPARE(f.find<QLineEdit>("CH1")->toolTip(), QString());
 }
 
 QTEST_MAIN(tst_acquisition)

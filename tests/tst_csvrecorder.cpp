@@ -1,5 +1,6 @@
 #include "acquisition/csvrecorder.h"
 #include "acquisition/csvrow.h"
+#include "support/englishtexts.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -66,6 +67,8 @@ private slots:
     void quoting();
     void localTimeCarriesItsOffset();
     void newFileGetsTheHeaderAndEveryRowAtOnce();
+    void statusInTheLanguageOfTheStart_data();
+    void statusInTheLanguageOfTheStart();
     void appendsToAnEarlierRecording_data();
     void appendsToAnEarlierRecording();
     void earlierLayouts_data();
@@ -170,6 +173,43 @@ void tst_csvrecorder::newFileGetsTheHeaderAndEveryRowAtOnce() {
     QVERIFY(!recorder.isRecording());
     recorder.append(plainSample(9));
     QCOMPARE(contentOf(path), expected);
+}
+
+void tst_csvrecorder::statusInTheLanguageOfTheStart_data() {
+    QTest::addColumn<bool>("englishAtStart");
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("Chinese") << false
+                             << "2026-03-09T00:00:03.000+00:00,0.1,,0.3,0.4,0.5,0.6,0.7,,,"
+                                "CH2 无应答; CH8 错误; 模块温度无应答\r\n"
+                                "2026-03-09T00:00:04.000+00:00,,,,,,,,,,标记: 加热\r\n";
+    QTest::newRow("English") << true
+                             << "2026-03-09T00:00:03.000+00:00,0.1,,0.3,0.4,0.5,0.6,0.7,,,"
+                                "CH2 no reply; CH8 fault; module temperature no reply\r\n"
+                                "2026-03-09T00:00:04.000+00:00,,,,,,,,,,marker: 加热\r\n";
+}
+
+// The status's words are those of the language the program spoke when the recording started,
+// for as long as it runs; the header is language-free.
+void tst_csvrecorder::statusInTheLanguageOfTheStart() {
+    QFETCH(bool, englishAtStart);
+    QFETCH(QString, rows);
+    std::optional<EnglishTexts> english;
+    if (englishAtStart)
+        english.emplace();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("run.csv");
+    CsvRecorder recorder;
+    QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+    // The other language from here on.
+    if (englishAtStart)
+        english.reset();
+    else
+        english.emplace();
+    const qint16 fault = -2048;
+    recorder.append(
+        sample(at(0, 0, 3, 0, 0), {1, std::nullopt, 3, 4, 5, 6, 7, fault}, std::nullopt));
+    recorder.appendMarker(at(0, 0, 4, 0, 0), QStringLiteral("加热"));
+    QCOMPARE(QString::fromUtf8(contentOf(path)), kHeader + rows);
 }
 
 void tst_csvrecorder::appendsToAnEarlierRecording_data() {

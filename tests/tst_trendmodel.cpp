@@ -1,4 +1,5 @@
 #include "acquisition/trendmodel.h"
+#include "ui/trendscale.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -188,7 +189,321 @@ private slots:
     void thinnedForTheChart();
     void thinningHoldsAtEveryWidth_data();
     void thinningHoldsAtEveryWidth();
+    void readingAt_data();
+    void readingAt();
+    void statistics_data();
+    void statistics();
+    void pauseBreaksTheLine_data();
+    void pauseBreaksTheLine();
+    void markersGoWithTheirPolls();
+    void allLinesInOnePass();
+    void valueStep_data();
+    void valueStep();
+    void timeStep_data();
+    void timeStep();
+    void timeTicksOnRoundTimes();
+    void timeFormat_data();
+    void timeFormat();
+    void zoomAndPan_data();
+    void zoomAndPan();
 };
+
+namespace {
+
+// Seconds 0 to 2 read 25.0, 25.1, 25.2; 3 is missed, 4 a fault, 5 reads 25.5; then a pause of the
+// acquisition and 20 reading 26.0, 21 missed.
+TrendModel readingsWithGaps() {
+    TrendModel model;
+    for (int second = 0; second < 3; ++second)
+        model.append(pollAt(second, qint16(250 + second)));
+    model.append(pollAt(3, std::nullopt));
+    model.append(pollAt(4, kFault));
+    model.append(pollAt(5, 255));
+    model.pauseBeforeNextPoll();
+    model.append(pollAt(20, 260));
+    model.append(pollAt(21, std::nullopt));
+    return model;
+}
+
+QString readingName(const SeriesReading& reading) {
+    switch (reading.state) {
+    case SeriesReading::NoPoll:
+        return QStringLiteral("none");
+    case SeriesReading::Missed:
+        return QStringLiteral("missed");
+    case SeriesReading::Fault:
+        return QStringLiteral("fault");
+    case SeriesReading::Value:
+        break;
+    }
+    return QString::number(reading.celsius);
+}
+
+} // namespace
+
+void tst_trendmodel::readingAt_data() {
+    QTest::addColumn<qint64>("at"); // ms after kStart
+    QTest::addColumn<QString>("reading");
+    QTest::newRow("before the first poll") << qint64(-1) << "none";
+    QTest::newRow("on the first") << qint64(0) << "25";
+    QTest::newRow("nearer the earlier") << qint64(1400) << "25.1";
+    QTest::newRow("halfway takes the earlier") << qint64(1500) << "25.1";
+    QTest::newRow("nearer the later") << qint64(1600) << "25.2";
+    QTest::newRow("before a missed poll: the line breaks") << qint64(2100) << "missed";
+    QTest::newRow("between a miss and a fault") << qint64(3700) << "missed";
+    QTest::newRow("a fault") << qint64(4000) << "fault";
+    QTest::newRow("after a fault, near the next value") << qint64(4900) << "fault";
+    QTest::newRow("in the pause, near its start") << qint64(5200) << "none";
+    QTest::newRow("in the pause, near its end") << qint64(19900) << "none";
+    QTest::newRow("the first poll after it") << qint64(20000) << "26";
+    QTest::newRow("the last poll") << qint64(21000) << "missed";
+    QTest::newRow("after the last") << qint64(21001) << "none";
+}
+
+void tst_trendmodel::readingAt() {
+    QFETCH(qint64, at);
+    QFETCH(QString, reading);
+    const TrendModel model = readingsWithGaps();
+    QCOMPARE(readingName(model.readingAt(0, kStart + at)), reading);
+    QCOMPARE(readingName(TrendModel().readingAt(0, kStart + at)), QStringLiteral("none"));
+}
+
+void tst_trendmodel::statistics_data() {
+    QTest::addColumn<int>("from"); // seconds after kStart, both ends included
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("values");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<double>("mean");
+    QTest::addColumn<double>("last");
+    QTest::addColumn<int>("faults");
+    QTest::addColumn<int>("misses");
+    QTest::newRow("all") << 0 << 21 << 5 << 25.0 << 26.0 << 25.36 << 26.0 << 1 << 2;
+    QTest::newRow("before the pause") << 0 << 5 << 4 << 25.0 << 25.5 << 25.2 << 25.5 << 1 << 1;
+    QTest::newRow("only gaps") << 3 << 4 << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 1 << 1;
+    QTest::newRow("the pause alone") << 6 << 19 << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 0 << 0;
+    QTest::newRow("one value") << 19 << 20 << 1 << 26.0 << 26.0 << 26.0 << 26.0 << 0 << 0;
+}
+
+void tst_trendmodel::statistics() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, values);
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    QFETCH(double, mean);
+    QFETCH(double, last);
+    QFETCH(int, faults);
+    QFETCH(int, misses);
+    const SeriesStatistics got =
+        readingsWithGaps().statistics(0, {kStart + from * 1000LL, kStart + to * 1000LL});
+    QCOMPARE(got.values, values);
+    QCOMPARE(got.faults, faults);
+    QCOMPARE(got.misses, misses);
+    if (values == 0)
+        return;
+    QCOMPARE(got.minimum, minimum);
+    QCOMPARE(got.maximum, maximum);
+    QVERIFY2(std::abs(got.mean - mean) < 1e-9, qPrintable(QString::number(got.mean)));
+    QCOMPARE(got.last, last);
+}
+
+void tst_trendmodel::pauseBreaksTheLine_data() {
+    QTest::addColumn<int>("maxPoints"); // 0: not thinned
+    QTest::addColumn<QString>("times");
+    QTest::newRow("every poll") << 0 << "0 1 2 | 3 4 5";
+    // Six polls in two intervals of three seconds: the pause falls inside the second and still
+    // breaks the line there.
+    QTest::newRow("thinned") << 4 << "0 2 | 3 5";
+}
+
+// A pause between "停止" and "开始" breaks the lines as a gap does, without a missed reading of
+// its own; a pause before the first poll breaks nothing.
+void tst_trendmodel::pauseBreaksTheLine() {
+    QFETCH(int, maxPoints);
+    QFETCH(QString, times);
+    TrendModel model;
+    model.pauseBeforeNextPoll();
+    for (int second = 0; second < 6; ++second) {
+        if (second == 3)
+            model.pauseBeforeNextPoll();
+        model.append(pollAt(second, qint16(200 + second)));
+    }
+    const TimeWindow all = model.window(TrendSpan::All, model.lastTime());
+    QCOMPARE(segmentTimes(maxPoints ? model.segments(0, all, maxPoints) : model.segments(0, all)),
+             times);
+    QCOMPARE(model.statistics(0, all).misses, 0);
+    QCOMPARE(model.statistics(0, all).values, 6);
+}
+
+// Markers are kept in time order whatever order they come in, leave with the polls of their time
+// when the ring drops them, and go on a clear.
+void tst_trendmodel::markersGoWithTheirPolls() {
+    TrendModel model(4);
+    for (int second = 0; second < 4; ++second)
+        model.append(pollAt(second, 200));
+    model.addMarker({kStart + 2500, QStringLiteral("b")});
+    model.addMarker({kStart + 500, QStringLiteral("a")});
+    model.addMarker({kStart + 3000, QStringLiteral("c")});
+    const auto texts = [](const QVector<TrendMarker>& markers) {
+        QStringList names;
+        for (const TrendMarker& marker : markers)
+            names.append(marker.text);
+        return names.join(u' ');
+    };
+    QCOMPARE(texts(model.markers()), QStringLiteral("a b c"));
+    QCOMPARE(texts(model.markers({kStart + 1000, kStart + 2500})), QStringLiteral("b"));
+    model.append(pollAt(4, 200)); // drops second 0; "a" at 0.5 s is older than second 1
+    QCOMPARE(texts(model.markers()), QStringLiteral("b c"));
+    model.append(pollAt(5, 200));
+    model.append(pollAt(6, 200));
+    QCOMPARE(texts(model.markers()), QStringLiteral("c"));
+    model.clear();
+    QVERIFY(model.markers().isEmpty());
+}
+
+// The lines thinned together are each the line thinned alone: the series share the pass over
+// the polls, not their gaps, pauses or extremes.
+void tst_trendmodel::allLinesInOnePass() {
+    TrendModel model;
+    QRandomGenerator random(7);
+    for (int second = 0; second < 5000; ++second) {
+        if (second % 1300 == 700)
+            model.pauseBeforeNextPoll();
+        PollSample sample = pollAt(second, std::nullopt);
+        for (int channel = 0; channel < 8; ++channel) {
+            const int roll = random.bounded(100);
+            if (roll >= 3)
+                sample.channelTenths[size_t(channel)] =
+                    roll < 6 ? kFault : qint16(random.bounded(-500, 1500));
+        }
+        if (second % 17)
+            sample.moduleTenths = qint16(second % 400);
+        model.append(sample);
+    }
+    const QVector<int> some = {0, 2, 3, kModuleSeries};
+    const TimeWindow all = model.window(TrendSpan::All, model.lastTime());
+    for (const qsizetype maxPoints : {200, 1000, 20000}) {
+        const auto together = model.segments(some, all, maxPoints);
+        for (int series = 0; series < kTrendSeriesCount; ++series) {
+            const auto alone = some.contains(series) ? model.segments(series, all, maxPoints)
+                                                     : QVector<QVector<QPointF>>();
+            QVERIFY2(together[size_t(series)] == alone,
+                     qPrintable(QStringLiteral("series %1 at %2").arg(series).arg(maxPoints)));
+        }
+    }
+}
+
+void tst_trendmodel::valueStep_data() {
+    QTest::addColumn<double>("range");
+    QTest::addColumn<int>("maxIntervals");
+    QTest::addColumn<double>("step");
+    // Data between 9 and 60 °C on a window of ordinary height: ten labels, not three.
+    QTest::newRow("9 to 60, 10 rows") << 51.0 << 10 << 10.0;
+    QTest::newRow("9 to 60, 12 rows") << 51.0 << 12 << 5.0;
+    QTest::newRow("exactly 5 steps") << 10.0 << 5 << 2.0;
+    QTest::newRow("just over") << 10.1 << 5 << 5.0;
+    QTest::newRow("five channels within 1 °C") << 1.0 << 10 << 0.1;
+    QTest::newRow("never below a tenth") << 0.4 << 10 << 0.1;
+    QTest::newRow("0.3 in 3") << 0.3 << 3 << 0.1;
+    QTest::newRow("large") << 1800.0 << 8 << 500.0;
+    QTest::newRow("no intervals asked") << 10.0 << 0 << 10.0;
+}
+
+void tst_trendmodel::valueStep() {
+    QFETCH(double, range);
+    QFETCH(int, maxIntervals);
+    QFETCH(double, step);
+    const double got = niceValueStep(range, maxIntervals);
+    QVERIFY2(std::abs(got - step) < step * 1e-9, qPrintable(QString::number(got)));
+    QCOMPARE(valueLabelDecimals(got), step >= 1 ? 0 : 1);
+}
+
+void tst_trendmodel::timeStep_data() {
+    QTest::addColumn<qint64>("span");
+    QTest::addColumn<int>("maxIntervals");
+    QTest::addColumn<qint64>("step");
+    QTest::newRow("a minute in 8") << qint64(60'000) << 8 << qint64(10'000);
+    QTest::newRow("a minute in 12") << qint64(60'000) << 12 << qint64(5'000);
+    QTest::newRow("ten seconds") << qint64(10'000) << 10 << qint64(1'000);
+    QTest::newRow("ten minutes in 8") << qint64(600'000) << 8 << qint64(120'000);
+    QTest::newRow("an hour in 8") << qint64(3'600'000) << 8 << qint64(600'000);
+    QTest::newRow("an hour in 3") << qint64(3'600'000) << 3 << qint64(1'800'000);
+    QTest::newRow("a day in 8") << qint64(86'400'000) << 8 << qint64(10'800'000);
+    QTest::newRow("a week in 4") << qint64(7 * 86'400'000LL) << 4 << qint64(2 * 86'400'000LL);
+}
+
+void tst_trendmodel::timeStep() {
+    QFETCH(qint64, span);
+    QFETCH(int, maxIntervals);
+    QFETCH(qint64, step);
+    QCOMPARE(niceTimeStep(span, maxIntervals), step);
+}
+
+// Ticks fall on round times of the local clock, inside the window, a step apart.
+void tst_trendmodel::timeTicksOnRoundTimes() {
+    const QDateTime start(QDate(2026, 3, 9), QTime(7, 58, 47, 120));
+    const TimeWindow window{start.toMSecsSinceEpoch(), start.addSecs(3 * 3600).toMSecsSinceEpoch()};
+    const QVector<qint64> ticks = timeTicks(window, 3600'000);
+    QCOMPARE(ticks.size(), 3);
+    for (qint64 tick : ticks) {
+        const QTime time = QDateTime::fromMSecsSinceEpoch(tick).time();
+        QCOMPARE(time.minute(), 0);
+        QCOMPARE(time.second(), 0);
+        QCOMPARE(time.msec(), 0);
+    }
+    QCOMPARE(QDateTime::fromMSecsSinceEpoch(ticks.first()).time(), QTime(8, 0));
+    const QVector<qint64> seconds = timeTicks({window.from, window.from + 10'000}, 5'000);
+    QCOMPARE(seconds.size(), 2);
+    QCOMPARE(QDateTime::fromMSecsSinceEpoch(seconds.first()).time(), QTime(7, 58, 50));
+}
+
+void tst_trendmodel::timeFormat_data() {
+    QTest::addColumn<qint64>("span");
+    QTest::addColumn<bool>("crossesMidnight");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("a minute") << qint64(60'000) << false << "mm:ss";
+    QTest::newRow("ten minutes") << qint64(600'000) << false << "mm:ss";
+    QTest::newRow("an hour") << qint64(3'600'000) << false << "HH:mm";
+    QTest::newRow("over midnight") << qint64(3'600'000) << true << "MM-dd HH:mm";
+    QTest::newRow("two days") << qint64(2 * 86'400'000LL) << false << "MM-dd HH:mm";
+}
+
+void tst_trendmodel::timeFormat() {
+    QFETCH(qint64, span);
+    QFETCH(bool, crossesMidnight);
+    QFETCH(QString, format);
+    QCOMPARE(timeLabelFormat(span, crossesMidnight), format);
+}
+
+void tst_trendmodel::zoomAndPan_data() {
+    QTest::addColumn<double>("factor"); // 0: pan by `by`
+    QTest::addColumn<qint64>("around");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+    // The window is 10 000 to 20 000.
+    QTest::newRow("in around the middle")
+        << 0.5 << qint64(15'000) << qint64(12'500) << qint64(17'500);
+    QTest::newRow("in around the left edge")
+        << 0.5 << qint64(10'000) << qint64(10'000) << qint64(15'000);
+    QTest::newRow("out keeps the point under the mouse")
+        << 2.0 << qint64(12'000) << qint64(8'000) << qint64(28'000);
+    QTest::newRow("no shorter than the shortest")
+        << 0.01 << qint64(15'000) << qint64(14'000) << qint64(16'000);
+    QTest::newRow("pan back") << 0.0 << qint64(-3'000) << qint64(7'000) << qint64(17'000);
+}
+
+void tst_trendmodel::zoomAndPan() {
+    QFETCH(double, factor);
+    QFETCH(qint64, around);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+    const TimeWindow window{10'000, 20'000};
+    const TimeWindow got =
+        factor == 0.0 ? pannedWindow(window, around) : zoomedWindow(window, factor, around);
+    QCOMPARE(got.from, from);
+    QCOMPARE(got.to, to);
+}
 
 void tst_trendmodel::faultsAndMissesAreGaps() {
     TrendModel model;

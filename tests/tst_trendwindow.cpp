@@ -1,3 +1,5 @@
+#include "acquisition/csvrow.h"
+#include "protocol/filetexts.h"
 #include "serial/settingsfile.h"
 #include "support/recordingfiledialog.h"
 #include "support/recordingmessenger.h"
@@ -9,8 +11,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QLabel>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
@@ -83,6 +88,12 @@ private slots:
     void pictureTitle_data();
     void pictureTitle();
     void pictureIsTitleChartAndLegend();
+    void zoomAndPan_data();
+    void zoomAndPan();
+    void cursorReadsTheModel();
+    void limitsKeptAndMarked();
+    void statisticsOfTheTimeShown();
+    void reviewOfARecording();
 };
 
 // A day of 1 s polls, each a few milliseconds late or early as a real line answers them, the
@@ -109,10 +120,10 @@ void tst_trendwindow::followsADayOfPolls() {
         f.window->redraw();
         const QVector<QVector<QPointF>> drawn = f.window->drawnSegments(0);
         QCOMPARE(drawn.size(), 1);
-        QCOMPARE(f.window->timeAxis()->max(), at);
+        QCOMPARE(f.window->shownWindow().to, at.toMSecsSinceEpoch());
         // The last interval's lowest or highest value, at most a few of the narrowest window's
         // 100 intervals before the end.
-        const qint64 range = f.window->timeAxis()->min().msecsTo(at);
+        const qint64 range = at.toMSecsSinceEpoch() - f.window->shownWindow().from;
         QVERIFY(qint64(drawn.last().last().x()) > at.toMSecsSinceEpoch() - range / 30);
     }
     QCOMPARE(f.model.size(), 24 * 3600);
@@ -201,7 +212,7 @@ void tst_trendwindow::placedWindow() {
 void tst_trendwindow::placeKeptAsText() {
     TrendOnModel f;
     f.showWindow();
-    const QRect kept(40, 30, 640, 420);
+    const QRect kept(40, 30, 700, 420);
     f.window->setGeometry(kept);
     f.window->hide();
     f.window.reset();
@@ -209,7 +220,7 @@ void tst_trendwindow::placeKeptAsText() {
     QFile file(f.settings->fileName());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    QVERIFY2(text.contains(QStringLiteral("[Trend]\nGeometry=40,30,640,420\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("[Trend]\nGeometry=40,30,700,420\n")), qPrintable(text));
     file.close();
 
     f.settings = openSettingsFile(file.fileName());
@@ -223,7 +234,7 @@ void tst_trendwindow::placeKeptAsText() {
     file.close();
     f.settings = openSettingsFile(file.fileName());
     f.showWindow();
-    QCOMPARE(f.window->size(), QSize(900, 560));
+    QCOMPARE(f.window->size(), QSize(900, 640));
 }
 
 void tst_trendwindow::pictureTitle_data() {
@@ -284,6 +295,260 @@ void tst_trendwindow::pictureIsTitleChartAndLegend() {
     QVERIFY(inked(QRect(0, 0, picture.width(), titleHeight)));
     QVERIFY(
         inked(QRect(chart.width(), titleHeight, picture.width() - chart.width(), chart.height())));
+}
+
+namespace {
+
+// Ten minutes of polls a second, CH1 ramping by a tenth a second, shown following "10分钟".
+void fillTenMinutes(TrendOnModel& f) {
+    for (int second = 0; second <= 600; ++second)
+        f.poll(kStart.addSecs(second), qint16(200 + second));
+    f.settings->setValue(QStringLiteral("Trend/Span"), 1);
+    f.showWindow();
+}
+
+QPoint plotPoint(TrendWindow& window, double share) {
+    auto* view = window.findChild<QChartView*>();
+    const QRectF plot = view->chart()->plotArea();
+    return view->mapFromScene(
+        view->chart()->mapToScene(QPointF(plot.left() + share * plot.width(), plot.center().y())));
+}
+
+void wheel(QWidget* viewport, QPoint at, int notches) {
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+} // namespace
+
+void tst_trendwindow::zoomAndPan_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("zoomed");
+    // The window after, in seconds from kStart (the window before is 0 to 600).
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("slack"); // seconds either way, for the pixels of a drag
+    QTest::newRow("rectangle") << "drag 0.25 0.75" << true << 150 << 450 << 3;
+    QTest::newRow("a click is no rectangle") << "drag 0.5 0.5" << false << 0 << 600 << 0;
+    QTest::newRow("wheel in at the right edge") << "wheel 1.0 1" << true << 120 << 600 << 3;
+    QTest::newRow("wheel out") << "wheel 0.5 -1" << true << -75 << 675 << 3;
+    QTest::newRow("right button pans back") << "pan 0.5 0.75" << true << -150 << 450 << 3;
+    QTest::newRow("shift and left button too") << "shiftpan 0.5 0.75" << true << -150 << 450 << 3;
+    QTest::newRow("left arrow") << "key left" << true << -60 << 540 << 0;
+    QTest::newRow("right arrow") << "key right" << true << 60 << 660 << 0;
+    QTest::newRow("plus") << "key plus" << true << 60 << 540 << 0;
+    QTest::newRow("minus") << "key minus" << true << -75 << 675 << 0;
+    QTest::newRow("escape after a zoom") << "key plus, key escape" << false << 0 << 600 << 0;
+    QTest::newRow("全部 after a zoom") << "key plus, all" << false << 0 << 600 << 0;
+    QTest::newRow("跟随 after a zoom") << "key plus, follow" << false << 0 << 600 << 0;
+}
+
+// What the mouse and the keys do to the time shown: a zoom holds the chart still, "跟随",
+// Escape and "全部" follow the polls again; the value axis fits what is visible.
+void tst_trendwindow::zoomAndPan() {
+    QFETCH(QString, action);
+    QFETCH(bool, zoomed);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, slack);
+    TrendOnModel f;
+    fillTenMinutes(f);
+    QWidget* viewport = f.window->findChild<QChartView*>()->viewport();
+    for (const QString& step : action.split(QStringLiteral(", "))) {
+        const QStringList words = step.split(u' ');
+        const auto at = [&](int word) { return plotPoint(*f.window, words[word].toDouble()); };
+        if (words[0] == QLatin1String("drag")) {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, at(1));
+            QTest::mouseMove(viewport, at(2));
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(2));
+        } else if (words[0].endsWith(QLatin1String("pan"))) {
+            const Qt::MouseButton button =
+                words[0] == QLatin1String("pan") ? Qt::RightButton : Qt::LeftButton;
+            const Qt::KeyboardModifiers modifiers =
+                words[0] == QLatin1String("pan") ? Qt::NoModifier : Qt::ShiftModifier;
+            QTest::mousePress(viewport, button, modifiers, at(1));
+            QMouseEvent move(QEvent::MouseMove, at(2), viewport->mapToGlobal(at(2)), Qt::NoButton,
+                             button, modifiers);
+            QCoreApplication::sendEvent(viewport, &move);
+            QTest::mouseRelease(viewport, button, modifiers, at(2));
+        } else if (words[0] == QLatin1String("wheel")) {
+            wheel(viewport, at(1), words[2].toInt());
+        } else if (words[0] == QLatin1String("key")) {
+            const QHash<QString, Qt::Key> keys = {{"left", Qt::Key_Left},
+                                                  {"right", Qt::Key_Right},
+                                                  {"plus", Qt::Key_Plus},
+                                                  {"minus", Qt::Key_Minus},
+                                                  {"escape", Qt::Key_Escape}};
+            QTest::keyClick(f.window.get(), keys.value(words[1]));
+        } else if (words[0] == QLatin1String("all")) {
+            QTest::mouseClick(f.window->findChild<QPushButton*>("cmdShowAll"), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(f.window->findChild<QPushButton*>("cmdFollow"), Qt::LeftButton);
+        }
+    }
+    QCOMPARE(f.window->isZoomed(), zoomed);
+    QCOMPARE(f.window->isFollowing(), !zoomed);
+    const TimeWindow shown = f.window->shownWindow();
+    const qint64 start = kStart.toMSecsSinceEpoch();
+    QVERIFY2(std::abs(shown.from - (start + from * 1000LL)) <= slack * 1000LL,
+             qPrintable(QString::number((shown.from - start) / 1000.0)));
+    QVERIFY2(std::abs(shown.to - (start + to * 1000LL)) <= slack * 1000LL,
+             qPrintable(QString::number((shown.to - start) / 1000.0)));
+    // The line shown fits the value axis, inside its frame.
+    const ValueRange visible = f.model.valueRange({0}, shown).value_or(ValueRange{20.0, 80.0});
+    const auto* axis = f.window->valueAxis();
+    QVERIFY(axis->min() < visible.low && axis->max() > visible.high);
+    QVERIFY(axis->max() - axis->min() < (visible.high - visible.low) * 1.3 + 0.5);
+    // Polls coming in move a zoomed chart no more.
+    f.poll(kStart.addSecs(700), 900);
+    f.window->refresh();
+    QCOMPARE(f.window->shownWindow().to == shown.to, zoomed);
+}
+
+// The cursor under the mouse reads the model at its time: a value on the line, the reason in a
+// gap, nothing in a pause; the date is shown once the time shown crosses midnight.
+void tst_trendwindow::cursorReadsTheModel() {
+    TrendOnModel f;
+    const QDateTime late(QDate(2026, 3, 9), QTime(23, 59, 30));
+    for (int second = 0; second < 60; ++second) {
+        PollSample sample{late.addSecs(second), {}, qint16(260)};
+        if (second < 20 || second >= 30)
+            sample.channelTenths[0] = qint16(250 + second);
+        sample.channelTenths[4] = second >= 40 ? qint16(-2048) : qint16(300);
+        f.model.append(sample);
+    }
+    f.showWindow();
+    QWidget* viewport = f.window->findChild<QChartView*>()->viewport();
+    const TimeWindow shown = f.window->shownWindow();
+    const auto pointAt = [&](const QDateTime& time) {
+        const double share =
+            double(time.toMSecsSinceEpoch() - shown.from) / (shown.to - shown.from);
+        return plotPoint(*f.window, share);
+    };
+    QTest::mouseMove(viewport, pointAt(late.addSecs(25)));
+    QString readout = f.window->cursorReadout();
+    QVERIFY2(readout.startsWith(QStringLiteral("2026-03-09 23:59:5")), qPrintable(readout));
+    QVERIFY2(readout.contains(QStringLiteral("\nCH1 无应答\n")), qPrintable(readout));
+    QVERIFY2(readout.contains(QStringLiteral("\nCH5 30℃")), qPrintable(readout));
+
+    f.window->setCursorTime(late.addSecs(45).toMSecsSinceEpoch());
+    readout = f.window->cursorReadout();
+    QVERIFY2(readout.contains(QStringLiteral("\nCH1 29.5℃\n")), qPrintable(readout));
+    QVERIFY2(readout.contains(QStringLiteral("\nCH5 错误\n")), qPrintable(readout));
+    QVERIFY2(readout.contains(QStringLiteral("\n模块 26℃")), qPrintable(readout));
+
+    // Within one day, the time alone; a hidden line is not read.
+    f.window->zoomTo({late.toMSecsSinceEpoch(), late.addSecs(29).toMSecsSinceEpoch()});
+    f.window->findChild<QCheckBox*>(QStringLiteral("LegendCH5"))->setChecked(false);
+    f.window->setCursorTime(late.addSecs(10).toMSecsSinceEpoch());
+    QCOMPARE(f.window->cursorReadout().section(u'\n', 0, 1), QStringLiteral("23:59:40\nCH1 26℃"));
+    QVERIFY(!f.window->cursorReadout().contains(QStringLiteral("CH5")));
+    QTest::mouseMove(viewport, QPoint(1, 1));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(viewport, &leave);
+    QVERIFY(f.window->cursorReadout().isEmpty());
+}
+
+// The limits are kept under [Trend] and come back in a window made anew; a newest reading beyond
+// one is marked in the legend, with the limit in its tooltip.
+void tst_trendwindow::limitsKeptAndMarked() {
+    TrendOnModel f;
+    f.poll(kStart, 255);
+    f.showWindow();
+    TrendLimits limits;
+    limits[0] = {std::nullopt, 25.0};
+    limits[1] = {30.0, 80.5};
+    f.window->setLimits(limits);
+    auto* legend = f.window->findChild<QCheckBox*>(QStringLiteral("LegendCH1"));
+    QCOMPARE(legend->text(), QStringLiteral("CH1 25.5℃ ▲"));
+    QVERIFY(legend->toolTip().startsWith(QStringLiteral("超上限 25.0℃")));
+    QCOMPARE(f.window->findChild<QCheckBox*>(QStringLiteral("LegendCH2"))->text(),
+             QStringLiteral("CH2 25.5℃ ▼"));
+    QCOMPARE(f.window->findChild<QCheckBox*>(QStringLiteral("LegendCH3"))->text(),
+             QStringLiteral("CH3 25.5℃"));
+
+    f.window.reset();
+    f.settings->sync();
+    QFile file(f.settings->fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(QStringLiteral("CH1High=25\n")) &&
+                 text.contains(QStringLiteral("CH2High=80.5\nCH2Low=30\n")) &&
+                 !text.contains(QStringLiteral("CH1Low")),
+             qPrintable(text));
+    file.close();
+    f.settings = openSettingsFile(file.fileName());
+    f.settings->setValue(QStringLiteral("Trend/CH3Low"), QStringLiteral("warm"));
+    f.showWindow();
+    TrendLimits expected = limits;
+    QCOMPARE(f.window->limits(), expected);
+}
+
+// The table and the copied text hold each line shown over the time shown, a zoom included.
+void tst_trendwindow::statisticsOfTheTimeShown() {
+    TrendOnModel f;
+    fillTenMinutes(f);
+    f.window->findChild<QCheckBox*>(QStringLiteral("LegendCH2"))->setChecked(false);
+    const qint64 start = kStart.toMSecsSinceEpoch();
+    f.window->zoomTo({start + 100'000, start + 199'000});
+    const QStringList lines = f.window->statisticsAsText().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + 8);
+    QCOMPARE(lines[0], QStringLiteral("series\tmin\tmax\tmean\tlast\tfaults\tmisses"));
+    QCOMPARE(lines[1], QStringLiteral("CH1\t30.0\t39.9\t34.95\t39.9\t0\t0"));
+    QVERIFY(lines[2].startsWith(QStringLiteral("CH3\t")));
+    auto* table = f.window->findChild<QTableWidget*>(QStringLiteral("tblStatistics"));
+    QCOMPARE(table->rowCount(), 8);
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("34.95℃"));
+    QCOMPARE(statisticsText({{QStringLiteral("CH4"), SeriesStatistics{0, 0, 0, 0, 0, 3, 2}}}),
+             QStringLiteral("series\tmin\tmax\tmean\tlast\tfaults\tmisses\nCH4\t\t\t\t\t3\t2\n"));
+}
+
+// A recording opened for review shows all of it with its markers, says which file in its status
+// and the picture's title, offers no following, clearing or marking, and exports what it shows.
+void tst_trendwindow::reviewOfARecording() {
+    TrendOnModel f;
+    auto recording = std::make_unique<TrendModel>(10);
+    for (int second = 0; second < 10; ++second) {
+        PollSample sample{kStart.addSecs(second), {}, qint16(250)};
+        sample.channelTenths.fill(qint16(200 + second));
+        recording->append(sample);
+    }
+    recording->addMarker({kStart.addSecs(4).toMSecsSinceEpoch(), QStringLiteral("加热开始")});
+    TrendWindow review(std::move(recording),
+                       {QStringLiteral("run.csv"), QStringLiteral("文件 run.csv, 10 行")},
+                       *f.settings, f.messenger, f.fileDialog);
+    review.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&review));
+    QVERIFY(review.isReview());
+    for (const char* live : {"cmdFollow", "cmdMark", "cmdClear"})
+        QVERIFY2(!review.findChild<QPushButton*>(live)->isVisible(), live);
+    review.showStatus(QStringLiteral("已读取 3 次"));
+    QCOMPARE(review.findChild<QLabel*>("lblTrendStatus")->text(),
+             QStringLiteral("文件 run.csv, 10 行"));
+    QVERIFY2(review.pictureTitle().startsWith(QStringLiteral("QX40-K 温度曲线  run.csv  全部  ")),
+             qPrintable(review.pictureTitle()));
+    QCOMPARE(review.drawnSegments(0).value(0).size(), 10);
+    // The live window's choice of span is left as it was.
+    QVERIFY(!f.settings->contains(QStringLiteral("Trend/Span")));
+
+    review.zoomTo({kStart.addSecs(3).toMSecsSinceEpoch(), kStart.addSecs(6).toMSecsSinceEpoch()});
+    const QString path = f.dir.filePath(QStringLiteral("span.csv"));
+    f.fileDialog.answers = {path};
+    QTest::mouseClick(review.findChild<QPushButton*>("cmdExportData"), Qt::LeftButton);
+    QVERIFY(f.messenger.shown.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + 4 + 1);
+    QCOMPARE(lines[0], csvHeaderLine().trimmed());
+    QVERIFY(lines[1].startsWith(fileTimestamp(kStart.addSecs(3)) + QStringLiteral(",20.3,")));
+    // A marker comes after the poll of its own time, as a live recording writes it.
+    QVERIFY(lines[2].startsWith(fileTimestamp(kStart.addSecs(4)) + QStringLiteral(",20.4,")));
+    QVERIFY(lines[3].startsWith(fileTimestamp(kStart.addSecs(4)) + QStringLiteral(",,")));
+    QVERIFY(lines[3].endsWith(QStringLiteral(",标记: 加热开始")));
+    QVERIFY(lines[5].startsWith(fileTimestamp(kStart.addSecs(6)) + QStringLiteral(",20.6,")));
 }
 
 QTEST_MAIN(tst_trendwindow)

@@ -20,3 +20,13 @@ QString SystemFileDialog::saveFileName(QWidget* parent, const SaveFileRequest& r
         return QString();
     return dialog.selectedFiles().constFirst();
 }
+
+QString SystemFileDialog::openFileName(QWidget* parent, const OpenFileRequest& request) {
+    QFileDialog dialog(parent ? parent : QApplication::activeWindow(), request.caption,
+                       request.start, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}

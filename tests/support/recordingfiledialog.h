@@ -14,8 +14,13 @@ public:
         requests.append(request);
         return answers.isEmpty() ? answer : answers.takeFirst();
     }
+    QString openFileName(QWidget*, const OpenFileRequest& request) override {
+        openRequests.append(request);
+        return answers.isEmpty() ? answer : answers.takeFirst();
+    }
 
     QVector<SaveFileRequest> requests;
+    QVector<OpenFileRequest> openRequests;
     QStringList answers;
     QString answer;
 };

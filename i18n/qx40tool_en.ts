@@ -2226,7 +2226,7 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
     </message>
     <message>
         <source>曲线</source>
-        <translation>Trend</translation>
+        <translation>Line</translation>
     </message>
     <message>
         <source>最小</source>

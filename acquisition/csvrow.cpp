@@ -65,7 +65,8 @@ const QList<CsvStatusWording>& csvStatusWordings() {
     static const QList<CsvStatusWording> wordings = {
         {QStringLiteral("CH%1 错误"), QStringLiteral("CH%1 无应答"),
          QStringLiteral("通道温度无应答"), QStringLiteral("模块温度错误"),
-         QStringLiteral("模块温度无应答"), QStringLiteral("标记: "), QStringLiteral("; ")},
+         QStringLiteral("模块温度无应答"), QStringLiteral("标记: "), QStringLiteral("暂停"),
+         QStringLiteral("; ")},
     };
     return wordings;
 }
@@ -110,6 +111,11 @@ QString csvMarkerLine(const QDateTime& time, const QString& text, const CsvLayou
     return lineOf(layout,
                   {{QStringLiteral("time"), fileTimestamp(time)},
                    {QStringLiteral("status"), csvStatusWordings().constFirst().marker + text}});
+}
+
+QString csvPauseLine(const QDateTime& time, const CsvLayout& layout) {
+    return lineOf(layout, {{QStringLiteral("time"), fileTimestamp(time)},
+                           {QStringLiteral("status"), csvStatusWordings().constFirst().pause}});
 }
 
 QString csvMarkerPrefix() {

@@ -184,6 +184,11 @@ void CsvRecorder::appendMarker(const QDateTime& time, const QString& text) {
         appendLine(csvMarkerLine(time, text, m_layout, m_words));
 }
 
+void CsvRecorder::appendPause(const QDateTime& time) {
+    if (isRecording())
+        appendLine(csvPauseLine(time, m_layout, m_words));
+}
+
 void CsvRecorder::appendLine(const QString& line) {
     QString reason;
     if (!stillThePathsFile())

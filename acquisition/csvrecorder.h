@@ -54,6 +54,8 @@ public:
     void append(const PollSample& sample);
     // Writes a marker's row ("标记: TEXT" in the status), failing as a poll's row does.
     void appendMarker(const QDateTime& time, const QString& text);
+    // Writes a pause's row ("暂停"): the acquisition stopped at `time` while recording.
+    void appendPause(const QDateTime& time);
 
 signals:
     void failed(const QString& message);

@@ -28,6 +28,7 @@ CsvStatusWording wordingOf(const std::function<QString(const char*)>& say) {
             say(QT_TRANSLATE_NOOP("CsvRow", "模块温度错误")),
             say(QT_TRANSLATE_NOOP("CsvRow", "模块温度无应答")),
             say(QT_TRANSLATE_NOOP("CsvRow", "标记: ")),
+            say(QT_TRANSLATE_NOOP("CsvRow", "暂停")),
             QStringLiteral("; ")};
 }
 
@@ -129,4 +130,10 @@ QString csvMarkerLine(const QDateTime& time, const QString& text, const CsvLayou
                       const CsvStatusWording& words) {
     return lineOf(layout, {{QStringLiteral("time"), fileTimestamp(time)},
                            {QStringLiteral("status"), words.marker + text}});
+}
+
+QString csvPauseLine(const QDateTime& time, const CsvLayout& layout,
+                     const CsvStatusWording& words) {
+    return lineOf(layout, {{QStringLiteral("time"), fileTimestamp(time)},
+                           {QStringLiteral("status"), words.pause}});
 }

@@ -35,7 +35,8 @@ QString csvHeaderLine(const CsvLayout& layout = currentCsvLayout());
 
 // The words a recording's status gives its reasons in, e.g. "CH3 错误; 模块温度无应答". "%1" in
 // a channel's wording stands for its number. A marker's row has the status `marker` followed by
-// its text ("标记: 加热开始") and no temperatures.
+// its text ("标记: 加热开始") and no temperatures; a pause's row, where the acquisition stopped
+// while the recording went on, the status `pause` alone.
 struct CsvStatusWording {
     QString channelFault;
     QString channelMissed;
@@ -43,6 +44,7 @@ struct CsvStatusWording {
     QString moduleFault;
     QString moduleMissed;
     QString marker;
+    QString pause;
     // Between two reasons.
     QString separator;
 };
@@ -70,6 +72,12 @@ QString csvRowLine(const PollSample& sample, const CsvLayout& layout = currentCs
 QString csvMarkerLine(const QDateTime& time, const QString& text,
                       const CsvLayout& layout = currentCsvLayout(),
                       const CsvStatusWording& words = currentCsvStatusWording());
+
+// A pause's line in `layout`: the time the acquisition stopped, no temperatures, the status
+// "暂停" in `words`. The polls on either side of it are not one line: the module was not read
+// between them.
+QString csvPauseLine(const QDateTime& time, const CsvLayout& layout = currentCsvLayout(),
+                     const CsvStatusWording& words = currentCsvStatusWording());
 
 // A field as RFC 4180 writes it.
 QString csvField(const QString& text);

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -42,9 +43,17 @@ std::optional<QString> exportRecordingSpan(const QString& path, const TrendModel
                 csvMarkerLine(QDateTime::fromMSecsSinceEpoch(nextMarker->msecs), nextMarker->text)
                     .toUtf8());
     };
+    // A pause is written after the last poll before it, as the recorder writes it when the
+    // polls stop; one before the first poll of the span breaks no line in it.
+    const QVector<qint64> pauseEnds = model.pollsAfterPauses(window);
+    std::optional<QDateTime> previous;
     for (const PollSample& poll : model.polls(window)) {
-        writeMarkersBefore(poll.time.toMSecsSinceEpoch());
+        const qint64 msecs = poll.time.toMSecsSinceEpoch();
+        if (previous && std::binary_search(pauseEnds.begin(), pauseEnds.end(), msecs))
+            file.write(csvPauseLine(*previous).toUtf8());
+        writeMarkersBefore(msecs);
         file.write(csvRowLine(poll).toUtf8());
+        previous = poll.time;
     }
     writeMarkersBefore(window.to + 1);
     // QSaveFile remembers a write that failed and then refuses to commit.

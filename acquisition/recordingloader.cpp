@@ -44,6 +44,9 @@ RecordingLoad loadRecording(const QString& path,
         case RecordingRow::Marker:
             recording.trend->addMarker(row.marker);
             break;
+        case RecordingRow::Pause:
+            recording.trend->pauseBeforeNextPoll();
+            break;
         case RecordingRow::Malformed:
             if (recording.skippedRows++ == 0)
                 recording.firstSkippedLine = reader.lineNumber();

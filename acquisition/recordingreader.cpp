@@ -109,6 +109,12 @@ quint16 faultsOfStatus(const QString& status) {
     return faults;
 }
 
+bool isPauseStatus(const QString& status) {
+    const QList<CsvStatusWording>& wordings = csvStatusWordings();
+    return std::any_of(wordings.begin(), wordings.end(),
+                       [&](const CsvStatusWording& words) { return status == words.pause; });
+}
+
 // The marker's text when `status` is a marker's, e.g. "加热开始" for "标记: 加热开始".
 std::optional<QString> markerTextOfStatus(const QString& status) {
     for (const CsvStatusWording& words : csvStatusWordings()) {
@@ -238,6 +244,10 @@ RecordingRow RecordingColumns::parse(QByteArrayView record) const {
         if (const std::optional<QString> text = markerTextOfStatus(status)) {
             row.kind = RecordingRow::Marker;
             row.marker = {time->msecs, *text};
+            return row;
+        }
+        if (isPauseStatus(status)) {
+            row.kind = RecordingRow::Pause;
             return row;
         }
     }

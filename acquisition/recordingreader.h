@@ -17,7 +17,7 @@
 
 // What one row of a recording holds.
 struct RecordingRow {
-    enum Kind { Sample, Marker, Malformed };
+    enum Kind { Sample, Marker, Pause, Malformed };
     Kind kind = Malformed;
     PollSample sample;
     TrendMarker marker;
@@ -32,8 +32,8 @@ public:
     // csvMarkerLine write it: the time with its offset, each temperature in °C with one decimal,
     // an empty temperature a fault when the status gives "CHn 错误" ("模块温度错误") for it and a
     // missed reading otherwise, a column the layout lacks a missed reading too. A row whose
-    // status is "标记: TEXT" is a marker. Malformed: a row with another number of fields, a time
-    // or a temperature that is not written so.
+    // status is "标记: TEXT" is a marker, one whose status is "暂停" a pause. Malformed: a row with
+    // another number of fields, a time or a temperature that is not written so.
     RecordingRow parse(QByteArrayView record) const;
 
 private:

@@ -339,6 +339,16 @@ std::array<SeriesStatistics, kTrendSeriesCount> TrendModel::statistics(const QVe
     return statistics;
 }
 
+QVector<qint64> TrendModel::pollsAfterPauses(TimeWindow window) const {
+    QVector<qint64> times;
+    const qsizetype end = endOf(window);
+    for (qsizetype i = firstAtOrAfter(window.from); i < end; ++i) {
+        if (at(i).missed & kPauseBit)
+            times.append(at(i).msecs);
+    }
+    return times;
+}
+
 QVector<PollSample> TrendModel::polls(TimeWindow window) const {
     QVector<PollSample> taken;
     const qsizetype end = endOf(window);

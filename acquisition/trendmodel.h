@@ -116,6 +116,8 @@ public:
 
     // The polls in `window` as they were taken, oldest first, for an export of the window.
     QVector<PollSample> polls(TimeWindow window) const;
+    // The times of the polls in `window` that came after a pause of the acquisition.
+    QVector<qint64> pollsAfterPauses(TimeWindow window) const;
 
     // Markers are kept in time order; those older than the oldest poll kept go with it.
     void addMarker(const TrendMarker& marker);

@@ -658,6 +658,10 @@
         <source>标记: </source>
         <translation>marker: </translation>
     </message>
+    <message>
+        <source>暂停</source>
+        <translation>pause</translation>
+    </message>
 </context>
 <context>
     <name>Ctl</name>

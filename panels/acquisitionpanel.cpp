@@ -68,7 +68,7 @@ AcquisitionPanel::AcquisitionPanel(const PanelFrame& frame, const PanelContext& 
     });
     connect(m_poller, &Poller::sampleTaken, this, &AcquisitionPanel::onSample);
     connect(m_poller, &Poller::countsChanged, this, &AcquisitionPanel::updateControls);
-    connect(m_poller, &Poller::runningChanged, this, &AcquisitionPanel::updateControls);
+    connect(m_poller, &Poller::runningChanged, this, &AcquisitionPanel::onRunningChanged);
     // The message box waits for the operator: it must not open inside the reply cycle's
     // handling of the reply whose row failed.
     connect(&m_recorder, &CsvRecorder::failed, this, &AcquisitionPanel::onRecordingFailed,
@@ -109,12 +109,10 @@ void AcquisitionPanel::cmdAcquire_Click() {
         m_poller->stop();
         return;
     }
-    // The same port goes on with the same trend, its lines broken for the pause (a line across
-    // it would show values never read); another port's polls are another module's, a new trend.
+    // The same port goes on with the same trend, its lines broken for the pause; another port's
+    // polls are another module's, a new trend.
     if (m_host.openPortName() != m_trendPort)
         clearTrend();
-    else
-        m_trend.pauseBeforeNextPoll();
     m_poller->start();
 }
 
@@ -180,6 +178,17 @@ void AcquisitionPanel::showRecording(const LoadedRecording& recording) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void AcquisitionPanel::onRunningChanged(bool running) {
+    // However the polls stop (the operator, the request lock, a channel check writing offsets),
+    // the trend and the recording break their lines there: a line across the pause would show
+    // values never read.
+    if (!running) {
+        m_trend.pauseBeforeNextPoll();
+        m_recorder.appendPause(m_platform.wallClock());
+    }
+    updateControls();
 }
 
 void AcquisitionPanel::onSample(const PollSample& sample) {

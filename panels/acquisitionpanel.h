@@ -52,6 +52,7 @@ private:
     void cmdAcquire_Click();
     void cmdRecord_Click();
     void cmdTrend_Click();
+    void onRunningChanged(bool running);
     void onSample(const PollSample& sample);
     // "标记…" of the trend window: the marker at now, in the trend and in the recording.
     void addMarker(const QString& text);

@@ -1,5 +1,6 @@
 #include "acquisition/csvrow.h"
 #include "acquisition/poller.h"
+#include "acquisition/recordingexport.h"
 #include "acquisition/recordingloader.h"
 #include "panels/acquisitionpanel.h"
 #include "protocol/codec.h"
@@ -153,6 +154,7 @@ private slots:
     void trendExport();
     void recordingOpensForReview();
     void trendContinuesAcrossAPause();
+    void recordingKeepsItsPauses();
     void markerInTheTrendAndTheRecording();
     void boxTooltipNamesALimitPassed();
 };
@@ -531,7 +533,7 @@ void tst_acquisition::recordsOneRowPerPoll() {
     f.click("cmdAcquire");
     f.clock.advance(5000);
     QStringList lines = fileLines(path);
-    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.size(), 5);
     QCOMPARE(lines[0], csvHeaderLine().trimmed());
     const QStringList first = lines[1].split(u',');
     QCOMPARE(first.size(), 11);
@@ -541,17 +543,19 @@ void tst_acquisition::recordsOneRowPerPoll() {
     QCOMPARE(missed.mid(1, 8), QStringList(8, QString()));
     QVERIFY(!missed[9].isEmpty());
     QCOMPARE(missed[10], QStringLiteral("通道温度无应答"));
+    // The stop is a row of its own, so the polls on either side are not read as one line.
+    QCOMPARE(lines[4].section(u',', 1), QStringLiteral(",,,,,,,,,暂停"));
 
     // A recording left open across a stop goes on with the next start, under the same header.
     f.startPolling();
     f.clock.advance(100);
-    QCOMPARE(fileLines(path).size(), 4);
-    f.clock.advance(2000);
     QCOMPARE(fileLines(path).size(), 5);
+    f.clock.advance(2000);
+    QCOMPARE(fileLines(path).size(), 6);
     f.click("cmdRecord");
     QCOMPARE(f.button("cmdRecord")->text(), QStringLiteral("记录…"));
     f.clock.advance(5000);
-    QCOMPARE(fileLines(path).size(), 5);
+    QCOMPARE(fileLines(path).size(), 6);
     QVERIFY(f.messenger.shown.isEmpty());
 }
 
@@ -813,6 +817,44 @@ void tst_acquisition::trendContinuesAcrossAPause() {
 
 // "标记…" puts the marker at now into the trend and, while recording, a row into the file with
 // the status "标记: TEXT" between the polls' rows; a cancelled or blank text adds none.
+// A pause of the acquisition while recording is a row of the recording, so a review and an
+// export of it break the lines there as the live trend does.
+void tst_acquisition::recordingKeepsItsPauses() {
+    QTemporaryDir dir;
+    const QString path = tempDirFile(dir, "paused.csv");
+    Acquisition f;
+    f.fileDialog.answers = {path};
+    f.click("cmdRecord");
+    f.choosePeriod(QStringLiteral("5秒"));
+    f.startPolling();
+    f.clock.advance(2 * 5000 + 1500);
+    f.click("cmdAcquire");
+    f.clock.advance(20000);
+    f.startPolling();
+    f.clock.advance(5000 + 1500);
+    f.click("cmdAcquire");
+    f.click("cmdRecord");
+
+    const auto runsOf = [](const TrendModel& model) {
+        QVector<int> runs;
+        for (const QVector<QPointF>& run : model.segments(0, {model.firstTime(), model.lastTime()}))
+            runs.append(int(run.size()));
+        return runs;
+    };
+    const RecordingLoad load = loadRecording(path);
+    QVERIFY2(load.recording, qPrintable(load.failure));
+    QCOMPARE(runsOf(*load.recording->trend), (QVector<int>{3, 2}));
+
+    const QString exported = tempDirFile(dir, "span.csv");
+    const TrendModel& reviewed = *load.recording->trend;
+    QCOMPARE(exportRecordingSpan(exported, reviewed, {reviewed.firstTime(), reviewed.lastTime()},
+                                 reviewed.markers()),
+             std::nullopt);
+    const RecordingLoad again = loadRecording(exported);
+    QVERIFY2(again.recording, qPrintable(again.failure));
+    QCOMPARE(runsOf(*again.recording->trend), (QVector<int>{3, 2}));
+}
+
 void tst_acquisition::markerInTheTrendAndTheRecording() {
     QTemporaryDir dir;
     const QString path = tempDirFile(dir, "marked.csv");

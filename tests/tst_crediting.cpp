@@ -184,7 +184,10 @@ void tst_crediting::acquisitionWithRecording() {
     f.click("cmdRecord");
     const Poller& poller = f.window->findChild<AcquisitionPanel*>()->poller();
 
-    const QStringList rows = csvRows(path);
+    QStringList rows = csvRows(path);
+    // The polls' rows, then the stop's.
+    QVERIFY(!rows.isEmpty());
+    QVERIFY2(rows.takeLast().endsWith(QStringLiteral(",暂停")), qPrintable(path));
     QCOMPARE(rows.size(), poller.pollsTaken());
     QStringList wrong;
     int lacking = 0;

@@ -181,11 +181,13 @@ void tst_csvrecorder::statusInTheLanguageOfTheStart_data() {
     QTest::newRow("Chinese") << false
                              << "2026-03-09T00:00:03.000+00:00,0.1,,0.3,0.4,0.5,0.6,0.7,,,"
                                 "CH2 无应答; CH8 错误; 模块温度无应答\r\n"
-                                "2026-03-09T00:00:04.000+00:00,,,,,,,,,,标记: 加热\r\n";
+                                "2026-03-09T00:00:04.000+00:00,,,,,,,,,,标记: 加热\r\n"
+                                "2026-03-09T00:00:05.000+00:00,,,,,,,,,,暂停\r\n";
     QTest::newRow("English") << true
                              << "2026-03-09T00:00:03.000+00:00,0.1,,0.3,0.4,0.5,0.6,0.7,,,"
                                 "CH2 no reply; CH8 fault; module temperature no reply\r\n"
-                                "2026-03-09T00:00:04.000+00:00,,,,,,,,,,marker: 加热\r\n";
+                                "2026-03-09T00:00:04.000+00:00,,,,,,,,,,marker: 加热\r\n"
+                                "2026-03-09T00:00:05.000+00:00,,,,,,,,,,pause\r\n";
 }
 
 // The status's words are those of the language the program spoke when the recording started,
@@ -209,6 +211,7 @@ void tst_csvrecorder::statusInTheLanguageOfTheStart() {
     recorder.append(
         sample(at(0, 0, 3, 0, 0), {1, std::nullopt, 3, 4, 5, 6, 7, fault}, std::nullopt));
     recorder.appendMarker(at(0, 0, 4, 0, 0), QStringLiteral("加热"));
+    recorder.appendPause(at(0, 0, 5, 0, 0));
     QCOMPARE(QString::fromUtf8(contentOf(path)), kHeader + rows);
 }
 

@@ -90,9 +90,11 @@ void tst_e2e_acquisition::recordingFollowsTheRamp() {
     live.click("cmdAcquire");
     QVERIFY(!panel.poller().isRunning());
 
-    const QVector<QStringList> rows = rowsOf(path);
+    QVector<QStringList> rows = rowsOf(path);
     QCOMPARE(headerOf(path), csvHeaderLine());
-    // One row per poll taken (the poll in flight at the stop gives none).
+    // One row per poll taken (the poll in flight at the stop gives none), then the stop's.
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.takeLast().value(kStatus), QStringLiteral("暂停"));
     QCOMPARE(rows.size(), panel.poller().pollsTaken());
     QVERIFY(rows.size() >= 5);
     int missed = 0;

@@ -150,6 +150,10 @@ void tst_recordingreader::rows_data() {
         << Channels{10, none, 30, 40, 50, 60, 70, 80} << Tenths(90);
     QTest::newRow("quoted status") << QByteArray("1.0,,3.0,4.0,5.0,6.0,7.0,8.0,9.0,\"CH2 错误\"")
                                    << S << Channels{10, F, 30, 40, 50, 60, 70, 80} << Tenths(90);
+    QTest::newRow("pause") << QByteArray(",,,,,,,,,暂停") << RecordingRow::Pause << Channels{}
+                           << none;
+    QTest::newRow("English pause")
+        << QByteArray(",,,,,,,,,pause") << RecordingRow::Pause << Channels{} << none;
     QTest::newRow("a field short")
         << QByteArray("1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0") << M << Channels{} << none;
     QTest::newRow("a field more") << QByteArray("1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,,") << M

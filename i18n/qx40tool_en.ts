@@ -185,23 +185,23 @@
     </message>
     <message>
         <source>校前读数(℃)</source>
-        <translation>Reading before (℃)</translation>
+        <translation>As found (℃)</translation>
     </message>
     <message>
         <source>校前误差(℃)</source>
-        <translation>Error before (℃)</translation>
+        <translation>Found error (℃)</translation>
     </message>
     <message>
         <source>偏移值 校前 → 校后(℃)</source>
-        <translation>Offset before → after (℃)</translation>
+        <translation>Offset (℃)</translation>
     </message>
     <message>
         <source>校后读数(℃)</source>
-        <translation>Reading after (℃)</translation>
+        <translation>As left (℃)</translation>
     </message>
     <message>
         <source>校后误差(℃)</source>
-        <translation>Error after (℃)</translation>
+        <translation>Left error (℃)</translation>
     </message>
     <message>
         <source>结论</source>

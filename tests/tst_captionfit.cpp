@@ -14,9 +14,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -97,12 +99,19 @@ QVector<Caption> captionsOf(QWidget* widget) {
 }
 
 // Every caption of `window` and its children, wider than its control leaves it: "Frame8 «…»
-// needs 120 px, has 98".
+// needs 120 px, has 98"; and every table shown whose columns, headers included, need a
+// horizontal scroll bar.
 QStringList overflowing(QWidget* window) {
     QStringList found;
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
     for (QWidget* widget : widgets) {
+        if (auto* table = qobject_cast<QTableView*>(widget);
+            table && table->isVisible() && table->horizontalScrollBar()->maximum() > 0)
+            found.append(
+                QStringLiteral("%1 %2 scrolls by %3 px")
+                    .arg(QString::fromLatin1(table->metaObject()->className()), table->objectName())
+                    .arg(table->horizontalScrollBar()->maximum()));
         const QFont font = widget->font();
         for (const Caption& caption : captionsOf(widget)) {
             const int needed = textWidth(font, caption.text);

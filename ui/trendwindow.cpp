@@ -396,7 +396,9 @@ void TrendWindow::buildWindow() {
     white.setColor(QPalette::Window, Qt::white);
     m_picture->setPalette(white);
     m_view = new QChartView(m_chart, m_picture);
-    m_view->setRenderHint(QPainter::Antialiasing);
+    // The plot is drawn without antialiasing: smoothing the lines and the grid cost a third of a
+    // poll's paint and changes little at this line width. The labels' text stays smoothed.
+    m_view->setRenderHint(QPainter::Antialiasing, false);
     m_view->setBackgroundBrush(Qt::white);
     // A poll moves the time axis, and with it every line, grid line and label: the whole plot is
     // painted again anyway, and working out the changed parts item by item cost more than that.

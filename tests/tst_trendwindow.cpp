@@ -91,6 +91,7 @@ private slots:
     void zoomAndPan_data();
     void zoomAndPan();
     void cursorReadsTheModel();
+    void cursorOverTheChartAsItIs();
     void limitsKeptAndMarked();
     void statisticsOfTheTimeShown();
     void reviewOfARecording();
@@ -448,6 +449,37 @@ void tst_trendwindow::cursorReadsTheModel() {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(viewport, &leave);
     QVERIFY(f.window->cursorReadout().isEmpty());
+}
+
+// The cursor is painted over a picture of the chart: a change of the chart under a cursor shown
+// (here the lines hidden, and then a poll) is in that picture, as the chart shows it without the
+// cursor, left of the cursor's line.
+void tst_trendwindow::cursorOverTheChartAsItIs() {
+    TrendOnModel f;
+    for (int second = 0; second < 40; ++second)
+        f.poll(kStart.addSecs(second), qint16(200 + second * 5));
+    f.showWindow();
+    auto* view = f.window->findChild<QChartView*>();
+    const QPoint cursorAt = plotPoint(*f.window, 0.7);
+    // Left of where the cursor's line is before and after the poll moves it.
+    const QRect leftOfCursor(QPoint(0, 0),
+                             QPoint(plotPoint(*f.window, 0.5).x(), view->viewport()->height()));
+    const auto shownLeft = [&] {
+        QCoreApplication::processEvents();
+        return view->viewport()->grab(leftOfCursor).toImage();
+    };
+    QTest::mouseMove(view->viewport(), cursorAt);
+    const QImage withLines = shownLeft();
+    for (QCheckBox* legend : f.window->findChildren<QCheckBox*>())
+        legend->setChecked(false);
+    const QImage hiddenUnderCursor = shownLeft();
+    QVERIFY(hiddenUnderCursor != withLines);
+    f.window->findChild<QCheckBox*>(QStringLiteral("LegendCH1"))->setChecked(true);
+    f.poll(kStart.addSecs(40), qint16(600));
+    f.window->refresh();
+    const QImage polledUnderCursor = shownLeft();
+    f.window->setCursorTime(std::nullopt);
+    QCOMPARE(polledUnderCursor, shownLeft());
 }
 
 // The limits are kept under [Trend] and come back in a window made anew; a newest reading beyond

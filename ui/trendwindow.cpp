@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -143,6 +144,76 @@ bool sameDay(qint64 from, qint64 to) {
 }
 
 } // namespace
+
+// The cursor and its readout over the chart. A move of the mouse repaints this alone, over a
+// picture of the chart taken when the chart last changed: painting the chart itself strokes
+// every line and lays out every label again.
+class TrendCursorOverlay : public QWidget {
+public:
+    explicit TrendCursorOverlay(QChartView* view) : QWidget(view->viewport()), m_view(view) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // It covers the chart: the view is not painted beneath it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFont(songFont(kFontPoints));
+        connect(view->scene(), &QGraphicsScene::changed, this, [this](const QList<QRectF>& parts) {
+            // The scene tells of every pass over it, most with nothing changed.
+            if (parts.isEmpty())
+                return;
+            m_chartStale = true;
+            if (isVisible())
+                update();
+        });
+        hide();
+    }
+
+    // The cursor's line from `top` to `bottom` at `x` and the readout beside it within `plot`,
+    // in the viewport's coordinates.
+    void place(const QLineF& line, const QRectF& plot, const QString& readout) {
+        m_line = line;
+        m_readout = readout;
+        const QSizeF text = fontMetrics().size(0, readout);
+        const QSizeF size(text.width() + 8, text.height() + 6);
+        // Beside the cursor, on the side with room for it.
+        const double x = line.x1();
+        const double left = x + 8 + size.width() <= plot.right() ? x + 8 : x - 8 - size.width();
+        m_box = QRectF(QPointF(std::max(plot.left(), left), plot.top() + 4), size);
+        setGeometry(parentWidget()->rect());
+        show();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const qreal ratio = devicePixelRatioF();
+        if (m_chartStale || m_chart.size() != size() * ratio) {
+            m_chart = QPixmap(size() * ratio);
+            m_chart.setDevicePixelRatio(ratio);
+            m_chart.fill(m_view->backgroundBrush().color());
+            QPainter chart(&m_chart);
+            chart.setRenderHints(m_view->renderHints());
+            m_view->scene()->render(&chart, QRectF(rect()),
+                                    m_view->mapToScene(rect()).boundingRect());
+            m_chartStale = false;
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_chart);
+        painter.setPen(QPen(QColor(90, 90, 90), 1));
+        painter.drawLine(m_line);
+        painter.setPen(QPen(QColor(160, 160, 160)));
+        painter.setBrush(QColor(255, 255, 255, 225));
+        painter.drawRect(m_box);
+        painter.setPen(Qt::black);
+        painter.drawText(m_box.adjusted(4, 3, -4, -3), Qt::AlignLeft | Qt::AlignTop, m_readout);
+    }
+
+private:
+    QChartView* m_view;
+    QPixmap m_chart;
+    bool m_chartStale = true;
+    QLineF m_line;
+    QRectF m_box;
+    QString m_readout;
+};
 
 QString trendPictureTitle(const QString& source, const QString& span, const QDateTime& from,
                           const QDateTime& to) {
@@ -321,17 +392,6 @@ void TrendWindow::buildWindow() {
         m_dots[series] = dots;
     }
 
-    m_cursorLine = new QGraphicsLineItem(m_chart);
-    m_cursorLine->setPen(QPen(QColor(90, 90, 90), 1));
-    m_cursorLine->setZValue(20);
-    m_readoutBox = new QGraphicsRectItem(m_chart);
-    m_readoutBox->setBrush(QColor(255, 255, 255, 225));
-    m_readoutBox->setPen(QPen(QColor(160, 160, 160)));
-    m_readoutBox->setZValue(21);
-    m_readoutText = new QGraphicsSimpleTextItem(m_readoutBox);
-    m_readoutText->setFont(songFont(kFontPoints));
-    m_cursorLine->hide();
-    m_readoutBox->hide();
     connect(m_chart, &QChart::plotAreaChanged, this, &TrendWindow::placeOverlays);
 
     m_picture = new QWidget(this);
@@ -341,13 +401,21 @@ void TrendWindow::buildWindow() {
     white.setColor(QPalette::Window, Qt::white);
     m_picture->setPalette(white);
     m_view = new QChartView(m_chart, m_picture);
-    m_view->setRenderHint(QPainter::Antialiasing);
+    // The plot is drawn without antialiasing: smoothing the lines and the grid cost a third of a
+    // poll's paint and changes little at this line width. The labels' text stays smoothed.
+    m_view->setRenderHint(QPainter::Antialiasing, false);
     m_view->setBackgroundBrush(Qt::white);
-    m_view->setCacheMode(QGraphicsView::CacheBackground);
+    // A poll moves the time axis, and with it every line, grid line and label: the whole plot is
+    // painted again anyway, and working out the changed parts item by item cost more than that.
+    m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // The mouse is the window's own (cursor, zoom, pan): the chart's items are not told of it,
+    // which spares finding the line under the mouse at every move and the lines' repaint on it.
+    m_view->setInteractive(false);
     m_view->setMouseTracking(true);
     m_view->viewport()->setMouseTracking(true);
     m_view->viewport()->installEventFilter(this);
     m_view->setFocusPolicy(Qt::StrongFocus);
+    m_cursorOverlay = new TrendCursorOverlay(m_view);
     m_rubberBand = new QRubberBand(QRubberBand::Rectangle, m_view->viewport());
     auto* legend = new QVBoxLayout;
     legend->setSpacing(2);
@@ -544,8 +612,7 @@ void TrendWindow::refresh() {
     const std::array<QVector<QVector<QPointF>>, kTrendSeriesCount> lines =
         m_model.segments(shown, window, maxPoints);
     std::optional<ValueRange> range;
-    for (int series = 0; series < kTrendSeriesCount; ++series) {
-        const QVector<QVector<QPointF>>& runs = lines[size_t(series)];
+    for (const QVector<QVector<QPointF>>& runs : lines) {
         for (const QVector<QPointF>& run : runs) {
             for (const QPointF& point : run) {
                 if (!range)
@@ -554,10 +621,13 @@ void TrendWindow::refresh() {
                 range->high = std::max(range->high, point.y());
             }
         }
-        layOut(series, runs);
     }
+    // Every change of an axis lays out every line again at once: the value axis is set before
+    // the lines get their new points, so they are laid out for them once, not twice.
     if (range)
         updateValueAxis(paddedValueRange(*range));
+    for (int series = 0; series < kTrendSeriesCount; ++series)
+        layOut(series, lines[size_t(series)]);
     updateStatistics();
     placeOverlays();
 }
@@ -756,22 +826,15 @@ QString TrendWindow::cursorReadout() const {
 }
 
 void TrendWindow::placeCursor() {
-    const QRectF plot = m_chart->plotArea();
     const bool shown = m_cursor && *m_cursor >= m_shown.from && *m_cursor <= m_shown.to;
-    m_cursorLine->setVisible(shown);
-    m_readoutBox->setVisible(shown);
-    if (!shown)
+    if (!shown) {
+        m_cursorOverlay->hide();
         return;
-    const double x = chartXOf(*m_cursor);
-    m_cursorLine->setLine(x, plot.top(), x, plot.bottom());
-    m_readoutText->setText(cursorReadout());
-    const QRectF text = m_readoutText->boundingRect();
-    const QSizeF size(text.width() + 8, text.height() + 6);
-    // Beside the cursor, on the side with room for it.
-    const double left = x + 8 + size.width() <= plot.right() ? x + 8 : x - 8 - size.width();
-    m_readoutBox->setRect(QRectF(QPointF(0, 0), size));
-    m_readoutBox->setPos(std::max(plot.left(), left), plot.top() + 4);
-    m_readoutText->setPos(4, 3);
+    }
+    const QRectF plot =
+        m_view->mapFromScene(m_chart->mapToScene(m_chart->plotArea())).boundingRect();
+    const double x = m_view->mapFromScene(m_chart->mapToScene(QPointF(chartXOf(*m_cursor), 0))).x();
+    m_cursorOverlay->place(QLineF(x, plot.top(), x, plot.bottom()), plot, cursorReadout());
 }
 
 void TrendWindow::keyPressEvent(QKeyEvent* event) {

@@ -31,6 +31,7 @@ class QScatterSeries;
 class QSettings;
 class QTableWidget;
 class QValueAxis;
+class TrendCursorOverlay;
 
 // The title line of an exported trend picture: the window's name, the port the polls came from
 // or the recording's file (left out when there is none), the span chosen and the time shown, its
@@ -222,10 +223,9 @@ private:
     // with their points (a line's own point markers are painted outside its bounds and were left
     // behind on the screen when the line moved on).
     std::array<QScatterSeries*, kTrendSeriesCount> m_dots{};
-    // Items over the plot: the cursor and its readout, the markers, the limit bands.
-    QGraphicsLineItem* m_cursorLine = nullptr;
-    QGraphicsRectItem* m_readoutBox = nullptr;
-    QGraphicsSimpleTextItem* m_readoutText = nullptr;
+    // The cursor and its readout, over a picture of the chart.
+    TrendCursorOverlay* m_cursorOverlay = nullptr;
+    // Items over the plot: the markers, the limit bands.
     std::vector<std::pair<QGraphicsLineItem*, QGraphicsSimpleTextItem*>> m_markerItems;
     std::vector<QGraphicsRectItem*> m_bandItems;
 };

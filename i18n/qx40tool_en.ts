@@ -1687,7 +1687,7 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
     </message>
     <message>
         <source>报告…</source>
-        <translation>Record…</translation>
+        <translation>Report…</translation>
     </message>
     <message>
         <source>校准…</source>

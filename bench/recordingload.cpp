@@ -9,6 +9,7 @@
 #include "acquisition/csvrow.h"
 #include "acquisition/recordingloader.h"
 #include "protocol/textrules.h"
+#include "timedload.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,26 +53,14 @@ int writeRecording(const QString& path, qint64 rows) {
 
 int loadRecordingOnce(const QString& path, int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    RecordingLoader loader;
-    QElapsedTimer clock;
-    int status = 0;
-    QObject::connect(&loader, &RecordingLoader::loaded, &app,
-                     [&](const LoadedRecording& recording) {
-                         std::printf("loaded_ms %.1f\npolls %lld\nmarkers %lld\nskipped %lld\n",
-                                     clock.nsecsElapsed() / 1e6, qlonglong(recording.trend->size()),
-                                     qlonglong(recording.trend->markers().size()),
-                                     qlonglong(recording.skippedRows));
-                         app.quit();
-                     });
-    QObject::connect(&loader, &RecordingLoader::failed, &app, [&](const QString& message) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-        status = 1;
-        app.quit();
-    });
-    clock.start();
-    loader.load(path);
-    app.exec();
-    return status;
+    return timeRecordingLoad(
+        app, path, [](const LoadedRecording& recording, const QElapsedTimer& clock) {
+            std::printf("loaded_ms %.1f\npolls %lld\nmarkers %lld\nskipped %lld\n",
+                        clock.nsecsElapsed() / 1e6, qlonglong(recording.trend->size()),
+                        qlonglong(recording.trend->markers().size()),
+                        qlonglong(recording.skippedRows));
+            return true;
+        });
 }
 
 int readFloor(const QString& path) {

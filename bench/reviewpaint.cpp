@@ -4,6 +4,7 @@
 //
 //   qx40bench_review PATH   prints loaded_ms and painted_ms, both from the request
 #include "acquisition/recordingloader.h"
+#include "timedload.h"
 #include "ui/filedialog.h"
 #include "ui/messenger.h"
 #include "ui/trendwindow.h"
@@ -29,30 +30,17 @@ int main(int argc, char** argv) {
     DialogMessenger messenger;
     SystemFileDialog fileDialog;
     std::unique_ptr<TrendWindow> window;
-    RecordingLoader loader;
-    QElapsedTimer clock;
-    int status = 0;
-    QObject::connect(&loader, &RecordingLoader::loaded, &app,
-                     [&](const LoadedRecording& recording) {
-                         std::printf("loaded_ms %.1f\n", clock.nsecsElapsed() / 1e6);
-                         const TrendReview review{path, recordingStatusText(recording)};
-                         window = std::make_unique<TrendWindow>(
-                             std::make_unique<TrendModel>(std::move(*recording.trend)), review,
-                             settings, messenger, fileDialog);
-                         window->show();
-                         if (!QTest::qWaitForWindowExposed(window.get()))
-                             status = 1;
-                         QCoreApplication::processEvents();
-                         std::printf("painted_ms %.1f\n", clock.nsecsElapsed() / 1e6);
-                         app.quit();
-                     });
-    QObject::connect(&loader, &RecordingLoader::failed, &app, [&](const QString& message) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-        status = 1;
-        app.quit();
-    });
-    clock.start();
-    loader.load(path);
-    app.exec();
-    return status;
+    return timeRecordingLoad(app, path,
+                             [&](const LoadedRecording& recording, const QElapsedTimer& clock) {
+                                 std::printf("loaded_ms %.1f\n", clock.nsecsElapsed() / 1e6);
+                                 const TrendReview review{path, recordingStatusText(recording)};
+                                 window = std::make_unique<TrendWindow>(
+                                     std::make_unique<TrendModel>(std::move(*recording.trend)),
+                                     review, settings, messenger, fileDialog);
+                                 window->show();
+                                 const bool exposed = QTest::qWaitForWindowExposed(window.get());
+                                 QCoreApplication::processEvents();
+                                 std::printf("painted_ms %.1f\n", clock.nsecsElapsed() / 1e6);
+                                 return exposed;
+                             });
 }

@@ -1145,7 +1145,7 @@ See qx40ctl(1).</translation>
     </message>
     <message>
         <source>无法写入报告 %1: %2</source>
-        <translation>Cannot write the record %1: %2</translation>
+        <translation>Cannot write the report %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1707,7 +1707,7 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
     </message>
     <message>
         <source>读取模块失败, 未生成报告: </source>
-        <translation>Reading the module failed, no record made: </translation>
+        <translation>Reading the module failed, no report made: </translation>
     </message>
     <message>
         <source>无法保存配置, 以下字段没有读到可保存的值: </source>
@@ -1727,11 +1727,11 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
     </message>
     <message>
         <source>报告备注</source>
-        <translation>Record note</translation>
+        <translation>Report note</translation>
     </message>
     <message>
         <source>报告已保存: </source>
-        <translation>Record saved: </translation>
+        <translation>Report saved: </translation>
     </message>
     <message>
         <source>写入配置…</source>
@@ -1743,22 +1743,22 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
     <name>RecordDocument</name>
     <message>
         <source>无法写入报告 %1: %2</source>
-        <translation>Cannot write the record %1: %2</translation>
+        <translation>Cannot write the report %1: %2</translation>
     </message>
     <message>
         <source>无法生成 PDF 报告 %1</source>
-        <translation>Cannot make the PDF record %1</translation>
+        <translation>Cannot make the PDF report %1</translation>
     </message>
     <message>
         <source>无法写入报告数据 %1: %2</source>
-        <translation>Cannot write the record&apos;s data %1: %2</translation>
+        <translation>Cannot write the report&apos;s data %1: %2</translation>
     </message>
 </context>
 <context>
     <name>RecordSheetDialog</name>
     <message>
         <source>报告信息</source>
-        <translation>Record details</translation>
+        <translation>Report details</translation>
     </message>
     <message>
         <source>客户:</source>
@@ -1814,7 +1814,7 @@ Reopen the port at %1 bit/s and verify by reading back?</translation>
     </message>
     <message>
         <source>报告语言:</source>
-        <translation>Record language:</translation>
+        <translation>Report language:</translation>
     </message>
     <message>
         <source>确定</source>

@@ -23,10 +23,6 @@ const ConfigurationRead& offsetsRead() {
     Q_UNREACHABLE();
 }
 
-bool withinAdvisedRange(int tenths) {
-    return tenths >= kAdvisedOffsetMinTenths && tenths <= kAdvisedOffsetMaxTenths;
-}
-
 } // namespace
 
 CalibrationRunner::CalibrationRunner(ReplyCycle& cycle, Poller& poller,
@@ -180,7 +176,7 @@ void CalibrationRunner::afterAsFound() {
             int(std::lround(*channel.offsetBeforeTenths - channel.asFound.errorTenths));
         if (wanted == *channel.offsetBeforeTenths)
             continue;
-        if (!withinAdvisedRange(wanted)) {
+        if (!isAdvisedOffset(wanted)) {
             channel.adjustment = ChannelCalibration::Adjustment::OutOfRange;
             continue;
         }

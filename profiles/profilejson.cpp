@@ -105,8 +105,7 @@ std::optional<int> readValue(ModuleMap::Codec codec, const QJsonValue& value, co
             return std::nullopt;
         }
         const qint16 registerTenths = qint16(whole);
-        if (codec == ModuleMap::Codec::Tenths &&
-            (registerTenths < kAdvisedOffsetMinTenths || registerTenths > kAdvisedOffsetMaxTenths))
+        if (codec == ModuleMap::Codec::Tenths && !isAdvisedOffset(registerTenths))
             warnings.append(
                 QCoreApplication::translate("ProfileJson", "%1 为 %2, 超出建议范围 -12.8~12.7")
                     .arg(key, fileTenthsText(registerTenths)));

@@ -15,9 +15,13 @@
 inline constexpr int kProfileFormat = 1;
 // Far above any profile (a few hundred bytes plus the note); a bigger file is refused unread.
 inline constexpr qint64 kMaxProfileBytes = 1024 * 1024;
-// The offsets the panel advises; others load with a warning.
+// The offsets the panel advises, -12.8 to 12.7: others load with a warning, and a channel check
+// writes none outside them.
 inline constexpr qint16 kAdvisedOffsetMinTenths = -128;
 inline constexpr qint16 kAdvisedOffsetMaxTenths = 127;
+inline constexpr bool isAdvisedOffset(int tenths) {
+    return tenths >= kAdvisedOffsetMinTenths && tenths <= kAdvisedOffsetMaxTenths;
+}
 
 QByteArray profileJson(const ModuleProfile& profile);
 

@@ -89,6 +89,16 @@ struct Acquisition : WindowFixture {
         started = clock.now();
         click("cmdAcquire");
     }
+    // Three polls 5 s apart, "停止", 20 s, "开始" and two more: five polls around a pause.
+    void pollAroundAPause() {
+        choosePeriod(QStringLiteral("5秒"));
+        startPolling();
+        clock.advance(2 * 5000 + 1500);
+        click("cmdAcquire");
+        clock.advance(20000);
+        startPolling();
+        clock.advance(5000 + 1500);
+    }
     // Runs `ms` in steps of 10 ms: the most requests the cycle held queued or outstanding.
     int mostPendingOver(int ms) {
         int most = 0;
@@ -783,13 +793,7 @@ void tst_acquisition::trendContinuesAcrossAPause() {
     Acquisition f({}, {1, 2});
     f.click("cmdTrend");
     TrendWindow* trend = f.panel().trendWindow();
-    f.choosePeriod(QStringLiteral("5秒"));
-    f.startPolling();
-    f.clock.advance(2 * 5000 + 1500);
-    f.click("cmdAcquire");
-    f.clock.advance(20000);
-    f.startPolling();
-    f.clock.advance(5000 + 1500);
+    f.pollAroundAPause();
     QCOMPARE(f.panel().trend().size(), 5);
     trend->showAll();
     const QVector<QVector<QPointF>> runs = trend->drawnSegments(0);
@@ -825,13 +829,7 @@ void tst_acquisition::recordingKeepsItsPauses() {
     Acquisition f;
     f.fileDialog.answers = {path};
     f.click("cmdRecord");
-    f.choosePeriod(QStringLiteral("5秒"));
-    f.startPolling();
-    f.clock.advance(2 * 5000 + 1500);
-    f.click("cmdAcquire");
-    f.clock.advance(20000);
-    f.startPolling();
-    f.clock.advance(5000 + 1500);
+    f.pollAroundAPause();
     f.click("cmdAcquire");
     f.click("cmdRecord");
 
